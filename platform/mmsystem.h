@@ -1,0 +1,5 @@
+// Placeholder: filled in by the area that owns it.
+#pragma once
+
+#include "windef.h"
+#include "winerror.h"

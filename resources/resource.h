@@ -1,0 +1,27 @@
+// Ids of the program's resources and of the commands and controls they carry.
+#pragma once
+
+#define IDI_MAIN_ICON 101
+#define IDR_MAIN_ACCEL 113
+#define IDR_MAIN_MENU 141
+#define IDD_SETTINGS 144
+
+// Commands of the menu and the accelerator table.
+#define IDM_DISPLAY_SETTINGS 40002
+#define IDM_SWITCH_DISPLAY_KIND 40003
+#define IDM_EXIT 40006
+
+// Controls of the settings dialog.
+#define IDC_DEVICE_COMBO 1000
+#define IDC_ADAPTER_COMBO 1002
+#define IDC_ADAPTER_FORMAT_COMBO 1003
+#define IDC_RESOLUTION_COMBO 1004
+#define IDC_MULTISAMPLE_TYPE_COMBO 1005
+#define IDC_REFRESH_RATE_COMBO 1006
+#define IDC_BACK_BUFFER_FORMAT_COMBO 1007
+#define IDC_DEPTH_STENCIL_FORMAT_COMBO 1008
+#define IDC_VERTEX_PROCESSING_COMBO 1009
+#define IDC_PRESENT_INTERVAL_COMBO 1010
+#define IDC_MULTISAMPLE_QUALITY_COMBO 1011
+#define IDC_WINDOWED 1016
+#define IDC_FULLSCREEN 1018

@@ -1,0 +1,121 @@
+// Frame drags, minimise, maximise and restore as Windows messages.
+#include "platform/win32/window_metrics.h"
+#include "window_test_fixture.h"
+
+namespace win32_test {
+namespace {
+
+constexpr std::initializer_list<UINT> kSizeMove = {WM_ENTERSIZEMOVE, WM_SIZE, WM_MOVE, WM_EXITSIZEMOVE};
+
+class SizeMoveTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    window_ = CreateMainWindow(320, 240);
+    Pump();
+    Log().clear();
+  }
+  HWND window_ = nullptr;
+};
+
+TEST_F(SizeMoveTest, AResizeBurstIsOneBracketWithRestoredSizes) {
+  Host().DragResize(HostOf(window_), 400, 300, /*steps=*/3);
+  Pump();
+  std::vector<UINT> seq = Sequence(window_, kSizeMove);
+  ASSERT_GE(seq.size(), 3u);
+  EXPECT_EQ(seq.front(), static_cast<UINT>(WM_ENTERSIZEMOVE));
+  EXPECT_EQ(seq.back(), static_cast<UINT>(WM_EXITSIZEMOVE));
+  EXPECT_EQ(std::count(seq.begin(), seq.end(), static_cast<UINT>(WM_ENTERSIZEMOVE)), 1);
+  EXPECT_EQ(std::count(seq.begin(), seq.end(), static_cast<UINT>(WM_EXITSIZEMOVE)), 1);
+  std::vector<Logged> sizes = Of(window_, WM_SIZE);
+  ASSERT_EQ(sizes.size(), 3u);
+  for (const Logged& m : sizes) EXPECT_EQ(m.wParam, static_cast<WPARAM>(SIZE_RESTORED));
+  EXPECT_EQ(LOWORD(sizes.back().lParam), 400);
+  EXPECT_EQ(HIWORD(sizes.back().lParam), 300);
+  RECT client;
+  GetClientRect(window_, &client);
+  EXPECT_EQ(client.right, 400);
+  EXPECT_EQ(client.bottom, 300);
+}
+
+TEST_F(SizeMoveTest, APureMoveMovesWithoutSizing) {
+  RECT before;
+  GetWindowRect(window_, &before);
+  Host().DragMove(HostOf(window_), 30, -20);
+  Pump();
+  EXPECT_TRUE(Of(window_, WM_SIZE).empty());
+  std::vector<UINT> seq = Sequence(window_, kSizeMove);
+  ASSERT_GE(seq.size(), 3u);
+  EXPECT_EQ(seq.front(), static_cast<UINT>(WM_ENTERSIZEMOVE));
+  EXPECT_EQ(seq.back(), static_cast<UINT>(WM_EXITSIZEMOVE));
+  RECT after;
+  GetWindowRect(window_, &after);
+  EXPECT_EQ(after.left, before.left + 30);
+  EXPECT_EQ(after.top, before.top - 20);
+  EXPECT_EQ(after.right - after.left, before.right - before.left);
+  Logged lastMove = Of(window_, WM_MOVE).back();
+  EXPECT_EQ(GET_X_LPARAM(lastMove.lParam), after.left);  // the client's screen origin
+  EXPECT_EQ(GET_Y_LPARAM(lastMove.lParam), after.top);
+}
+
+TEST_F(SizeMoveTest, WithoutAPointerReleaseTheBurstEndsWhenItSettles) {
+  Host().DragMove(HostOf(window_), 10, 10, 2, /*release=*/false);
+  Pump();
+  EXPECT_EQ(Sequence(window_, {WM_ENTERSIZEMOVE, WM_EXITSIZEMOVE}), (std::vector<UINT>{WM_ENTERSIZEMOVE}));
+  Host().AdvanceClock(platform::win32::kSizeMoveSettleMs / 2);
+  Host().DragMove(HostOf(window_), 10, 10, 2, false);  // still the same drag
+  Pump();
+  EXPECT_EQ(Sequence(window_, {WM_ENTERSIZEMOVE, WM_EXITSIZEMOVE}), (std::vector<UINT>{WM_ENTERSIZEMOVE}));
+
+  // A blocked GetMessageA wakes for the deadline (the manual clock jumps).
+  PostMessageA(nullptr, WM_APP, 0, 0);
+  CurrentHandler() = [](HWND, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (message == WM_EXITSIZEMOVE) PostQuitMessage(0);
+    return std::nullopt;
+  };
+  MSG msg;
+  while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+  EXPECT_EQ(Sequence(window_, {WM_ENTERSIZEMOVE, WM_EXITSIZEMOVE}),
+            (std::vector<UINT>{WM_ENTERSIZEMOVE, WM_EXITSIZEMOVE}));
+}
+
+TEST_F(SizeMoveTest, MinimiseMaximiseAndRestoreReportTheirKinds) {
+  const auto id = HostOf(window_);
+  Host().UserMinimize(id);
+  Pump();
+  EXPECT_TRUE(IsIconic(window_));
+  Host().UserRestore(id);
+  Pump();
+  EXPECT_FALSE(IsIconic(window_));
+  Host().UserMaximize(id);
+  Pump();
+  EXPECT_TRUE(IsZoomed(window_));
+  Host().UserRestore(id);
+  Pump();
+  EXPECT_FALSE(IsZoomed(window_));
+
+  std::vector<WPARAM> kinds;
+  for (const Logged& m : Of(window_, WM_SIZE)) kinds.push_back(m.wParam);
+  EXPECT_EQ(kinds, (std::vector<WPARAM>{SIZE_MINIMIZED, SIZE_RESTORED, SIZE_MAXIMIZED, SIZE_RESTORED}));
+  EXPECT_TRUE(Of(window_, WM_ENTERSIZEMOVE).empty());  // none of them is a drag
+  std::vector<Logged> sizes = Of(window_, WM_SIZE);
+  EXPECT_EQ(LOWORD(sizes[2].lParam), 1024);  // maximised to the display
+  EXPECT_EQ(LOWORD(sizes[3].lParam), 320);   // and back
+  EXPECT_EQ(HIWORD(sizes[3].lParam), 240);
+}
+
+TEST_F(SizeMoveTest, SystemCommandsDriveTheHost) {
+  SendMessageA(window_, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  EXPECT_TRUE(Host().FindWindow(HostOf(window_))->maximized);
+  EXPECT_TRUE(IsZoomed(window_));
+  SendMessageA(window_, WM_SYSCOMMAND, SC_RESTORE, 0);
+  EXPECT_FALSE(Host().FindWindow(HostOf(window_))->maximized);
+  SendMessageA(window_, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  EXPECT_TRUE(Host().FindWindow(HostOf(window_))->minimized);
+  std::vector<WPARAM> kinds;
+  for (const Logged& m : Of(window_, WM_SIZE)) kinds.push_back(m.wParam);
+  EXPECT_EQ(kinds, (std::vector<WPARAM>{SIZE_MAXIMIZED, SIZE_RESTORED, SIZE_MINIMIZED}));
+}
+
+}  // namespace
+}  // namespace win32_test

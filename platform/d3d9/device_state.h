@@ -1,0 +1,69 @@
+// The device's state shadow and the mask a state block records.
+//
+// One DeviceState is the device's current state; a state block holds
+// another one together with a StateMask of the entries it covers.
+#pragma once
+
+#include <d3d9.h>
+
+#include <array>
+#include <bitset>
+
+#include "platform/d3d9/child.h"
+#include "platform/d3d9/resources.h"
+#include "platform/d3d9/shaders.h"
+#include "platform/d3d9/state_defaults.h"
+
+namespace platform::d3d9 {
+
+constexpr UINT kTransformLimit = 512;  // D3DTS_WORLDMATRIX(255) + 1
+
+struct StreamBinding {
+  Binding<VertexBuffer> buffer;
+  UINT offset = 0;
+  UINT stride = 0;
+};
+
+struct DeviceState {
+  std::array<DWORD, kRenderStateLimit> renderStates{};
+  std::array<std::array<DWORD, kTextureStageStateLimit>, kTextureStageCount> stageStates{};
+  std::array<std::array<DWORD, kSamplerStateLimit>, kSamplerSlotCount> samplerStates{};
+  std::array<Binding<Texture>, kSamplerSlotCount> textures;
+  std::array<StreamBinding, kStreamCount> streams;
+  Binding<IndexBuffer> indices;
+  DWORD fvf = 0;
+  Binding<VertexDeclaration> declaration;
+  Binding<VertexShader> vertexShader;
+  Binding<PixelShader> pixelShader;
+  std::array<std::array<float, 4>, kVertexShaderConstantCount> vertexConstants{};
+  std::array<std::array<float, 4>, kPixelShaderConstantCount> pixelConstants{};
+  D3DVIEWPORT9 viewport{};
+  RECT scissor{};
+  D3DMATERIAL9 material{};
+  std::array<D3DMATRIX, kTransformLimit> transforms{};
+
+  // Direct3D 9's defaults for a device with this back buffer.
+  void SetDefaults(UINT backBufferWidth, UINT backBufferHeight, bool autoDepthStencil);
+};
+
+struct StateMask {
+  std::bitset<kRenderStateLimit> renderStates;
+  std::array<std::bitset<kTextureStageStateLimit>, kTextureStageCount> stageStates;
+  std::array<std::bitset<kSamplerStateLimit>, kSamplerSlotCount> samplerStates;
+  std::bitset<kSamplerSlotCount> textures;
+  std::bitset<kStreamCount> streams;
+  bool indices = false;
+  bool vertexInput = false;  // FVF and declaration together
+  bool vertexShader = false;
+  bool pixelShader = false;
+  std::bitset<kVertexShaderConstantCount> vertexConstants;
+  std::bitset<kPixelShaderConstantCount> pixelConstants;
+  bool viewport = false;
+  bool scissor = false;
+  bool material = false;
+  std::bitset<kTransformLimit> transforms;
+
+  void SetAll();
+};
+
+}  // namespace platform::d3d9

@@ -1,0 +1,32 @@
+// The "bytecode" D3DX hands to CreateVertexShader / CreatePixelShader: a
+// small container around the SPIR-V of one stage.
+//
+//   word 0   version token: D3DVS_VERSION(x, y) or D3DPS_VERSION(x, y)
+//   word 1   kShaderContainerTag
+//   word 2   payload word count N (N > 0)
+//   word 3.. N payload words (SPIR-V, then whatever the producer appends)
+//
+// The front checks the header and copies 3 + N words; the driver receives
+// them all.
+#pragma once
+
+#include <d3d9.h>
+
+namespace platform::d3d9 {
+
+constexpr DWORD kShaderContainerTag = MAKEFOURCC('S', 'P', 'V', '9');
+constexpr DWORD kShaderContainerHeaderWords = 3;
+constexpr DWORD kShaderContainerMaxPayload = 1u << 24;
+
+// Words of the whole container, or 0 when the header is not one of a shader
+// of the given kind (`vertex`: version token 0xFFFE...., else 0xFFFF....).
+inline DWORD ShaderContainerWords(const DWORD* words, bool vertex) {
+  if (words == nullptr) return 0;
+  const DWORD kind = words[0] & 0xFFFF0000u;
+  if (kind != (vertex ? 0xFFFE0000u : 0xFFFF0000u)) return 0;
+  if (words[1] != kShaderContainerTag) return 0;
+  if (words[2] == 0 || words[2] > kShaderContainerMaxPayload) return 0;
+  return kShaderContainerHeaderWords + words[2];
+}
+
+}  // namespace platform::d3d9

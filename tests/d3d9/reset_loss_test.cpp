@@ -1,0 +1,125 @@
+// Reset's rules and the device-loss sequence.
+#include "d3d9_fixture.h"
+
+namespace d3d9_test {
+namespace {
+
+TEST_F(D3D9Test, ResetFailsWhileADefaultPoolResourceLives) {
+  IDirect3DDevice9* device = Create();
+  IDirect3DTexture9* table = nullptr;
+  IDirect3DVertexBuffer9* buffer = nullptr;
+  IDirect3DTexture9* managed = nullptr;
+  ASSERT_EQ(device->CreateTexture(256, 256, 1, D3DUSAGE_RENDERTARGET, D3DFMT_R16F, D3DPOOL_DEFAULT, &table, nullptr),
+            D3D_OK);
+  ASSERT_EQ(device->CreateVertexBuffer(9600, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT, &buffer,
+                                       nullptr),
+            D3D_OK);
+  ASSERT_EQ(device->CreateTexture(64, 64, 1, 0, D3DFMT_A4R4G4B4, D3DPOOL_MANAGED, &managed, nullptr), D3D_OK);
+  D3DPRESENT_PARAMETERS pp = Windowed();
+
+  EXPECT_EQ(device->Reset(&pp), D3DERR_INVALIDCALL);
+  table->Release();
+  EXPECT_EQ(device->Reset(&pp), D3DERR_INVALIDCALL) << "the vertex buffer still lives";
+  // Bound but released: no longer alive for Reset.
+  device->SetStreamSource(0, buffer, 0, 28);
+  buffer->Release();
+  EXPECT_EQ(device->Reset(&pp), D3D_OK) << "managed resources survive a reset";
+  EXPECT_EQ(script->Count("Reset"), 1);
+
+  D3DSURFACE_DESC desc{};
+  EXPECT_EQ(managed->GetLevelDesc(0, &desc), D3D_OK);
+  managed->Release();
+  EXPECT_EQ(device->Release(), 0u);
+}
+
+TEST_F(D3D9Test, ResetFailsWhileTheProgramHoldsTheBackBuffer) {
+  IDirect3DDevice9* device = Create();
+  IDirect3DSurface9* backBuffer = nullptr;
+  device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer);
+  D3DPRESENT_PARAMETERS pp = Windowed();
+  EXPECT_EQ(device->Reset(&pp), D3DERR_INVALIDCALL);
+  backBuffer->Release();
+  EXPECT_EQ(device->Reset(&pp), D3D_OK);
+  EXPECT_EQ(device->Reset(nullptr), D3DERR_INVALIDCALL);
+  device->Release();
+}
+
+TEST_F(D3D9Test, ResetRebuildsTheSwapChainFromNewParameters) {
+  IDirect3DDevice9* device = Create();
+  D3DPRESENT_PARAMETERS pp = FullScreen(640, 480);
+  pp.EnableAutoDepthStencil = FALSE;
+  ASSERT_EQ(device->Reset(&pp), D3D_OK);
+  EXPECT_EQ(Logged("Reset"), std::vector<std::string>{"Reset(640x480 X8R8G8B8 fullscreen 60Hz)"});
+
+  IDirect3DSurface9* backBuffer = nullptr;
+  device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer);
+  D3DSURFACE_DESC desc{};
+  backBuffer->GetDesc(&desc);
+  EXPECT_EQ(desc.Width, 640u);
+  EXPECT_EQ(desc.Height, 480u);
+  backBuffer->Release();
+  D3DVIEWPORT9 viewport{};
+  device->GetViewport(&viewport);
+  EXPECT_EQ(viewport.Width, 640u);
+  EXPECT_EQ(viewport.Height, 480u);
+  DWORD zEnable = 99;
+  device->GetRenderState(D3DRS_ZENABLE, &zEnable);
+  EXPECT_EQ(zEnable, static_cast<DWORD>(D3DZB_FALSE)) << "no depth buffer any more";
+  EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3DERR_INVALIDCALL);
+  device->Release();
+}
+
+TEST_F(D3D9Test, LossGoesLostThenNotResetThenBackAfterReset) {
+  IDirect3DDevice9* device = Create();
+  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  script->LoseDevice();
+
+  EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+  EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICELOST);
+  EXPECT_EQ(device->BeginScene(), D3DERR_DEVICELOST);
+  D3DPRESENT_PARAMETERS pp = Windowed();
+  EXPECT_EQ(device->Reset(&pp), D3DERR_DEVICELOST) << "cannot be reset yet";
+  // Drawing calls keep succeeding without reaching the driver.
+  script->ClearCalls();
+  EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3D_OK);
+  EXPECT_EQ(script->Count("Clear"), 0);
+
+  script->AllowReset();
+  EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+  EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+  ASSERT_EQ(device->Reset(&pp), D3D_OK);
+  EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
+  EXPECT_EQ(device->BeginScene(), D3D_OK);
+  EXPECT_EQ(device->EndScene(), D3D_OK);
+  EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  device->Release();
+}
+
+TEST_F(D3D9Test, FailedResetLeavesTheDeviceWaitingForAReset) {
+  IDirect3DDevice9* device = Create();
+  script->FailNext("Reset", D3DERR_OUTOFVIDEOMEMORY);
+  D3DPRESENT_PARAMETERS pp = Windowed();
+  EXPECT_EQ(device->Reset(&pp), D3DERR_OUTOFVIDEOMEMORY);
+  EXPECT_EQ(Logged("Reset").at(0), "Reset(512x512 X8R8G8B8 windowed depth D16) = D3DERR_OUTOFVIDEOMEMORY");
+  EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+  EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+  EXPECT_EQ(device->Reset(&pp), D3D_OK);
+  EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
+  device->Release();
+}
+
+TEST_F(D3D9Test, PresentFailuresOnDemandAndScenes) {
+  IDirect3DDevice9* device = Create();
+  script->FailNext("Present", E_FAIL);
+  EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), E_FAIL);
+  EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  EXPECT_EQ(device->EndScene(), D3DERR_INVALIDCALL);
+  ASSERT_EQ(device->BeginScene(), D3D_OK);
+  EXPECT_EQ(device->BeginScene(), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_INVALIDCALL) << "inside a scene";
+  EXPECT_EQ(device->EndScene(), D3D_OK);
+  device->Release();
+}
+
+}  // namespace
+}  // namespace d3d9_test

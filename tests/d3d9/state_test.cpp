@@ -1,0 +1,195 @@
+// The state shadow: published defaults after creation and Reset, Get*
+// answers, only changes reaching the driver, bad state numbers.
+#include "d3d9_fixture.h"
+
+namespace d3d9_test {
+namespace {
+
+struct RenderDefault {
+  D3DRENDERSTATETYPE state;
+  DWORD value;
+};
+
+// ZENABLE is TRUE here because the fixture's device has a depth buffer.
+constexpr RenderDefault kRenderDefaults[] = {
+    {D3DRS_ZENABLE, D3DZB_TRUE},         {D3DRS_FILLMODE, D3DFILL_SOLID},     {D3DRS_SHADEMODE, D3DSHADE_GOURAUD},
+    {D3DRS_ZWRITEENABLE, TRUE},          {D3DRS_ALPHATESTENABLE, FALSE},      {D3DRS_LASTPIXEL, TRUE},
+    {D3DRS_SRCBLEND, D3DBLEND_ONE},      {D3DRS_DESTBLEND, D3DBLEND_ZERO},    {D3DRS_CULLMODE, D3DCULL_CCW},
+    {D3DRS_ZFUNC, D3DCMP_LESSEQUAL},     {D3DRS_ALPHAREF, 0},                 {D3DRS_ALPHAFUNC, D3DCMP_ALWAYS},
+    {D3DRS_DITHERENABLE, FALSE},         {D3DRS_ALPHABLENDENABLE, FALSE},     {D3DRS_FOGENABLE, FALSE},
+    {D3DRS_SPECULARENABLE, FALSE},       {D3DRS_FOGEND, 0x3F800000},          {D3DRS_STENCILENABLE, FALSE},
+    {D3DRS_STENCILFUNC, D3DCMP_ALWAYS},  {D3DRS_STENCILMASK, 0xFFFFFFFF},     {D3DRS_TEXTUREFACTOR, 0xFFFFFFFF},
+    {D3DRS_CLIPPING, TRUE},              {D3DRS_LIGHTING, TRUE},              {D3DRS_AMBIENT, 0},
+    {D3DRS_COLORVERTEX, TRUE},           {D3DRS_VERTEXBLEND, D3DVBF_DISABLE}, {D3DRS_CLIPPLANEENABLE, 0},
+    {D3DRS_POINTSIZE_MAX, 0x42800000},   {D3DRS_INDEXEDVERTEXBLENDENABLE, FALSE},
+    {D3DRS_COLORWRITEENABLE, 0xF},       {D3DRS_BLENDOP, D3DBLENDOP_ADD},     {D3DRS_MULTISAMPLEANTIALIAS, TRUE},
+    {D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1},                             {D3DRS_SRCBLENDALPHA, D3DBLEND_ONE},
+};
+
+struct StageDefault {
+  DWORD stage;
+  D3DTEXTURESTAGESTATETYPE type;
+  DWORD value;
+};
+
+constexpr StageDefault kStageDefaults[] = {
+    {0, D3DTSS_COLOROP, D3DTOP_MODULATE},   {0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1},
+    {1, D3DTSS_COLOROP, D3DTOP_DISABLE},    {7, D3DTSS_ALPHAOP, D3DTOP_DISABLE},
+    {0, D3DTSS_COLORARG1, D3DTA_TEXTURE},   {3, D3DTSS_COLORARG2, D3DTA_CURRENT},
+    {0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE},   {0, D3DTSS_ALPHAARG2, D3DTA_CURRENT},
+    {0, D3DTSS_TEXCOORDINDEX, 0},           {5, D3DTSS_TEXCOORDINDEX, 5},
+    {0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE}, {2, D3DTSS_RESULTARG, D3DTA_CURRENT},
+};
+
+struct SamplerDefault {
+  D3DSAMPLERSTATETYPE type;
+  DWORD value;
+};
+
+constexpr SamplerDefault kSamplerDefaults[] = {
+    {D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP}, {D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP}, {D3DSAMP_ADDRESSW, D3DTADDRESS_WRAP},
+    {D3DSAMP_MAGFILTER, D3DTEXF_POINT},   {D3DSAMP_MINFILTER, D3DTEXF_POINT},   {D3DSAMP_MIPFILTER, D3DTEXF_NONE},
+    {D3DSAMP_MAXANISOTROPY, 1},           {D3DSAMP_BORDERCOLOR, 0},
+};
+
+void ExpectDefaults(IDirect3DDevice9* device, const char* when) {
+  for (const RenderDefault& d : kRenderDefaults) {
+    DWORD value = 0xDEAD;
+    EXPECT_EQ(device->GetRenderState(d.state, &value), D3D_OK);
+    EXPECT_EQ(value, d.value) << "render state " << d.state << " " << when;
+  }
+  for (const StageDefault& d : kStageDefaults) {
+    DWORD value = 0xDEAD;
+    EXPECT_EQ(device->GetTextureStageState(d.stage, d.type, &value), D3D_OK);
+    EXPECT_EQ(value, d.value) << "stage " << d.stage << " state " << d.type << " " << when;
+  }
+  for (DWORD sampler : {0u, 15u, static_cast<DWORD>(D3DVERTEXTEXTURESAMPLER0)})
+    for (const SamplerDefault& d : kSamplerDefaults) {
+      DWORD value = 0xDEAD;
+      EXPECT_EQ(device->GetSamplerState(sampler, d.type, &value), D3D_OK);
+      EXPECT_EQ(value, d.value) << "sampler " << sampler << " state " << d.type << " " << when;
+    }
+  IDirect3DBaseTexture9* texture = reinterpret_cast<IDirect3DBaseTexture9*>(1);
+  device->GetTexture(0, &texture);
+  EXPECT_EQ(texture, nullptr) << when;
+  IDirect3DVertexBuffer9* stream = reinterpret_cast<IDirect3DVertexBuffer9*>(1);
+  UINT offset = 1, stride = 1;
+  device->GetStreamSource(0, &stream, &offset, &stride);
+  EXPECT_EQ(stream, nullptr) << when;
+  DWORD fvf = 1;
+  device->GetFVF(&fvf);
+  EXPECT_EQ(fvf, 0u) << when;
+  IDirect3DPixelShader9* shader = reinterpret_cast<IDirect3DPixelShader9*>(1);
+  device->GetPixelShader(&shader);
+  EXPECT_EQ(shader, nullptr) << when;
+  float constant[4] = {1, 1, 1, 1};
+  device->GetVertexShaderConstantF(10, constant, 1);
+  EXPECT_EQ(constant[0], 0.0f) << when;
+  D3DVIEWPORT9 viewport{};
+  device->GetViewport(&viewport);
+  EXPECT_EQ(viewport.X, 0u);
+  EXPECT_EQ(viewport.Width, 512u) << when;
+  EXPECT_EQ(viewport.Height, 512u) << when;
+  EXPECT_EQ(viewport.MaxZ, 1.0f) << when;
+}
+
+TEST_F(D3D9Test, StatesStartAtTheirDefaultsAndReturnToThemAtReset) {
+  IDirect3DDevice9* device = Create();
+  ExpectDefaults(device, "after creation");
+
+  IDirect3DTexture9* texture = nullptr;
+  device->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr);
+  device->SetRenderState(D3DRS_LIGHTING, FALSE);
+  device->SetRenderState(D3DRS_AMBIENT, 0x000F0F0F);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(5, D3DTSS_TEXCOORDINDEX, 0);
+  device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+  device->SetTexture(0, texture);
+  device->SetFVF(D3DFVF_XYZRHW | D3DFVF_TEX1);
+  const float ones[4] = {1, 2, 3, 4};
+  device->SetVertexShaderConstantF(10, ones, 1);
+  const D3DVIEWPORT9 small{10, 10, 100, 100, 0.0f, 1.0f};
+  device->SetViewport(&small);
+
+  D3DPRESENT_PARAMETERS pp = Windowed();
+  ASSERT_EQ(device->Reset(&pp), D3D_OK);
+  ExpectDefaults(device, "after Reset");
+  EXPECT_EQ(texture->Release(), 0u);
+  device->Release();
+}
+
+TEST_F(D3D9Test, OnlyChangesReachTheDriver) {
+  IDirect3DDevice9* device = Create();
+  script->ClearCalls();
+  device->SetRenderState(D3DRS_LIGHTING, TRUE);  // already the default
+  device->SetRenderState(D3DRS_LIGHTING, FALSE);
+  device->SetRenderState(D3DRS_LIGHTING, FALSE);
+  device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+  device->SetFVF(0x104);
+  device->SetFVF(0x104);
+  const float registers[8] = {0, 0, 0, 0, 5, 6, 7, 8};
+  device->SetPixelShaderConstantF(3, registers, 2);  // only c4 changes
+  EXPECT_EQ(script->CallTexts(), (std::vector<std::string>{"SetRenderState(137, 0x0)", "SetFVF(0x104)",
+                                                             "SetShaderConstants(Pixel, c4, 1 registers)"}));
+  EXPECT_EQ(script->PixelConstant(4)[3], 8.0f);
+  float back[8] = {};
+  device->GetPixelShaderConstantF(3, back, 2);
+  EXPECT_EQ(back[4], 5.0f);
+  EXPECT_EQ(back[7], 8.0f);
+  device->Release();
+}
+
+TEST_F(D3D9Test, StateCallsRejectBadNumbers) {
+  IDirect3DDevice9* device = Create();
+  DWORD value = 0;
+  float registers[4] = {};
+  D3DMATRIX matrix{};
+  struct Case {
+    const char* what;
+    HRESULT result;
+  } cases[] = {
+      {"render state 0", device->SetRenderState(static_cast<D3DRENDERSTATETYPE>(0), 1)},
+      {"render state in a gap", device->SetRenderState(static_cast<D3DRENDERSTATETYPE>(10), 1)},
+      {"render state past the last", device->SetRenderState(static_cast<D3DRENDERSTATETYPE>(210), 1)},
+      {"get into null", device->GetRenderState(D3DRS_LIGHTING, nullptr)},
+      {"stage 8", device->SetTextureStageState(8, D3DTSS_COLOROP, D3DTOP_DISABLE)},
+      {"stage state 12", device->SetTextureStageState(0, static_cast<D3DTEXTURESTAGESTATETYPE>(12), 0)},
+      {"sampler 16", device->SetSamplerState(16, D3DSAMP_MINFILTER, D3DTEXF_POINT)},
+      {"sampler state 14", device->GetSamplerState(0, static_cast<D3DSAMPLERSTATETYPE>(14), &value)},
+      {"texture stage 20", device->SetTexture(20, nullptr)},
+      {"stream 16", device->SetStreamSource(16, nullptr, 0, 0)},
+      {"vertex constants past c255", device->SetVertexShaderConstantF(255, registers, 2)},
+      {"pixel constant c224", device->SetPixelShaderConstantF(224, registers, 1)},
+      {"constants from null", device->SetVertexShaderConstantF(0, nullptr, 1)},
+      {"transform 1", device->SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(1), &matrix)},
+      {"null viewport", device->SetViewport(nullptr)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.result, D3DERR_INVALIDCALL) << c.what;
+  const D3DVIEWPORT9 tooWide{100, 0, 500, 512, 0.0f, 1.0f};
+  EXPECT_EQ(device->SetViewport(&tooWide), D3DERR_INVALIDCALL);
+  const D3DVIEWPORT9 badDepth{0, 0, 512, 512, 0.5f, 2.0f};
+  EXPECT_EQ(device->SetViewport(&badDepth), D3DERR_INVALIDCALL);
+  device->Release();
+}
+
+TEST_F(D3D9Test, DeclarationAndFvfReplaceEachOther) {
+  IDirect3DDevice9* device = Create();
+  const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
+                                        {0, 12, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_NORMAL, 0}, D3DDECL_END()};
+  IDirect3DVertexDeclaration9* declaration = nullptr;
+  ASSERT_EQ(device->CreateVertexDeclaration(elements, &declaration), D3D_OK);
+  device->SetFVF(0x144);
+  device->SetVertexDeclaration(declaration);
+  DWORD fvf = 1;
+  device->GetFVF(&fvf);
+  EXPECT_EQ(fvf, 0u);
+  device->SetFVF(0x104);
+  IDirect3DVertexDeclaration9* current = reinterpret_cast<IDirect3DVertexDeclaration9*>(1);
+  device->GetVertexDeclaration(&current);
+  EXPECT_EQ(current, nullptr);
+  declaration->Release();
+  device->Release();
+}
+
+}  // namespace
+}  // namespace d3d9_test

@@ -1,0 +1,487 @@
+// The SDL2 host: start-up, windows and their geometry, full screen, the GL
+// context and composition. Events, input and the cursor are in
+// sdl_events.cpp; displays and the clock in sdl_displays.cpp.
+#include "platform/backends/sdl_gl/sdl_host_impl.h"
+
+#include "platform/backends/sdl_gl/sdl_desktop.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace platform::host {
+
+std::unique_ptr<Host> CreateSdlHost() {
+  // The front decides what closing the last window means, and what a
+  // full-screen window does when it loses focus: SDL must not decide first.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  // A click that activates a window also reaches it, as on Windows.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "sdl host: SDL video does not start: %s\n", SDL_GetError());
+    return nullptr;
+  }
+  return std::make_unique<sdl::SdlHostImpl>();
+}
+
+namespace sdl {
+
+SdlHost* CurrentSdlHost() { return dynamic_cast<SdlHost*>(&CurrentHost()); }
+
+SdlHostImpl::SdlHostImpl() {
+  wakeEventType_ = SDL_RegisterEvents(1);
+  const char* driver = SDL_GetCurrentVideoDriver();
+  offscreen_ = driver != nullptr && std::strcmp(driver, "offscreen") == 0;
+  counterFrequency_ = static_cast<std::int64_t>(SDL_GetPerformanceFrequency());
+  // Window visuals are chosen from these when a window is created, so they
+  // are set before the first one. The driver renders into textures: the
+  // windows need no depth or stencil buffer of their own.
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+}
+
+SdlHostImpl::~SdlHostImpl() {
+  if (context_ != nullptr) {
+    SDL_GL_MakeCurrent(anchor_, context_);
+    for (auto& [id, window] : windows_) compositor_.ReleaseLayers(window.layers);
+    compositor_.Shutdown();
+    SDL_GL_MakeCurrent(nullptr, nullptr);
+    SDL_GL_DeleteContext(context_);
+  }
+  for (auto& [id, window] : windows_) SDL_DestroyWindow(window.sdl);
+  if (anchor_ != nullptr) SDL_DestroyWindow(anchor_);
+  if (imageCursor_ != nullptr) SDL_FreeCursor(imageCursor_);
+  if (arrowCursor_ != nullptr) SDL_FreeCursor(arrowCursor_);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+HostWindow* SdlHostImpl::Find(WindowId window) {
+  auto found = windows_.find(window);
+  return found != windows_.end() ? &found->second : nullptr;
+}
+
+HostWindow* SdlHostImpl::FindBySdlId(Uint32 sdlId, WindowId& window) {
+  for (auto& [id, hostWindow] : windows_) {
+    if (hostWindow.sdlId == sdlId) {
+      window = id;
+      return &hostWindow;
+    }
+  }
+  window = kNoWindow;
+  return nullptr;
+}
+
+// --- GL context ------------------------------------------------------------
+
+bool SdlHostImpl::EnsureContext() {
+  if (context_ != nullptr) return true;
+  if (contextFailed_) return false;
+  contextFailed_ = true;  // one attempt, one message
+  anchor_ = SDL_CreateWindow("", 0, 0, 1, 1,
+                             SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS |
+                                 SDL_WINDOW_SKIP_TASKBAR);
+  if (anchor_ == nullptr) {
+    std::fprintf(stderr, "sdl host: no window for the GL context: %s\n", SDL_GetError());
+    return false;
+  }
+  context_ = SDL_GL_CreateContext(anchor_);
+  if (context_ == nullptr) {
+    std::fprintf(stderr, "sdl host: no OpenGL 3.3 core context: %s\n", SDL_GetError());
+    return false;
+  }
+  currentDrawable_ = anchor_;
+  if (!compositor_.Initialize()) return false;
+  contextFailed_ = false;
+  return true;
+}
+
+bool SdlHostImpl::MakeCurrentOn(HostWindow* window) {
+  if (!EnsureContext()) return false;
+  SDL_Window* drawable = window != nullptr ? window->sdl : anchor_;
+  if (drawable != currentDrawable_) {
+    if (SDL_GL_MakeCurrent(drawable, context_) != 0) {
+      std::fprintf(stderr, "sdl host: cannot draw on a window: %s\n", SDL_GetError());
+      currentDrawable_ = nullptr;
+      return false;
+    }
+    currentDrawable_ = drawable;
+  }
+  // Swap intervals belong to drawables on some systems: set each once.
+  if (window != nullptr && window->appliedSwapInterval != swapInterval_) {
+    SDL_GL_SetSwapInterval(swapInterval_);
+    window->appliedSwapInterval = swapInterval_;
+  }
+  return true;
+}
+
+bool SdlHostImpl::MakeContextCurrent(WindowId window) {
+  HostWindow* hostWindow = nullptr;
+  if (window != kNoWindow) {
+    hostWindow = Find(window);
+    if (hostWindow == nullptr) return false;
+  }
+  return MakeCurrentOn(hostWindow);
+}
+
+bool SdlHostImpl::SetSwapInterval(int interval) {
+  if (interval < 0 || !MakeCurrentOn(nullptr)) return false;
+  // Probe on the anchor so that a refused interval is known now.
+  if (SDL_GL_SetSwapInterval(interval) != 0) return false;
+  swapInterval_ = interval;
+  return true;
+}
+
+// --- Windows ---------------------------------------------------------------
+
+WindowId SdlHostImpl::CreateWindow(const WindowDesc& desc) {
+  if (desc.owner != kNoWindow && Find(desc.owner) == nullptr) return kNoWindow;
+  EnsureContext();  // before the window: the context's anchor must not be the first window shown
+  Uint32 flags = SDL_WINDOW_OPENGL | (desc.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
+  if (!desc.decorated) flags |= SDL_WINDOW_BORDERLESS;
+  if (desc.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  const int width = std::max(desc.bounds.width, 1);
+  const int height = std::max(desc.bounds.height, 1);
+  // An offscreen window's surface never grows: make it as large as the
+  // display (or the window, if larger) so that later sizes fit.
+  int surfaceWidth = width;
+  int surfaceHeight = height;
+  SDL_Rect display{};
+  if (offscreen_ && SDL_GetDisplayBounds(0, &display) == 0) {
+    surfaceWidth = std::max(width, display.w);
+    surfaceHeight = std::max(height, display.h);
+  }
+  SDL_Window* sdlWindow = SDL_CreateWindow(desc.title.c_str(), desc.bounds.x, desc.bounds.y,
+                                           surfaceWidth, surfaceHeight, flags);
+  if (sdlWindow == nullptr) {
+    std::fprintf(stderr, "sdl host: cannot create a window: %s\n", SDL_GetError());
+    return kNoWindow;
+  }
+  if (offscreen_) SDL_SetWindowSize(sdlWindow, width, height);
+  const WindowId id = nextWindowId_++;
+  HostWindow& window = windows_[id];
+  window.sdl = sdlWindow;
+  window.sdlId = SDL_GetWindowID(sdlWindow);
+  window.knownPosition = {desc.bounds.x, desc.bounds.y};
+  window.knownSize = {width, height};
+  window.windowedBounds = {desc.bounds.x, desc.bounds.y, width, height};
+  window.surfaceWidth = surfaceWidth;
+  window.surfaceHeight = surfaceHeight;
+  if (desc.owner != kNoWindow) {
+    SDL_SetWindowModalFor(sdlWindow, Find(desc.owner)->sdl);  // only X11 can; elsewhere harmless
+  }
+  if (desc.visible) {
+    // A window manager places and frames a window as it maps it; that is
+    // not the user moving it.
+    AdoptGeometryForAWhile(window, false);
+    Recompose(window);  // white until the front draws, as a new window is
+  }
+  return id;
+}
+
+void SdlHostImpl::DestroyWindow(WindowId window) {
+  HostWindow* hostWindow = Find(window);
+  if (hostWindow == nullptr) return;
+  if (MakeCurrentOn(nullptr)) compositor_.ReleaseLayers(hostWindow->layers);
+  SDL_DestroyWindow(hostWindow->sdl);
+  windows_.erase(window);
+}
+
+void SdlHostImpl::SetWindowTitle(WindowId window, const std::string& title) {
+  if (HostWindow* hostWindow = Find(window)) SDL_SetWindowTitle(hostWindow->sdl, title.c_str());
+}
+
+void SdlHostImpl::SetWindowIcon(WindowId window, const PixelView& icon) {
+  HostWindow* hostWindow = Find(window);
+  if (hostWindow == nullptr || icon.pixels == nullptr || icon.width <= 0 || icon.height <= 0 ||
+      icon.stride < icon.width) {
+    return;
+  }
+  // SDL copies the pixels into the window's icon property at once.
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<std::uint32_t*>(icon.pixels), icon.width, icon.height, 32, icon.stride * 4,
+      SDL_PIXELFORMAT_ARGB8888);
+  if (surface == nullptr) return;
+  SDL_SetWindowIcon(hostWindow->sdl, surface);
+  SDL_FreeSurface(surface);
+}
+
+void SdlHostImpl::ExpectBounds(HostWindow& window, const Rect& bounds) {
+  const Point position{bounds.x, bounds.y};
+  const Size size{bounds.width, bounds.height};
+  if (position != window.knownPosition) window.pendingPositions.Expect(position);
+  if (size != window.knownSize) window.pendingSizes.Expect(size);
+  window.knownPosition = position;
+  window.knownSize = size;
+}
+
+void SdlHostImpl::SetWindowBounds(WindowId window, const Rect& bounds) {
+  HostWindow* hostWindow = Find(window);
+  if (hostWindow == nullptr || bounds.width <= 0 || bounds.height <= 0) return;
+  if (hostWindow->fullscreen) {
+    hostWindow->windowedBounds = bounds;  // applied when full screen ends
+    return;
+  }
+  ExpectBounds(*hostWindow, bounds);
+  SDL_SetWindowPosition(hostWindow->sdl, bounds.x, bounds.y);
+  SDL_SetWindowSize(hostWindow->sdl, bounds.width, bounds.height);
+}
+
+Rect SdlHostImpl::GetWindowBounds(WindowId window) {
+  HostWindow* hostWindow = Find(window);
+  if (hostWindow == nullptr) return {};
+  Rect bounds;
+  SDL_GetWindowPosition(hostWindow->sdl, &bounds.x, &bounds.y);
+  SDL_GetWindowSize(hostWindow->sdl, &bounds.width, &bounds.height);
+  return bounds;
+}
+
+void SdlHostImpl::SetWindowVisible(WindowId window, bool visible) {
+  HostWindow* hostWindow = Find(window);
+  if (hostWindow == nullptr) return;
+  if (visible) {
+    if ((SDL_GetWindowFlags(hostWindow->sdl) & SDL_WINDOW_SHOWN) == 0) {
+      AdoptGeometryForAWhile(*hostWindow, false);  // placed as it maps
+    }
+    SDL_ShowWindow(hostWindow->sdl);
+    Recompose(*hostWindow);
+  } else {
+    SDL_HideWindow(hostWindow->sdl);
+  }
+}
+
+void SdlHostImpl::SetWindowDecorated(WindowId window, bool decorated) {
+  HostWindow* hostWindow = Find(window);
+  if (hostWindow == nullptr) return;
+  if (hostWindow->coveredByHand) {
+    hostWindow->borderedBeforeCover = decorated;  // shown when full screen ends
+    return;
+  }
+  SDL_SetWindowBordered(hostWindow->sdl, decorated ? SDL_TRUE : SDL_FALSE);
+}
+
+void SdlHostImpl::ChangeShowState(WindowId window, ShowState state) {
+  HostWindow* hostWindow = Find(window);
+  if (hostWindow == nullptr) return;
+  hostWindow->knownState = state;
+  AdoptGeometryForAWhile(*hostWindow, true);
+  switch (state) {
+    case ShowState::Minimized: SDL_MinimizeWindow(hostWindow->sdl); break;
+    case ShowState::Maximized: SDL_MaximizeWindow(hostWindow->sdl); break;
+    case ShowState::Normal: SDL_RestoreWindow(hostWindow->sdl); break;
+  }
+}
+
+void SdlHostImpl::AdoptGeometryForAWhile(HostWindow& window, bool sizesToo) {
+  const Uint64 until = SDL_GetTicks64() + kShowStateSettleMs;
+  window.adoptMovesUntil = until;
+  if (sizesToo) window.adoptSizesUntil = until;
+}
+
+void SdlHostImpl::MinimizeWindow(WindowId window) { ChangeShowState(window, ShowState::Minimized); }
+
+void SdlHostImpl::MaximizeWindow(WindowId window) { ChangeShowState(window, ShowState::Maximized); }
+
+void SdlHostImpl::RestoreWindow(WindowId window) { ChangeShowState(window, ShowState::Normal); }
+
+// The front raises the window it activates, and that window must get the
+// keyboard: without a window manager nothing else gives it back (a closed
+// menu or dialog leaves the focus nowhere).
+void SdlHostImpl::RaiseWindow(WindowId window) {
+  HostWindow* hostWindow = Find(window);
+  if (hostWindow == nullptr) return;
+  SDL_RaiseWindow(hostWindow->sdl);
+  if (SDL_GetWindowFlags(hostWindow->sdl) & SDL_WINDOW_SHOWN) SDL_SetWindowInputFocus(hostWindow->sdl);
+}
+
+// --- Full screen -------------------------------------------------------------
+// Where the display cannot switch modes (Xvfb offers only its own size) the
+// window still covers the display at the desktop mode, but the call reports
+// failure: the program asked for a mode it did not get.
+
+namespace {
+
+// One of the display's own modes of that size (and rate, when one is
+// asked for), 32-bit formats first. SDL_GetClosestDisplayMode is no help:
+// on a display without a mode list it hands back the request itself.
+bool FindDisplayMode(int display, const DisplayMode& wanted, SDL_DisplayMode& found) {
+  bool any = false;
+  const int count = SDL_GetNumDisplayModes(display);
+  for (int i = 0; i < count; ++i) {
+    SDL_DisplayMode mode{};
+    if (SDL_GetDisplayMode(display, i, &mode) != 0 || mode.w != wanted.width || mode.h != wanted.height) continue;
+    if (wanted.refreshRate != 0 && mode.refresh_rate != wanted.refreshRate) continue;
+    if (!any || (SDL_BYTESPERPIXEL(mode.format) == 4 && SDL_BYTESPERPIXEL(found.format) != 4)) found = mode;
+    any = true;
+  }
+  return any;
+}
+
+}  // namespace
+
+bool SdlHostImpl::SetWindowFullscreen(WindowId window, bool fullscreen, const DisplayMode* mode) {
+  HostWindow* hostWindow = Find(window);
+  if (hostWindow == nullptr) return false;
+  SDL_Window* sdlWindow = hostWindow->sdl;
+
+  if (!fullscreen) {
+    if (!hostWindow->fullscreen) return true;
+    if (hostWindow->coveredByHand) {
+      SDL_SetWindowBordered(sdlWindow, hostWindow->borderedBeforeCover ? SDL_TRUE : SDL_FALSE);
+    } else if (SDL_SetWindowFullscreen(sdlWindow, 0) != 0) {
+      return false;
+    }
+    hostWindow->fullscreen = false;
+    hostWindow->coveredByHand = false;
+    const Rect bounds = hostWindow->windowedBounds;
+    ExpectBounds(*hostWindow, bounds);
+    SDL_SetWindowPosition(sdlWindow, bounds.x, bounds.y);
+    SDL_SetWindowSize(sdlWindow, bounds.width, bounds.height);
+    return true;
+  }
+
+  const int display = std::max(SDL_GetWindowDisplayIndex(sdlWindow), 0);
+  SDL_DisplayMode desktop{};
+  if (SDL_GetDesktopDisplayMode(display, &desktop) != 0) return false;
+  SDL_DisplayMode target = desktop;
+  bool modeAvailable = true;
+  if (mode != nullptr && (mode->width != desktop.w || mode->height != desktop.h ||
+                          (mode->refreshRate != 0 && mode->refreshRate != desktop.refresh_rate))) {
+    modeAvailable = FindDisplayMode(display, *mode, target);
+  }
+  if (!hostWindow->fullscreen) hostWindow->windowedBounds = GetWindowBounds(window);
+  SDL_Rect area{};
+  SDL_GetDisplayBounds(display, &area);
+
+  if (!DesktopHasWindowManager(sdlWindow)) {
+    // Nobody would act on SDL's request: cover the display at its desktop
+    // mode with a borderless window, which a bare X server does at once.
+    if (!hostWindow->fullscreen) {
+      hostWindow->borderedBeforeCover = (SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_BORDERLESS) == 0;
+    }
+    hostWindow->fullscreen = true;
+    hostWindow->coveredByHand = true;
+    SDL_SetWindowBordered(sdlWindow, SDL_FALSE);
+    ExpectBounds(*hostWindow, {area.x, area.y, area.w, area.h});
+    SDL_SetWindowPosition(sdlWindow, area.x, area.y);
+    SDL_SetWindowSize(sdlWindow, area.w, area.h);
+    SDL_RaiseWindow(sdlWindow);
+    return modeAvailable && target.w == desktop.w && target.h == desktop.h;
+  }
+
+  SDL_SetWindowDisplayMode(sdlWindow, &target);
+  if (SDL_SetWindowFullscreen(sdlWindow, SDL_WINDOW_FULLSCREEN) != 0) {
+    std::fprintf(stderr, "sdl host: full screen refused: %s\n", SDL_GetError());
+    return false;
+  }
+  hostWindow->fullscreen = true;
+  ExpectBounds(*hostWindow, {area.x, area.y, area.w, area.h});
+  SDL_DisplayMode current{};
+  const bool switched = SDL_GetCurrentDisplayMode(display, &current) == 0 && current.w == target.w &&
+                        current.h == target.h;
+  return modeAvailable && switched;
+}
+
+// --- Composition -------------------------------------------------------------
+
+FramebufferArea SdlHostImpl::AreaOf(HostWindow& window) {
+  FramebufferArea area;
+  SDL_GL_GetDrawableSize(window.sdl, &area.width, &area.height);
+  if (offscreen_) {
+    area.width = std::min(area.width, window.surfaceWidth);
+    area.height = std::min(area.height, window.surfaceHeight);
+    area.bottom = window.surfaceHeight - area.height;
+  }
+  return area;
+}
+
+void SdlHostImpl::ComposeInto(HostWindow& window) {
+  const FramebufferArea area = AreaOf(window);
+  int windowWidth = 0;
+  int windowHeight = 0;
+  SDL_GetWindowSize(window.sdl, &windowWidth, &windowHeight);
+  const int strip = windowHeight > 0 ? window.layers.menuStripHeight * area.height / windowHeight : 0;
+  compositor_.Compose(window.layers, area.width, area.height, area.bottom, strip);
+}
+
+void SdlHostImpl::Recompose(HostWindow& window) {
+  if (!MakeCurrentOn(&window)) return;
+  ComposeInto(window);
+  SDL_GL_SwapWindow(window.sdl);
+}
+
+void SdlHostImpl::UpdateWindowContent(WindowId window, const PixelView& content, int menuStripHeight,
+                                      bool clientFromPixels) {
+  HostWindow* hostWindow = Find(window);
+  if (hostWindow == nullptr || content.pixels == nullptr || content.width <= 0 ||
+      content.height <= 0 || content.stride < content.width || !MakeCurrentOn(hostWindow)) {
+    return;
+  }
+  compositor_.UploadContent(hostWindow->layers, content);
+  hostWindow->layers.menuStripHeight = std::clamp(menuStripHeight, 0, content.height);
+  hostWindow->layers.clientFromPixels = clientFromPixels;
+  ComposeInto(*hostWindow);
+  SDL_GL_SwapWindow(hostWindow->sdl);
+}
+
+void SdlHostImpl::PresentDeviceFrame(WindowId window, GLuint texture, int width, int height) {
+  HostWindow* hostWindow = Find(window);
+  if (hostWindow == nullptr || texture == 0 || width <= 0 || height <= 0 ||
+      !MakeCurrentOn(hostWindow)) {
+    return;
+  }
+  compositor_.StoreDeviceFrame(hostWindow->layers, texture, width, height);
+  hostWindow->layers.clientFromPixels = false;  // a present covers what GDI drew
+  ComposeInto(*hostWindow);
+  SDL_GL_SwapWindow(hostWindow->sdl);
+}
+
+SDL_Window* SdlHostImpl::NativeWindow(WindowId window) {
+  HostWindow* hostWindow = Find(window);
+  return hostWindow != nullptr ? hostWindow->sdl : nullptr;
+}
+
+bool SdlHostImpl::DrawableSize(WindowId window, int& width, int& height) {
+  HostWindow* hostWindow = Find(window);
+  if (hostWindow == nullptr) return false;
+  const FramebufferArea area = AreaOf(*hostWindow);
+  width = area.width;
+  height = area.height;
+  return true;
+}
+
+bool SdlHostImpl::ReadComposedPixels(WindowId window, std::vector<std::uint32_t>& pixels, int& width,
+                                     int& height) {
+  HostWindow* hostWindow = Find(window);
+  if (hostWindow == nullptr || !MakeCurrentOn(hostWindow)) return false;
+  while (glGetError() != GL_NO_ERROR) {
+  }  // only this read-back's errors count
+  ComposeInto(*hostWindow);
+  const FramebufferArea area = AreaOf(*hostWindow);
+  width = area.width;
+  height = area.height;
+  pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glReadBuffer(GL_BACK);
+  glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  glReadPixels(0, area.bottom, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
+  // GL's rows run bottom-up.
+  for (int row = 0; row < height / 2; ++row) {
+    std::swap_ranges(pixels.begin() + row * width, pixels.begin() + (row + 1) * width,
+                     pixels.begin() + (height - 1 - row) * width);
+  }
+  for (std::uint32_t& pixel : pixels) pixel |= 0xFF000000u;
+  return glGetError() == GL_NO_ERROR;
+}
+
+}  // namespace sdl
+}  // namespace platform::host

@@ -1,0 +1,88 @@
+// The SDL2 host as the OpenGL Direct3D driver sees it.
+//
+// The host owns one OpenGL context (core profile 3.3 or later) for the whole
+// process. It is created with the first window on a hidden anchor window of
+// its own, so it outlives every program window, and it is made current on
+// whichever window is being drawn or composed. Any host call may leave it
+// current on another window (events recompose windows, for one): call
+// MakeContextCurrent before GL work rather than assume the last binding.
+//
+// Composition: a window shows two layers. The menu strip (the top
+// menuStripHeight rows) always comes from the front's content pixels; the
+// client area below comes either from those pixels or from the last device
+// frame handed to PresentDeviceFrame, as the front last said.
+//
+// Full screen: where the display cannot switch to the mode asked for (Xvfb
+// offers only its own size) the window still covers the display at the
+// desktop mode and SetWindowFullscreen returns false. On an X server without
+// a window manager the host covers the display with a borderless window
+// itself, since nobody would act on SDL's request.
+//
+// Events: changes the front asked for are not reported back, nor are a
+// window manager's placement of a window it maps and the sizes it gives a
+// window being maximised or restored (for half a second after). Suspend and
+// Resume are never reported: SDL has no such events on a Linux desktop.
+//
+// Offscreen (SDL_VIDEODRIVER=offscreen): each window's EGL surface is made
+// as large as the display and never resized; the window is drawn in its
+// top-left corner, which DrawableSize and ReadComposedPixels describe.
+//
+// GL state: composing binds draw framebuffer 0 (and, while it copies a
+// device frame, read and draw framebuffers of its own), its own program,
+// vertex array, textures on unit 0, sampler 0 and pixel unpack buffer 0;
+// sets the viewport, scissor box, colour mask, fill mode and unpack
+// alignment; and turns off blending, depth, stencil, scissor, culling,
+// rasterizer discard and sRGB writes. It restores none of it: the driver
+// sets its own state again after a present or a window update. The
+// compositor expects the clip origin GL_LOWER_LEFT (the driver flips y in
+// its shaders, not through glClipControl's origin).
+#pragma once
+
+#include "platform/backends/host.h"
+
+#ifndef GL_GLEXT_PROTOTYPES
+#define GL_GLEXT_PROTOTYPES 1
+#endif
+#include <GL/glcorearb.h>
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace platform::host {
+
+// Null (with a line on stderr) when SDL video cannot start here.
+std::unique_ptr<Host> CreateSdlHost();
+
+namespace sdl {
+
+class SdlHost : public Host {
+ public:
+  // The SDL window behind a host window; null for an unknown id.
+  virtual SDL_Window* NativeWindow(WindowId window) = 0;
+  // Makes the host's context current on `window` (kNoWindow: on the hidden
+  // anchor, for work that draws on no window). Creates the context when
+  // there is none yet. False when there is no context or the id is unknown.
+  virtual bool MakeContextCurrent(WindowId window) = 0;
+  // Size of the window's default framebuffer in pixels.
+  virtual bool DrawableSize(WindowId window, int& width, int& height) = 0;
+  // 0: no wait for vertical sync; n: every n-th one. Applied to each window
+  // the next time it swaps. False when the context refuses the interval.
+  virtual bool SetSwapInterval(int interval) = 0;
+  // Shows `texture` (GL_TEXTURE_2D, rows stored top row first, `width` x
+  // `height`) stretched over the client area of `window`, the menu strip
+  // above it from the content pixels, and swaps. The host keeps a copy so
+  // that it can compose the window again without the program.
+  virtual void PresentDeviceFrame(WindowId window, GLuint texture, int width, int height) = 0;
+  // Composes `window` into its default framebuffer without swapping and
+  // reads it back: 0xAARRGGBB, rows top-down, alpha 0xFF. For tests.
+  virtual bool ReadComposedPixels(WindowId window, std::vector<std::uint32_t>& pixels, int& width,
+                                  int& height) = 0;
+};
+
+// The current host when it is the SDL host, else null.
+SdlHost* CurrentSdlHost();
+
+}  // namespace sdl
+}  // namespace platform::host

@@ -1,0 +1,210 @@
+// The SDL2 host's object, shared by its source files:
+//   sdl_host.cpp      start-up, windows, geometry, full screen, GL context, composition
+//   sdl_events.cpp    event translation and queue, waiting, key and pointer state, cursor
+//   sdl_displays.cpp  displays, modes and the clock
+#pragma once
+
+#include "platform/backends/sdl_gl/sdl_compositor.h"
+#include "platform/backends/sdl_gl/sdl_host.h"
+
+#include <array>
+#include <atomic>
+#include <map>
+#include <vector>
+
+namespace platform::host::sdl {
+
+// Changes the front asked for that SDL has not reported back yet. SDL (and
+// the X server behind it) confirms a SetWindowBounds later, sometimes after
+// a second request; an event matching one of these is the echo of a request
+// and is not reported as the user's doing.
+template <typename T>
+class PendingRequests {
+ public:
+  void Expect(const T& value) {
+    if (count_ == items_.size()) Drop(1);
+    items_[count_++] = value;
+  }
+  // True when `value` was requested; forgets it and every older request.
+  bool Consume(const T& value) {
+    for (std::size_t i = 0; i < count_; ++i) {
+      if (items_[i] == value) {
+        Drop(i + 1);
+        return true;
+      }
+    }
+    return false;
+  }
+  void Clear() { count_ = 0; }
+
+ private:
+  void Drop(std::size_t n) {
+    for (std::size_t i = n; i < count_; ++i) items_[i - n] = items_[i];
+    count_ -= n;
+  }
+  std::array<T, 4> items_{};
+  std::size_t count_ = 0;
+};
+
+struct Point {
+  int x = 0;
+  int y = 0;
+  bool operator==(const Point&) const = default;
+};
+struct Size {
+  int width = 0;
+  int height = 0;
+  bool operator==(const Size&) const = default;
+};
+
+enum class ShowState { Normal, Minimized, Maximized };
+
+// How long a window manager may take to place a window it maps, maximises
+// or restores.
+constexpr Uint64 kShowStateSettleMs = 500;
+
+struct HostWindow {
+  SDL_Window* sdl = nullptr;
+  Uint32 sdlId = 0;
+  WindowLayers layers;
+  // What the front believes; SDL events that only confirm it are dropped.
+  Point knownPosition;
+  Size knownSize;
+  ShowState knownState = ShowState::Normal;
+  // A window manager places a window it maps (a move), and sizes one it
+  // maximises or restores, in events that come a moment later: until these
+  // times (SDL ticks, which never wrap) such changes are taken in without
+  // being reported. A resize right after mapping is still the user's.
+  Uint64 adoptMovesUntil = 0;
+  Uint64 adoptSizesUntil = 0;
+  PendingRequests<Point> pendingPositions;
+  PendingRequests<Size> pendingSizes;
+  bool fullscreen = false;
+  bool coveredByHand = false;        // full screen without a window manager
+  bool borderedBeforeCover = true;
+  Rect windowedBounds;  // where full screen returns to
+  int appliedSwapInterval = -1;
+  // Offscreen driver only: the size of the window's EGL surface, fixed when
+  // SDL creates it (resizing the window leaves it as it is). The window is
+  // drawn in its top-left corner.
+  int surfaceWidth = 0;
+  int surfaceHeight = 0;
+};
+
+// Where a window's content area lies in its default framebuffer.
+struct FramebufferArea {
+  int width = 0;
+  int height = 0;
+  int bottom = 0;  // GL row of the area's lowest line
+};
+
+// A fixed ring of translated events: the queue never allocates after
+// start-up. Pointer moves coalesce, so it fills only when the program stops
+// reading; then the oldest events go.
+class EventQueue {
+ public:
+  EventQueue() : events_(kCapacity) {}
+  void Push(const Event& event);
+  bool Pop(Event& event);
+  bool Empty() const { return count_ == 0; }
+
+ private:
+  static constexpr std::size_t kCapacity = 1024;
+  std::vector<Event> events_;
+  std::size_t head_ = 0;
+  std::size_t count_ = 0;
+};
+
+class SdlHostImpl final : public SdlHost {
+ public:
+  SdlHostImpl();
+  ~SdlHostImpl() override;
+  const char* Name() const override { return "sdl"; }
+
+  WindowId CreateWindow(const WindowDesc& desc) override;
+  void DestroyWindow(WindowId window) override;
+  void SetWindowTitle(WindowId window, const std::string& title) override;
+  void SetWindowIcon(WindowId window, const PixelView& icon) override;
+  void SetWindowBounds(WindowId window, const Rect& bounds) override;
+  Rect GetWindowBounds(WindowId window) override;
+  void SetWindowVisible(WindowId window, bool visible) override;
+  void SetWindowDecorated(WindowId window, bool decorated) override;
+  void MinimizeWindow(WindowId window) override;
+  void MaximizeWindow(WindowId window) override;
+  void RestoreWindow(WindowId window) override;
+  void RaiseWindow(WindowId window) override;
+  bool SetWindowFullscreen(WindowId window, bool fullscreen, const DisplayMode* mode) override;
+
+  void UpdateWindowContent(WindowId window, const PixelView& content, int menuStripHeight,
+                           bool clientFromPixels) override;
+
+  bool PollEvent(Event& event) override;
+  bool WaitEvent(int timeoutMs) override;
+  void Wake() override;
+
+  bool IsKeyDown(int virtualKey) override;
+  void GetCursorPos(int& x, int& y) override;
+  void SetCursorPos(int x, int y) override;
+  void SetCursorVisible(bool visible) override;
+  void SetCursorImage(const CursorImage* image) override;
+  void ClipCursor(const Rect* bounds) override;
+
+  int DisplayCount() override;
+  DisplayInfo Display(int index) override;
+
+  std::int64_t CounterFrequency() override;
+  std::int64_t CounterValue() override;
+  std::uint32_t Milliseconds() override;
+
+  SDL_Window* NativeWindow(WindowId window) override;
+  bool MakeContextCurrent(WindowId window) override;
+  bool DrawableSize(WindowId window, int& width, int& height) override;
+  bool SetSwapInterval(int interval) override;
+  void PresentDeviceFrame(WindowId window, GLuint texture, int width, int height) override;
+  bool ReadComposedPixels(WindowId window, std::vector<std::uint32_t>& pixels, int& width,
+                          int& height) override;
+
+ private:
+  HostWindow* Find(WindowId window);
+  HostWindow* FindBySdlId(Uint32 sdlId, WindowId& window);
+  bool EnsureContext();
+  bool MakeCurrentOn(HostWindow* window);
+  FramebufferArea AreaOf(HostWindow& window);
+  void ComposeInto(HostWindow& window);
+  void Recompose(HostWindow& window);
+  void ExpectBounds(HostWindow& window, const Rect& bounds);
+  void ChangeShowState(WindowId window, ShowState state);
+  void AdoptGeometryForAWhile(HostWindow& window, bool sizesToo);
+
+  // sdl_events.cpp
+  void PumpSdlEvents();
+  void Translate(const SDL_Event& sdlEvent);
+  void TranslateWindowEvent(const SDL_WindowEvent& sdlEvent, Event& event);
+  void ReportShowState(HostWindow& window, ShowState state, Event& event);
+  std::uint32_t EventTime(Uint32 sdlTimestamp);
+
+  std::map<WindowId, HostWindow> windows_;
+  WindowId nextWindowId_ = 1;
+
+  SDL_Window* anchor_ = nullptr;  // hidden window that holds the GL context
+  SDL_GLContext context_ = nullptr;
+  bool contextFailed_ = false;
+  SDL_Window* currentDrawable_ = nullptr;
+  int swapInterval_ = 0;
+  Compositor compositor_;
+
+  EventQueue queue_;
+  Uint32 wakeEventType_ = 0;
+  std::atomic<bool> wakePending_{false};  // a wake event is in SDL's queue
+  bool woken_ = false;                    // a wake event arrived since the last WaitEvent
+  unsigned buttonsDown_ = 0;
+
+  SDL_Cursor* arrowCursor_ = nullptr;
+  SDL_Cursor* imageCursor_ = nullptr;
+  CursorImage shownImage_;  // what imageCursor_ was made from
+
+  std::int64_t counterFrequency_ = 0;
+  bool offscreen_ = false;  // SDL's offscreen video driver (EGL pbuffers, no display)
+};
+
+}  // namespace platform::host::sdl

@@ -9,7 +9,9 @@
 //   5. The option lists of a combo
 #include "enumeration/device_catalog.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "enumeration/format_bits.h"
@@ -48,13 +50,22 @@ ItemArray* NewRecordList() { return new (std::nothrow) ItemArray(ItemArray::ByPo
 // ---------------------------------------------------------------------------
 // 2. Display mode order
 // ---------------------------------------------------------------------------
+// Formats sort as signed 32-bit numbers. The bytes are read as a number,
+// not as the enumeration: a mode may carry a value that no enumerator
+// names, and loading that as the enumeration is undefined.
+static std::int32_t FormatAsSigned(const D3DFORMAT& format) {
+  std::int32_t value;
+  std::memcpy(&value, &format, sizeof value);
+  return value;
+}
+
 int CompareDisplayModes(const void* first, const void* second) {
   const auto* a = static_cast<const D3DDISPLAYMODE*>(first);
   const auto* b = static_cast<const D3DDISPLAYMODE*>(second);
   if (a->Width != b->Width) return a->Width < b->Width ? -1 : 1;
   if (a->Height != b->Height) return a->Height < b->Height ? -1 : 1;
-  const auto formatA = static_cast<std::int32_t>(a->Format);
-  const auto formatB = static_cast<std::int32_t>(b->Format);
+  const std::int32_t formatA = FormatAsSigned(a->Format);
+  const std::int32_t formatB = FormatAsSigned(b->Format);
   if (formatA != formatB) return formatA < formatB ? -1 : 1;
   if (a->RefreshRate != b->RefreshRate) return a->RefreshRate < b->RefreshRate ? -1 : 1;
   return 0;

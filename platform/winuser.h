@@ -183,6 +183,7 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
 #define CreateWindowA(className, windowName, style, x, y, width, height, parent, menu, instance, param) \
   CreateWindowExA(0L, className, windowName, style, x, y, width, height, parent, menu, instance, param)
 #define CreateWindowEx CreateWindowExA
+#define CreateWindow CreateWindowA
 BOOL WINAPI DestroyWindow(HWND hWnd);
 BOOL WINAPI IsWindow(HWND hWnd);
 

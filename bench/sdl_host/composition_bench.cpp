@@ -32,7 +32,7 @@ struct Fixture {
     desc.title = "composition bench";
     desc.bounds = {0, 0, kWidth, kHeight};
     desc.visible = true;
-    window = host->CreateWindow(desc);
+    window = host->CreateHostWindow(desc);
     host->MakeContextCurrent(window);
     glGenTextures(1, &frame);
     glBindTexture(GL_TEXTURE_2D, frame);

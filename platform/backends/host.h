@@ -121,7 +121,7 @@ class Host {
   virtual const char* Name() const = 0;
 
   // --- Windows ---------------------------------------------------------
-  virtual WindowId CreateWindow(const WindowDesc& desc) = 0;
+  virtual WindowId CreateHostWindow(const WindowDesc& desc) = 0;
   virtual void DestroyWindow(WindowId window) = 0;
   virtual void SetWindowTitle(WindowId window, const std::string& title) = 0;
   virtual void SetWindowIcon(WindowId window, const PixelView& icon) = 0;

@@ -271,7 +271,7 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
     desc.decorated = HasFrame(style);
     desc.resizable = (style & WS_THICKFRAME) != 0;
     if (const Window* ow = FindWindowObject(pw->owner)) desc.owner = ow->hostWindow;
-    pw->hostWindow = host::CurrentHost().CreateWindow(desc);
+    pw->hostWindow = host::CurrentHost().CreateHostWindow(desc);
     const CursorData* icon = LookupCursorData(cls->smallIcon ? cls->smallIcon : cls->icon);
     if (icon != nullptr && !icon->color.empty())
       host::CurrentHost().SetWindowIcon(pw->hostWindow, host::PixelView{icon->color.data(), icon->width, icon->height,

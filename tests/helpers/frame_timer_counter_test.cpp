@@ -1,5 +1,5 @@
 // FrameTimer on a machine with a performance counter (1 MHz, manual clock).
-#include "manual_clock_host.h"  // before <windows.h>, whose CreateWindow macro would rename its method
+#include "manual_clock_host.h"
 
 #include "helpers/frame_timer.h"
 

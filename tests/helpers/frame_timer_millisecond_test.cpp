@@ -1,6 +1,6 @@
 // FrameTimer on a machine without a performance counter: whole milliseconds
 // of the system clock.
-#include "manual_clock_host.h"  // before <windows.h>, whose CreateWindow macro would rename its method
+#include "manual_clock_host.h"
 
 #include "helpers/frame_timer.h"
 

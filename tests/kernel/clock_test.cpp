@@ -1,5 +1,5 @@
 // The performance counter and millisecond clock follow the host's clock.
-#include "manual_clock_host.h"  // before <windows.h>, whose CreateWindow macro would rename its method
+#include "manual_clock_host.h"
 
 #include <windows.h>
 #include <mmsystem.h>

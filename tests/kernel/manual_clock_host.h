@@ -19,7 +19,7 @@ class ManualClockHost : public platform::host::Host {
   void SetMilliseconds(std::uint32_t ms) { micros_ = static_cast<std::int64_t>(ms) * 1000; }
 
   const char* Name() const override { return "manual-clock"; }
-  platform::host::WindowId CreateWindow(const platform::host::WindowDesc&) override { return 0; }
+  platform::host::WindowId CreateHostWindow(const platform::host::WindowDesc&) override { return 0; }
   void DestroyWindow(platform::host::WindowId) override {}
   void SetWindowTitle(platform::host::WindowId, const std::string&) override {}
   void SetWindowIcon(platform::host::WindowId, const platform::host::PixelView&) override {}

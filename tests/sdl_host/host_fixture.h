@@ -34,7 +34,7 @@ class SdlHostTest : public ::testing::Test {
     desc.title = "sdl host test";
     desc.bounds = {40, 30, width, height};
     desc.visible = visible;
-    const WindowId window = host().CreateWindow(desc);
+    const WindowId window = host().CreateHostWindow(desc);
     if (window != kNoWindow) created_.push_back(window);
     return window;
   }

@@ -52,7 +52,7 @@ Rect HeadlessHost::DisplayBoundsFor(const HeadlessWindow&) const {
   return displays_.empty() ? Rect{0, 0, 1024, 768} : displays_.front().bounds;
 }
 
-WindowId HeadlessHost::CreateWindow(const WindowDesc& desc) {
+WindowId HeadlessHost::CreateHostWindow(const WindowDesc& desc) {
   HeadlessWindow w;
   w.id = nextWindow_++;
   w.title = desc.title;

@@ -65,7 +65,7 @@ class HeadlessHost final : public Host {
 
   // --- Host ------------------------------------------------------------
   const char* Name() const override { return "headless"; }
-  WindowId CreateWindow(const WindowDesc& desc) override;
+  WindowId CreateHostWindow(const WindowDesc& desc) override;
   void DestroyWindow(WindowId window) override;
   void SetWindowTitle(WindowId window, const std::string& title) override;
   void SetWindowIcon(WindowId window, const PixelView& icon) override;

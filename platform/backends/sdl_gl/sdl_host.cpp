@@ -141,7 +141,7 @@ bool SdlHostImpl::SetSwapInterval(int interval) {
 
 // --- Windows ---------------------------------------------------------------
 
-WindowId SdlHostImpl::CreateWindow(const WindowDesc& desc) {
+WindowId SdlHostImpl::CreateHostWindow(const WindowDesc& desc) {
   if (desc.owner != kNoWindow && Find(desc.owner) == nullptr) return kNoWindow;
   EnsureContext();  // before the window: the context's anchor must not be the first window shown
   Uint32 flags = SDL_WINDOW_OPENGL | (desc.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);

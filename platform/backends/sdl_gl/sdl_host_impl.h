@@ -121,7 +121,7 @@ class SdlHostImpl final : public SdlHost {
   ~SdlHostImpl() override;
   const char* Name() const override { return "sdl"; }
 
-  WindowId CreateWindow(const WindowDesc& desc) override;
+  WindowId CreateHostWindow(const WindowDesc& desc) override;
   void DestroyWindow(WindowId window) override;
   void SetWindowTitle(WindowId window, const std::string& title) override;
   void SetWindowIcon(WindowId window, const PixelView& icon) override;

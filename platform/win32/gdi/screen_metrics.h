@@ -1,6 +1,5 @@
 // The primary display as GDI reports it (HORZRES, VERTRES, VREFRESH).
-// Kept free of <windows.h>: the host contract's names collide with the
-// platform's CreateWindow macro.
+// GDI sources read it without seeing the host contract.
 #pragma once
 
 namespace platform::win32::gdi {

@@ -1,7 +1,5 @@
 // Performance counter, millisecond clock and sleeping, all read from the host
 // clock so that tests on the headless host can drive time.
-// The host contract comes first: winuser.h's CreateWindow macro would
-// otherwise rewrite the host's method of the same name.
 #include "platform/backends/host.h"
 
 #include <windows.h>

@@ -1,0 +1,185 @@
+// The device's Clear + Present loop next to the same clear and swap done in
+// raw GL on the same window and context, at the IMMEDIATE interval where
+// swap control allows it. The device loop should keep at least 0.95x the
+// raw loop's frame rate (compare the "fps" counters of one run).
+//
+// Compare under X (scripts/xvfb-session): on SDL's offscreen driver a swap
+// does nothing and back-to-back clears fold into one, so the raw loop
+// measures no work there. BM_HostPresentOnly is the host's share of a
+// device frame (copy of the frame, composition with the menu strip, swap).
+#include <windows.h>
+#include <d3d9.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+#include "platform/backends/sdl_gl/d3d/gl_window_link.h"
+#include "platform/backends/sdl_gl/sdl_host.h"
+#include "platform/d3d9/driver.h"
+
+namespace {
+
+constexpr int kClientSize = 512;
+
+LRESULT CALLBACK BenchWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+void PumpMessages() {
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+}
+
+struct Scene {
+  HWND window = nullptr;
+  IDirect3D9* direct3d = nullptr;
+  UINT interval = D3DPRESENT_INTERVAL_DEFAULT;
+
+  Scene() {
+    platform::d3d9::SelectDriver("gl");
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = BenchWindowProc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "D3d9GlBench";
+    RegisterClassA(&windowClass);
+    RECT frame{0, 0, kClientSize, kClientSize};
+    AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
+    window = CreateWindowA("D3d9GlBench", "bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, frame.right - frame.left,
+                           frame.bottom - frame.top, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    PumpMessages();
+    direct3d = Direct3DCreate9(D3D_SDK_VERSION);
+    if (direct3d == nullptr) return;
+    D3DCAPS9 caps{};
+    direct3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps);
+    if (caps.PresentationIntervals & D3DPRESENT_INTERVAL_IMMEDIATE) interval = D3DPRESENT_INTERVAL_IMMEDIATE;
+  }
+
+  D3DPRESENT_PARAMETERS Params(UINT width = 0, UINT height = 0) const {
+    D3DPRESENT_PARAMETERS params{};
+    params.BackBufferWidth = width;
+    params.BackBufferHeight = height;
+    params.BackBufferFormat = D3DFMT_X8R8G8B8;
+    params.BackBufferCount = 1;
+    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    params.hDeviceWindow = window;
+    params.Windowed = TRUE;
+    params.EnableAutoDepthStencil = TRUE;
+    params.AutoDepthStencilFormat = D3DFMT_D24S8;
+    params.PresentationInterval = interval;
+    return params;
+  }
+
+  IDirect3DDevice9* CreateDevice() const {
+    D3DPRESENT_PARAMETERS params = Params();
+    IDirect3DDevice9* device = nullptr;
+    direct3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &device);
+    return device;
+  }
+};
+
+Scene& TheScene() {
+  static Scene scene;
+  return scene;
+}
+
+bool Ready(benchmark::State& state) {
+  if (platform::host::sdl::CurrentSdlHost() == nullptr || TheScene().direct3d == nullptr) {
+    state.SkipWithError("no SDL host with the GL driver here");
+    return false;
+  }
+  return true;
+}
+
+void BM_DeviceClearPresent(benchmark::State& state) {
+  if (!Ready(state)) return;
+  IDirect3DDevice9* device = TheScene().CreateDevice();
+  if (device == nullptr) {
+    state.SkipWithError("CreateDevice failed");
+    return;
+  }
+  for (auto _ : state) {
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x00404080, 1.0f, 0);
+    device->Present(nullptr, nullptr, nullptr, nullptr);
+  }
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  device->Release();
+}
+BENCHMARK(BM_DeviceClearPresent)->UseRealTime()->MinTime(2.0);
+
+// The same frame with nothing between the program and GL: clear the
+// window's framebuffer and swap.
+void BM_RawGlClearSwap(benchmark::State& state) {
+  if (!Ready(state)) return;
+  auto* host = platform::host::sdl::CurrentSdlHost();
+  const platform::host::WindowId window = platform::d3d9::gl::HostWindowOf(TheScene().window);
+  SDL_Window* native = host->NativeWindow(window);
+  host->SetSwapInterval(TheScene().interval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
+  host->MakeContextCurrent(window);
+  int width = 0;
+  int height = 0;
+  host->DrawableSize(window, width, height);
+  for (auto _ : state) {
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+    glClearColor(0.25f, 0.25f, 0.5f, 1.0f);
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    SDL_GL_SwapWindow(native);
+  }
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RawGlClearSwap)->UseRealTime()->MinTime(2.0);
+
+// The host's part of Present alone, fed the same size of texture.
+void BM_HostPresentOnly(benchmark::State& state) {
+  if (!Ready(state)) return;
+  auto* host = platform::host::sdl::CurrentSdlHost();
+  const platform::host::WindowId window = platform::d3d9::gl::HostWindowOf(TheScene().window);
+  host->MakeContextCurrent(window);
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kClientSize, kClientSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  for (auto _ : state) host->PresentDeviceFrame(window, texture, kClientSize, kClientSize);
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  glDeleteTextures(1, &texture);
+}
+BENCHMARK(BM_HostPresentOnly)->UseRealTime()->MinTime(2.0);
+
+void BM_CreateDevice(benchmark::State& state) {
+  if (!Ready(state)) return;
+  for (auto _ : state) {
+    IDirect3DDevice9* device = TheScene().CreateDevice();
+    if (device == nullptr) {
+      state.SkipWithError("CreateDevice failed");
+      return;
+    }
+    device->Release();
+  }
+}
+BENCHMARK(BM_CreateDevice)->Unit(benchmark::kMillisecond);
+
+void BM_ResetDevice(benchmark::State& state) {
+  if (!Ready(state)) return;
+  IDirect3DDevice9* device = TheScene().CreateDevice();
+  if (device == nullptr) {
+    state.SkipWithError("CreateDevice failed");
+    return;
+  }
+  bool small = false;
+  for (auto _ : state) {
+    small = !small;
+    D3DPRESENT_PARAMETERS params = small ? TheScene().Params(256, 256) : TheScene().Params();
+    if (device->Reset(&params) != D3D_OK) {
+      state.SkipWithError("Reset failed");
+      break;
+    }
+  }
+  device->Release();
+}
+BENCHMARK(BM_ResetDevice)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,322 @@
+// The GL device: lifetime, swap chain, the display, Present, loss, Clear
+// and the cursor. Resources are in gl_device_resources.cpp.
+#include "platform/backends/sdl_gl/d3d/gl_device.h"
+
+#include <algorithm>
+
+#include "platform/backends/sdl_gl/d3d/gl_window_link.h"
+
+namespace platform::d3d9::gl {
+namespace {
+
+// The host applies one swap interval to every window; remember what was
+// asked last so that a steady frame loop does not ask again.
+int gRequestedInterval = -1;
+
+int SwapIntervalFor(UINT presentationInterval) {
+  switch (presentationInterval) {
+    case D3DPRESENT_INTERVAL_IMMEDIATE: return 0;
+    case D3DPRESENT_INTERVAL_TWO: return 2;
+    case D3DPRESENT_INTERVAL_THREE: return 3;
+    case D3DPRESENT_INTERVAL_FOUR: return 4;
+    default: return 1;  // DEFAULT and ONE
+  }
+}
+
+RECT Intersect(const RECT& a, const RECT& b) {
+  RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+  if (r.right < r.left) r.right = r.left;
+  if (r.bottom < r.top) r.bottom = r.top;
+  return r;
+}
+
+}  // namespace
+
+void ForgetRequestedSwapInterval() { gRequestedInterval = -1; }
+
+HRESULT CreateGlDevice(std::shared_ptr<const MachineInfo> machine, const DeviceDesc& desc,
+                       std::unique_ptr<DeviceDriver>* device) {
+  auto created = std::make_unique<GlDevice>(std::move(machine), desc);
+  if (HRESULT result = created->Initialize(); FAILED(result)) return result;
+  *device = std::move(created);
+  return D3D_OK;
+}
+
+// ---------------------------------------------------------------------------
+// Lifetime
+// ---------------------------------------------------------------------------
+
+GlDevice::GlDevice(std::shared_ptr<const MachineInfo> machine, const DeviceDesc& desc)
+    : machine_(std::move(machine)), host_(*machine_->host), adapter_(desc.adapter), swapChain_(desc.swapChain) {
+  hostWindow_ = HostWindowOf(swapChain_.window);
+}
+
+HRESULT GlDevice::Initialize() {
+  if (hostWindow_ == host::kNoWindow || !MakeCurrent()) return D3DERR_INVALIDCALL;
+  glGenFramebuffers(1, &targetFramebuffer_);
+  glGenFramebuffers(1, &readFramebuffer_);
+  glGenFramebuffers(1, &resolveFramebuffer_);
+  CreateDrawObjects();
+  if (HRESULT result = ApplyDisplay(swapChain_); FAILED(result)) return result;
+  if (HRESULT result = BuildSwapChain(swapChain_); FAILED(result)) {
+    LeaveFullscreen();
+    return result;
+  }
+  return D3D_OK;
+}
+
+GlDevice::~GlDevice() {
+  if (cursorShown_) ShowCursor(false);
+  LeaveFullscreen();
+  if (!MakeCurrent()) return;  // the context went with the host
+  for (auto& [id, resource] : resources_) Release(resource);
+  ReleaseDrawObjects();
+  glDeleteFramebuffers(1, &targetFramebuffer_);
+  glDeleteFramebuffers(1, &readFramebuffer_);
+  glDeleteFramebuffers(1, &resolveFramebuffer_);
+}
+
+bool GlDevice::MakeCurrent() {
+  // The device window may be gone while the device lives on; the context
+  // still serves on the host's own anchor.
+  return host_.MakeContextCurrent(hostWindow_) || host_.MakeContextCurrent(host::kNoWindow);
+}
+
+// ---------------------------------------------------------------------------
+// Swap chain and display
+// ---------------------------------------------------------------------------
+
+HRESULT GlDevice::ApplyDisplay(const SwapChainDesc& next) {
+  if (next.windowed) {
+    LeaveFullscreen();
+    return D3D_OK;
+  }
+  const host::DisplayMode mode{static_cast<int>(next.width), static_cast<int>(next.height),
+                               static_cast<int>(next.refreshRate), DepthForFormat(next.format)};
+  if (!host_.SetWindowFullscreen(hostWindow_, true, &mode)) {
+    // The host may have covered the display at another mode: undo it.
+    if (!fullscreen_) host_.SetWindowFullscreen(hostWindow_, false, nullptr);
+    AdoptHostBounds(next.window, fullscreen_);
+    return D3DERR_NOTAVAILABLE;
+  }
+  fullscreen_ = true;
+  AdoptHostBounds(next.window, true);
+  return D3D_OK;
+}
+
+void GlDevice::LeaveFullscreen() {
+  if (!fullscreen_) return;
+  fullscreen_ = false;
+  host_.SetWindowFullscreen(hostWindow_, false, nullptr);
+  AdoptHostBounds(swapChain_.window, false);
+}
+
+HRESULT GlDevice::BuildSwapChain(const SwapChainDesc& desc) {
+  const GlFormat* colour = FindGlFormat(desc.format);
+  const int samples = SampleCountFor(machine_->gl, desc.format, desc.multiSampleType, desc.multiSampleQuality);
+  if (colour == nullptr || samples == 0) return D3DERR_INVALIDCALL;
+  SwapChainSurfaces surfaces;
+  if (HRESULT result = MakeColourSurface(*colour, desc.width, desc.height, samples, &surfaces.backBuffer);
+      FAILED(result)) {
+    return result;
+  }
+  if (desc.autoDepthStencil) {
+    const GlFormat* depth = FindGlFormat(desc.depthStencilFormat);
+    const HRESULT result = depth != nullptr
+                               ? MakeDepthSurface(*depth, desc.width, desc.height, samples, &surfaces.depthStencil)
+                               : D3DERR_INVALIDCALL;
+    if (FAILED(result)) {
+      DestroyResource(surfaces.backBuffer);
+      return result;
+    }
+  }
+  surfaces_ = surfaces;
+  colourTarget_ = surfaces.backBuffer;
+  colourTargetLevel_ = 0;
+  depthTarget_ = surfaces.depthStencil;
+  targetsChanged_ = true;
+  viewport_ = D3DVIEWPORT9{0, 0, desc.width, desc.height, 0.0f, 1.0f};
+  draw_.SetDefaults(desc.width, desc.height, desc.autoDepthStencil);
+  // A new back buffer starts black, its depth buffer far and stencil 0.
+  Clear(0, nullptr, D3DCLEAR_TARGET | (desc.autoDepthStencil ? D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL : 0u),
+        0xFF000000u, 1.0f, 0);
+  return D3D_OK;
+}
+
+void GlDevice::DestroySwapChain() {
+  DestroyResource(surfaces_.backBuffer);
+  DestroyResource(surfaces_.depthStencil);
+  surfaces_ = SwapChainSurfaces{};
+}
+
+HRESULT GlDevice::Reset(const SwapChainDesc& desc) {
+  if (HRESULT result = ValidateSwapChain(*machine_, adapter_, desc); FAILED(result)) return result;
+  if (!desc.windowed && CannotHoldDisplay()) return D3DERR_DEVICELOST;
+  if (!MakeCurrent()) return D3DERR_DRIVERINTERNALERROR;
+  const host::WindowId window = HostWindowOf(desc.window);
+  if (window == host::kNoWindow) return D3DERR_INVALIDCALL;
+  if (window != hostWindow_) {
+    LeaveFullscreen();
+    hostWindow_ = window;
+  }
+  DestroySwapChain();
+  HRESULT result = ApplyDisplay(desc);
+  if (SUCCEEDED(result)) result = BuildSwapChain(desc);
+  if (FAILED(result)) return result;
+  swapChain_ = desc;
+  lost_ = false;
+  return D3D_OK;
+}
+
+void GlDevice::ApplySwapInterval() {
+  const int interval = SwapIntervalFor(swapChain_.presentationInterval);
+  if (interval == gRequestedInterval) return;
+  gRequestedInterval = interval;
+  host_.SetSwapInterval(interval);  // refused intervals were never offered in the caps
+}
+
+// ---------------------------------------------------------------------------
+// Loss
+// ---------------------------------------------------------------------------
+
+bool GlDevice::CannotHoldDisplay() const { return WindowCannotHoldDisplay(swapChain_.window); }
+
+HRESULT GlDevice::CooperativeLevel() {
+  if (!lost_ && fullscreen_ && CannotHoldDisplay()) lost_ = true;
+  if (!lost_) return D3D_OK;
+  return CannotHoldDisplay() ? D3DERR_DEVICELOST : D3DERR_DEVICENOTRESET;
+}
+
+// ---------------------------------------------------------------------------
+// Present
+// ---------------------------------------------------------------------------
+
+HRESULT GlDevice::Present(const RECT* source, const RECT* dest, HWND destOverride) {
+  // Only whole-buffer presents: the program never asks for rectangles.
+  if (source != nullptr || dest != nullptr) return D3DERR_INVALIDCALL;
+  if (CooperativeLevel() != D3D_OK) return D3DERR_DEVICELOST;
+  const host::WindowId window = destOverride != nullptr ? HostWindowOf(destOverride) : hostWindow_;
+  GlResource* backBuffer = Find(surfaces_.backBuffer);
+  if (window == host::kNoWindow || backBuffer == nullptr || !MakeCurrent()) return D3DERR_INVALIDCALL;
+  ApplySwapInterval();
+  const GLuint texture = ResolvedTexture(*backBuffer);
+  host_.PresentDeviceFrame(window, texture, static_cast<int>(backBuffer->width), static_cast<int>(backBuffer->height));
+  return D3D_OK;
+}
+
+HRESULT GlDevice::DisplayMode(D3DDISPLAYMODE* mode) {
+  if (mode == nullptr) return D3DERR_INVALIDCALL;
+  if (fullscreen_) {
+    *mode = D3DDISPLAYMODE{swapChain_.width, swapChain_.height, swapChain_.refreshRate,
+                           DisplayFormatOf(swapChain_.format)};
+    return D3D_OK;
+  }
+  return machine_->DesktopMode(adapter_, *mode) ? D3D_OK : D3DERR_INVALIDCALL;
+}
+
+UINT GlDevice::AvailableTextureMemory() {
+  // GL does not tell; textures live in system memory on a software
+  // rasterizer, so half the machine's memory (under 2 GiB) is the answer.
+  const unsigned long long halfMemory = static_cast<unsigned long long>(std::max(SDL_GetSystemRAM(), 0)) / 2;
+  return static_cast<UINT>(std::min<unsigned long long>(halfMemory, 2047) * 1024 * 1024);
+}
+
+// ---------------------------------------------------------------------------
+// Clear
+// ---------------------------------------------------------------------------
+
+HRESULT GlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
+  if (!MakeCurrent()) return D3DERR_DRIVERINTERNALERROR;
+  UINT width = 0;
+  UINT height = 0;
+  if (!BindTargets(width, height)) return D3DERR_INVALIDCALL;
+  GLbitfield mask = 0;
+  if ((flags & D3DCLEAR_TARGET) != 0 && colourTarget_ != kNoResource) mask |= GL_COLOR_BUFFER_BIT;
+  if (depthTarget_ != kNoResource) {
+    if ((flags & D3DCLEAR_ZBUFFER) != 0) mask |= GL_DEPTH_BUFFER_BIT;
+    if ((flags & D3DCLEAR_STENCIL) != 0) mask |= GL_STENCIL_BUFFER_BIT;
+  }
+  if (mask == 0) return D3D_OK;
+
+  // Clear writes whatever the masks and tests of the draw state say.
+  glDisable(GL_RASTERIZER_DISCARD);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
+  glStencilMask(0xFFFFFFFFu);
+  glClearColor(float((color >> 16) & 0xFF) / 255.0f, float((color >> 8) & 0xFF) / 255.0f,
+               float(color & 0xFF) / 255.0f, float(color >> 24) / 255.0f);
+  glClearDepth(std::clamp(z, 0.0f, 1.0f));
+  glClearStencil(static_cast<GLint>(stencil));
+
+  // Direct3D 9 clears the viewport, or the given rectangles within it.
+  // Rows are stored top first, so Direct3D rectangles are GL's unchanged.
+  const RECT target{0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
+  const RECT viewport = Intersect(
+      target, RECT{static_cast<LONG>(viewport_.X), static_cast<LONG>(viewport_.Y),
+                   static_cast<LONG>(viewport_.X + viewport_.Width), static_cast<LONG>(viewport_.Y + viewport_.Height)});
+  auto clearArea = [&](const RECT& area) {
+    if (area.right <= area.left || area.bottom <= area.top) return;
+    // A clear of the whole target without scissor is the rasterizer's
+    // fast path (llvmpipe marks its tiles instead of writing them).
+    const bool whole = area.left == 0 && area.top == 0 && area.right == target.right && area.bottom == target.bottom;
+    if (whole) {
+      glDisable(GL_SCISSOR_TEST);
+    } else {
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(area.left, area.top, area.right - area.left, area.bottom - area.top);
+    }
+    glClear(mask);
+  };
+  if (count == 0 || rects == nullptr) {
+    clearArea(viewport);
+  } else {
+    for (DWORD i = 0; i < count; ++i) clearArea(Intersect(viewport, RECT{rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2}));
+  }
+  glDisable(GL_SCISSOR_TEST);
+  return D3D_OK;
+}
+
+// ---------------------------------------------------------------------------
+// Cursor
+// ---------------------------------------------------------------------------
+
+HRESULT GlDevice::SetCursorImage(const CursorImage& image) {
+  if (image.width == 0 || image.height == 0 || image.pixels.size() != std::size_t(image.width) * image.height ||
+      image.hotX >= image.width || image.hotY >= image.height) {
+    return D3DERR_INVALIDCALL;
+  }
+  cursor_.width = static_cast<int>(image.width);
+  cursor_.height = static_cast<int>(image.height);
+  cursor_.hotX = static_cast<int>(image.hotX);
+  cursor_.hotY = static_cast<int>(image.hotY);
+  cursor_.pixels = image.pixels;
+  if (cursorShown_) host_.SetCursorImage(&cursor_);
+  return D3D_OK;
+}
+
+void GlDevice::ShowCursor(bool show) {
+  cursorShown_ = show;
+  if (show) {
+    host_.SetCursorImage(cursor_.pixels.empty() ? nullptr : &cursor_);
+    host_.SetCursorVisible(true);
+  } else {
+    // The window's own cursor takes over again.
+    host_.SetCursorImage(nullptr);
+  }
+}
+
+void GlDevice::SetCursorPosition(int x, int y, DWORD) {
+  // Screen coordinates in a window, client coordinates full screen.
+  if (fullscreen_) {
+    const host::Rect bounds = host_.GetWindowBounds(hostWindow_);
+    x += bounds.x;
+    y += bounds.y;
+  }
+  int currentX = 0;
+  int currentY = 0;
+  host_.GetCursorPos(currentX, currentY);
+  // Warping to where the pointer already is would only echo a move event.
+  if (currentX != x || currentY != y) host_.SetCursorPos(x, y);
+}
+
+}  // namespace platform::d3d9::gl

@@ -1,0 +1,185 @@
+// One Direct3D device on the host's GL context.
+//
+// Every surface is a GL object with row 0 = the Direct3D top row, so a
+// Direct3D rectangle addresses GL framebuffer rows unchanged; drawing flips
+// y in clip space and the host's composition flips once more on present.
+// The host's context is shared with the compositor, which leaves its own
+// state behind: every entry point binds what it uses.
+//
+// Sections of the implementation:
+//   gl_device.cpp            lifetime, swap chain, display, Present, loss, Clear, cursor
+//   gl_device_resources.cpp  textures, surfaces, buffers, declarations, shaders, uploads, reads
+//   gl_draw.cpp              drawing state and draws (fixed function)
+#pragma once
+
+#include <array>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/backends/sdl_gl/d3d/gl_adapters.h"
+#include "platform/backends/sdl_gl/d3d/gl_fixed_function.h"
+#include "platform/d3d9/state_defaults.h"
+#include "platform/backends/sdl_gl/sdl_host.h"
+
+namespace platform::d3d9::gl {
+
+struct GlResource {
+  enum class Kind { Texture, ColourSurface, DepthSurface, Buffer, Declaration, Shader };
+  Kind kind = Kind::Texture;
+  const GlFormat* format = nullptr;
+  UINT width = 0;
+  UINT height = 0;
+  UINT levels = 1;
+  int samples = 1;
+  GLuint texture = 0;       // textures and colour surfaces (multisampled ones: the resolved copy)
+  GLuint renderbuffer = 0;  // depth surfaces and multisampled colour surfaces
+  GLuint buffer = 0;
+  UINT size = 0;
+  bool dynamic = false;
+  D3DFORMAT indexFormat = D3DFMT_UNKNOWN;  // index buffers
+  std::vector<D3DVERTEXELEMENT9> elements;
+  ShaderStage stage = ShaderStage::Vertex;
+  std::vector<DWORD> words;  // the shader container, converted when draws need it
+};
+
+// What the next draw uses, as the front last set it.
+struct DrawState {
+  std::array<DWORD, kRenderStateLimit> renderStates{};
+  std::array<std::array<DWORD, kTextureStageStateLimit>, kTextureStageCount> stageStates{};
+  std::array<std::array<DWORD, kSamplerStateLimit>, kTextureStageCount> samplerStates{};
+  std::array<ResourceId, kTextureStageCount> textures{};
+  struct Stream {
+    ResourceId buffer = kNoResource;
+    UINT offset = 0;
+    UINT stride = 0;
+  };
+  std::array<Stream, kStreamCount> streams{};
+  ResourceId indices = kNoResource;
+  DWORD fvf = 0;
+  ResourceId declaration = kNoResource;
+  ResourceId vertexShader = kNoResource;
+  ResourceId pixelShader = kNoResource;
+  RECT scissor{};
+  D3DMATRIX world{};
+  D3DMATRIX view{};
+  D3DMATRIX projection{};
+
+  void SetDefaults(UINT width, UINT height, bool autoDepthStencil);
+};
+
+class GlDevice final : public DeviceDriver {
+ public:
+  GlDevice(std::shared_ptr<const MachineInfo> machine, const DeviceDesc& desc);
+  ~GlDevice() override;
+
+  // Takes the display (full screen) and builds the swap chain.
+  HRESULT Initialize();
+
+  SwapChainSurfaces Surfaces() override { return surfaces_; }
+  HRESULT Reset(const SwapChainDesc& desc) override;
+  HRESULT CooperativeLevel() override;
+  HRESULT Present(const RECT* source, const RECT* dest, HWND destOverride) override;
+  HRESULT DisplayMode(D3DDISPLAYMODE* mode) override;
+  UINT AvailableTextureMemory() override;
+
+  HRESULT CreateTexture(const TextureDesc& desc, ResourceId* id) override;
+  HRESULT CreateSurface(const SurfaceDesc& desc, ResourceId* id) override;
+  HRESULT CreateBuffer(const BufferDesc& desc, ResourceId* id) override;
+  HRESULT CreateVertexDeclaration(const std::vector<D3DVERTEXELEMENT9>& elements, ResourceId* id) override;
+  HRESULT CreateShader(ShaderStage stage, const std::vector<DWORD>& words, ResourceId* id) override;
+  void DestroyResource(ResourceId id) override;
+  void UpdateTextureLevel(ResourceId texture, UINT level, const RECT& area, const void* data, UINT pitch) override;
+  void UpdateBuffer(ResourceId buffer, UINT offset, UINT size, const void* data) override;
+  bool ReadRenderTarget(ResourceId target, UINT level, void* data, UINT pitch) override;
+
+  // Drawing state, applied at the next draw (gl_draw.cpp).
+  void SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
+  void SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override;
+  void SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) override;
+  void SetTexture(DWORD sampler, ResourceId texture) override;
+  void SetStreamSource(UINT stream, ResourceId buffer, UINT offset, UINT stride) override;
+  void SetIndices(ResourceId buffer) override { draw_.indices = buffer; }
+  void SetFVF(DWORD fvf) override { draw_.fvf = fvf; }
+  void SetVertexDeclaration(ResourceId declaration) override { draw_.declaration = declaration; }
+  void SetShader(ShaderStage stage, ResourceId shader) override;
+  // Constant registers feed the shader path, which is not built yet.
+  void SetShaderConstants(ShaderStage, UINT, const float*, UINT) override {}
+  void SetScissorRect(const RECT& rect) override { draw_.scissor = rect; }
+  void SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX& matrix) override;
+  void SetMaterial(const D3DMATERIAL9&) override {}  // lighting is not emulated
+  void SetViewport(const D3DVIEWPORT9& viewport) override { viewport_ = viewport; }
+  void SetRenderTarget(DWORD index, ResourceId surface, UINT level) override;
+  void SetDepthStencil(ResourceId surface) override;
+
+  HRESULT BeginScene() override { return D3D_OK; }
+  HRESULT EndScene() override { return D3D_OK; }
+  HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) override;
+  HRESULT Draw(const DrawCall& call) override;
+
+  HRESULT SetCursorImage(const CursorImage& image) override;
+  void SetCursorPosition(int x, int y, DWORD flags) override;
+  void ShowCursor(bool show) override;
+
+ private:
+  bool MakeCurrent();
+  GlResource* Find(ResourceId id);
+  ResourceId Add(GlResource&& resource);
+  void Release(GlResource& resource);
+
+  HRESULT ApplyDisplay(const SwapChainDesc& next);
+  void LeaveFullscreen();
+  HRESULT BuildSwapChain(const SwapChainDesc& desc);
+  void DestroySwapChain();
+  void ApplySwapInterval();
+  bool CannotHoldDisplay() const;
+
+  // Colour targets, depth surfaces (gl_device_resources.cpp).
+  HRESULT MakeColourSurface(const GlFormat& format, UINT width, UINT height, int samples, ResourceId* id);
+  HRESULT MakeDepthSurface(const GlFormat& format, UINT width, UINT height, int samples, ResourceId* id);
+  // The single-sample texture that shows `resource`, resolving first.
+  GLuint ResolvedTexture(GlResource& resource);
+  // Binds the target framebuffer with the current targets; false when it
+  // cannot be drawn into. `width`/`height`: the colour target's size.
+  bool BindTargets(UINT& width, UINT& height);
+
+  // Draws (gl_draw.cpp).
+  void CreateDrawObjects();
+  void ReleaseDrawObjects();
+  void ApplyRenderStates(bool hasDepth);
+  void BindStageTextures();
+  bool BindFvfVertices(const DrawCall& call, UINT firstVertex, UINT vertexCount);
+
+  std::shared_ptr<const MachineInfo> machine_;
+  host::sdl::SdlHost& host_;
+  UINT adapter_;
+  SwapChainDesc swapChain_;
+  host::WindowId hostWindow_ = host::kNoWindow;
+  SwapChainSurfaces surfaces_;
+  std::unordered_map<ResourceId, GlResource> resources_;
+  ResourceId nextId_ = 1;
+
+  GLuint targetFramebuffer_ = 0;
+  GLuint readFramebuffer_ = 0;
+  GLuint resolveFramebuffer_ = 0;
+  ResourceId colourTarget_ = kNoResource;
+  UINT colourTargetLevel_ = 0;
+  ResourceId depthTarget_ = kNoResource;
+  bool targetsChanged_ = true;
+  bool targetsComplete_ = false;
+  D3DVIEWPORT9 viewport_{};
+
+  DrawState draw_;
+  FixedFunctionCache fixedFunction_;
+  GLuint vertexArray_ = 0;
+  GLuint streamVertices_ = 0;  // user-pointer draws
+  GLuint streamIndices_ = 0;
+  std::array<GLuint, kTextureStageCount> samplers_{};
+
+  bool fullscreen_ = false;
+  bool lost_ = false;
+  host::CursorImage cursor_;
+  bool cursorShown_ = false;
+};
+
+}  // namespace platform::d3d9::gl

@@ -1,0 +1,381 @@
+// The GL device's resources: textures, surfaces, buffers, declarations and
+// shaders; uploads, read-backs and the framebuffer of the current targets.
+#include <algorithm>
+
+#include "platform/backends/sdl_gl/d3d/gl_device.h"
+
+namespace platform::d3d9::gl {
+namespace {
+
+void ClearErrors() {
+  while (glGetError() != GL_NO_ERROR) {
+  }
+}
+
+UINT LevelSize(UINT size, UINT level) { return std::max(size >> level, 1u); }
+
+void DetachAll(GLenum target) {
+  glFramebufferTexture2D(target, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+  glFramebufferRenderbuffer(target, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
+  glFramebufferRenderbuffer(target, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+}
+
+GLuint NewTexture(const GlFormat& format, UINT width, UINT height, UINT levels) {
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels - 1));
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, levels > 1 ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, format.swizzle);
+  for (UINT level = 0; level < levels; ++level) {
+    const GLsizei w = static_cast<GLsizei>(LevelSize(width, level));
+    const GLsizei h = static_cast<GLsizei>(LevelSize(height, level));
+    if (format.compressed) {
+      const GLsizei bytes = ((w + 3) / 4) * ((h + 3) / 4) * static_cast<GLsizei>(format.bytesPerTexel);
+      std::vector<unsigned char> zeros(static_cast<std::size_t>(bytes), 0);
+      glCompressedTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), format.internalFormat, w, h, 0, bytes,
+                             zeros.data());
+    } else {
+      glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), static_cast<GLint>(format.internalFormat), w, h, 0,
+                   format.uploadFormat, format.uploadType, nullptr);
+    }
+  }
+  glBindTexture(GL_TEXTURE_2D, 0);
+  return texture;
+}
+
+HRESULT ResultOfAllocation() {
+  const GLenum error = glGetError();
+  ClearErrors();
+  if (error == GL_NO_ERROR) return D3D_OK;
+  return error == GL_OUT_OF_MEMORY ? D3DERR_OUTOFVIDEOMEMORY : D3DERR_INVALIDCALL;
+}
+
+}  // namespace
+
+GlResource* GlDevice::Find(ResourceId id) {
+  auto found = resources_.find(id);
+  return found != resources_.end() ? &found->second : nullptr;
+}
+
+ResourceId GlDevice::Add(GlResource&& resource) {
+  const ResourceId id = nextId_++;
+  resources_.emplace(id, std::move(resource));
+  return id;
+}
+
+void GlDevice::Release(GlResource& resource) {
+  glDeleteTextures(1, &resource.texture);
+  glDeleteRenderbuffers(1, &resource.renderbuffer);
+  glDeleteBuffers(1, &resource.buffer);
+  resource.texture = resource.renderbuffer = resource.buffer = 0;
+}
+
+void GlDevice::DestroyResource(ResourceId id) {
+  GlResource* resource = Find(id);
+  if (resource == nullptr) return;
+  if (MakeCurrent()) Release(*resource);
+  resources_.erase(id);
+  if (colourTarget_ == id) colourTarget_ = kNoResource;
+  if (depthTarget_ == id) depthTarget_ = kNoResource;
+  targetsChanged_ = true;  // GL keeps deleted objects attached to unbound framebuffers
+}
+
+// ---------------------------------------------------------------------------
+// Creation
+// ---------------------------------------------------------------------------
+
+HRESULT GlDevice::MakeColourSurface(const GlFormat& format, UINT width, UINT height, int samples, ResourceId* id) {
+  if (!MakeCurrent()) return D3DERR_DRIVERINTERNALERROR;
+  ClearErrors();
+  GlResource resource;
+  resource.kind = GlResource::Kind::ColourSurface;
+  resource.format = &format;
+  resource.width = width;
+  resource.height = height;
+  resource.samples = samples;
+  resource.texture = NewTexture(format, width, height, 1);
+  if (samples > 1) {
+    // Drawn at full sample rate; resolved into the texture when shown or read.
+    glGenRenderbuffers(1, &resource.renderbuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, resource.renderbuffer);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format.internalFormat, static_cast<GLsizei>(width),
+                                     static_cast<GLsizei>(height));
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+  }
+  if (HRESULT result = ResultOfAllocation(); FAILED(result)) {
+    Release(resource);
+    return result;
+  }
+  *id = Add(std::move(resource));
+  return D3D_OK;
+}
+
+HRESULT GlDevice::MakeDepthSurface(const GlFormat& format, UINT width, UINT height, int samples, ResourceId* id) {
+  if (!MakeCurrent()) return D3DERR_DRIVERINTERNALERROR;
+  ClearErrors();
+  GlResource resource;
+  resource.kind = GlResource::Kind::DepthSurface;
+  resource.format = &format;
+  resource.width = width;
+  resource.height = height;
+  resource.samples = samples;
+  glGenRenderbuffers(1, &resource.renderbuffer);
+  glBindRenderbuffer(GL_RENDERBUFFER, resource.renderbuffer);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples > 1 ? samples : 0, format.internalFormat,
+                                   static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+  glBindRenderbuffer(GL_RENDERBUFFER, 0);
+  if (HRESULT result = ResultOfAllocation(); FAILED(result)) {
+    Release(resource);
+    return result;
+  }
+  *id = Add(std::move(resource));
+  return D3D_OK;
+}
+
+HRESULT GlDevice::CreateTexture(const TextureDesc& desc, ResourceId* id) {
+  if (id == nullptr) return D3DERR_INVALIDCALL;
+  const FormatAbilities* abilities = machine_->gl.Find(desc.format);
+  if (abilities == nullptr || !abilities->texture || desc.width == 0 || desc.height == 0 || desc.levels == 0 ||
+      desc.width > machine_->gl.maxTextureSize || desc.height > machine_->gl.maxTextureSize) {
+    return D3DERR_INVALIDCALL;
+  }
+  if ((desc.usage & D3DUSAGE_RENDERTARGET) != 0 && !abilities->renderTarget) return D3DERR_INVALIDCALL;
+  if (!MakeCurrent()) return D3DERR_DRIVERINTERNALERROR;
+  ClearErrors();
+  GlResource resource;
+  resource.kind = GlResource::Kind::Texture;
+  resource.format = abilities->format;
+  resource.width = desc.width;
+  resource.height = desc.height;
+  resource.levels = desc.levels;
+  resource.texture = NewTexture(*abilities->format, desc.width, desc.height, desc.levels);
+  if (HRESULT result = ResultOfAllocation(); FAILED(result)) {
+    Release(resource);
+    return result;
+  }
+  *id = Add(std::move(resource));
+  return D3D_OK;
+}
+
+HRESULT GlDevice::CreateSurface(const SurfaceDesc& desc, ResourceId* id) {
+  if (id == nullptr || desc.width == 0 || desc.height == 0 || desc.width > machine_->gl.maxRenderbufferSize ||
+      desc.height > machine_->gl.maxRenderbufferSize) {
+    return D3DERR_INVALIDCALL;
+  }
+  const FormatAbilities* abilities = machine_->gl.Find(desc.format);
+  const int samples = SampleCountFor(machine_->gl, desc.format, desc.multiSampleType, 0);
+  if (abilities == nullptr || samples == 0) return D3DERR_INVALIDCALL;
+  if ((desc.usage & D3DUSAGE_DEPTHSTENCIL) != 0) {
+    if (!abilities->depthStencil) return D3DERR_INVALIDCALL;
+    return MakeDepthSurface(*abilities->format, desc.width, desc.height, samples, id);
+  }
+  if ((desc.usage & D3DUSAGE_RENDERTARGET) != 0) {
+    if (!abilities->renderTarget) return D3DERR_INVALIDCALL;
+    return MakeColourSurface(*abilities->format, desc.width, desc.height, samples, id);
+  }
+  return D3DERR_INVALIDCALL;
+}
+
+HRESULT GlDevice::CreateBuffer(const BufferDesc& desc, ResourceId* id) {
+  if (id == nullptr || desc.size == 0) return D3DERR_INVALIDCALL;
+  if (!MakeCurrent()) return D3DERR_DRIVERINTERNALERROR;
+  ClearErrors();
+  GlResource resource;
+  resource.kind = GlResource::Kind::Buffer;
+  resource.size = desc.size;
+  resource.dynamic = (desc.usage & D3DUSAGE_DYNAMIC) != 0;
+  resource.indexFormat = desc.indexFormat;
+  glGenBuffers(1, &resource.buffer);
+  // The copy target binds any buffer without touching vertex-array state.
+  glBindBuffer(GL_COPY_WRITE_BUFFER, resource.buffer);
+  glBufferData(GL_COPY_WRITE_BUFFER, desc.size, nullptr, resource.dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+  glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+  if (HRESULT result = ResultOfAllocation(); FAILED(result)) {
+    Release(resource);
+    return result;
+  }
+  *id = Add(std::move(resource));
+  return D3D_OK;
+}
+
+HRESULT GlDevice::CreateVertexDeclaration(const std::vector<D3DVERTEXELEMENT9>& elements, ResourceId* id) {
+  if (id == nullptr || elements.empty() || elements.back().Stream != 0xFF) return D3DERR_INVALIDCALL;
+  GlResource resource;
+  resource.kind = GlResource::Kind::Declaration;
+  resource.elements = elements;
+  *id = Add(std::move(resource));
+  return D3D_OK;
+}
+
+HRESULT GlDevice::CreateShader(ShaderStage stage, const std::vector<DWORD>& words, ResourceId* id) {
+  if (id == nullptr || words.empty()) return D3DERR_INVALIDCALL;
+  GlResource resource;
+  resource.kind = GlResource::Kind::Shader;
+  resource.stage = stage;
+  resource.words = words;
+  *id = Add(std::move(resource));
+  return D3D_OK;
+}
+
+// ---------------------------------------------------------------------------
+// Uploads and read-backs
+// ---------------------------------------------------------------------------
+
+void GlDevice::UpdateTextureLevel(ResourceId texture, UINT level, const RECT& area, const void* data, UINT pitch) {
+  GlResource* resource = Find(texture);
+  if (resource == nullptr || resource->kind != GlResource::Kind::Texture || level >= resource->levels ||
+      data == nullptr || !MakeCurrent()) {
+    return;
+  }
+  const GlFormat& format = *resource->format;
+  const LONG levelWidth = static_cast<LONG>(LevelSize(resource->width, level));
+  const LONG levelHeight = static_cast<LONG>(LevelSize(resource->height, level));
+  const RECT clipped{std::max<LONG>(area.left, 0), std::max<LONG>(area.top, 0), std::min(area.right, levelWidth),
+                     std::min(area.bottom, levelHeight)};
+  if (clipped.right <= clipped.left || clipped.bottom <= clipped.top) return;
+  const GLsizei width = clipped.right - clipped.left;
+  const GLsizei height = clipped.bottom - clipped.top;
+
+  glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+  glBindTexture(GL_TEXTURE_2D, resource->texture);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+  glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+  if (format.compressed) {
+    // One call per row of 4x4 blocks: the front's pitch need not be packed.
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    const GLsizei rowBytes = ((width + 3) / 4) * static_cast<GLsizei>(format.bytesPerTexel);
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (GLsizei y = 0; y < height; y += 4) {
+      const GLsizei rows = std::min<GLsizei>(4, height - y);
+      glCompressedTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), clipped.left, clipped.top + y, width, rows,
+                                format.internalFormat, rowBytes, bytes + static_cast<std::size_t>(y / 4) * pitch);
+    }
+  } else {
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(pitch / format.bytesPerTexel));
+    glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), clipped.left, clipped.top, width, height,
+                    format.uploadFormat, format.uploadType, data);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  }
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void GlDevice::UpdateBuffer(ResourceId buffer, UINT offset, UINT size, const void* data) {
+  GlResource* resource = Find(buffer);
+  if (resource == nullptr || resource->kind != GlResource::Kind::Buffer || data == nullptr || offset > resource->size ||
+      size > resource->size - offset || !MakeCurrent()) {
+    return;
+  }
+  glBindBuffer(GL_COPY_WRITE_BUFFER, resource->buffer);
+  if (offset == 0 && size == resource->size) {
+    // A whole rewrite orphans the old storage, so no pending draw stalls it.
+    glBufferData(GL_COPY_WRITE_BUFFER, size, data, resource->dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+  } else {
+    glBufferSubData(GL_COPY_WRITE_BUFFER, offset, size, data);
+  }
+  glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+}
+
+GLuint GlDevice::ResolvedTexture(GlResource& resource) {
+  if (resource.samples <= 1 || resource.renderbuffer == 0) return resource.texture;
+  const GLint w = static_cast<GLint>(resource.width);
+  const GLint h = static_cast<GLint>(resource.height);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer_);
+  glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resource.renderbuffer);
+  glReadBuffer(GL_COLOR_ATTACHMENT0);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFramebuffer_);
+  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, resource.texture, 0);
+  glDrawBuffer(GL_COLOR_ATTACHMENT0);
+  glDisable(GL_SCISSOR_TEST);
+  glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  DetachAll(GL_READ_FRAMEBUFFER);
+  DetachAll(GL_DRAW_FRAMEBUFFER);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  return resource.texture;
+}
+
+bool GlDevice::ReadRenderTarget(ResourceId target, UINT level, void* data, UINT pitch) {
+  GlResource* resource = Find(target);
+  if (resource == nullptr || data == nullptr || !MakeCurrent()) return false;
+  const bool colour = resource->kind == GlResource::Kind::ColourSurface ||
+                      (resource->kind == GlResource::Kind::Texture && level < resource->levels);
+  if (!colour || resource->format->compressed || resource->format->depth) return false;
+  const GlFormat& format = *resource->format;
+  if (pitch % format.bytesPerTexel != 0) return false;
+  const GLuint texture = ResolvedTexture(*resource);
+  ClearErrors();
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer_);
+  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture,
+                         static_cast<GLint>(level));
+  glReadBuffer(GL_COLOR_ATTACHMENT0);
+  glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(pitch / format.bytesPerTexel));
+  // Rows are stored top first, which is the order Direct3D reads them in.
+  glReadPixels(0, 0, static_cast<GLsizei>(LevelSize(resource->width, level)),
+               static_cast<GLsizei>(LevelSize(resource->height, level)), format.uploadFormat, format.uploadType, data);
+  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  DetachAll(GL_READ_FRAMEBUFFER);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  return glGetError() == GL_NO_ERROR;
+}
+
+// ---------------------------------------------------------------------------
+// Targets
+// ---------------------------------------------------------------------------
+
+void GlDevice::SetRenderTarget(DWORD index, ResourceId surface, UINT level) {
+  if (index != 0) return;  // one simultaneous target (NumSimultaneousRTs)
+  colourTarget_ = surface;
+  colourTargetLevel_ = level;
+  targetsChanged_ = true;
+}
+
+void GlDevice::SetDepthStencil(ResourceId surface) {
+  depthTarget_ = surface;
+  targetsChanged_ = true;
+}
+
+bool GlDevice::BindTargets(UINT& width, UINT& height) {
+  // The framebuffer is this device's own (the compositor and the resolves
+  // use others), so its attachments stay until the targets change.
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, targetFramebuffer_);
+  const GlResource* colour = Find(colourTarget_);
+  const GlResource* depth = Find(depthTarget_);
+  width = height = 0;
+  if (colour != nullptr) {
+    width = LevelSize(colour->width, colourTargetLevel_);
+    height = LevelSize(colour->height, colourTargetLevel_);
+  } else if (depth != nullptr) {
+    width = depth->width;
+    height = depth->height;
+  }
+  if (!targetsChanged_) return targetsComplete_;
+  targetsChanged_ = false;
+  DetachAll(GL_DRAW_FRAMEBUFFER);
+  if (colour != nullptr) {
+    if (colour->renderbuffer != 0 && colour->kind == GlResource::Kind::ColourSurface) {
+      glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour->renderbuffer);
+    } else {
+      glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour->texture,
+                             static_cast<GLint>(colourTargetLevel_));
+    }
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+  } else {
+    glDrawBuffer(GL_NONE);
+  }
+  if (depth != nullptr) {
+    const GLenum attachment = depth->format->stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
+    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, attachment, GL_RENDERBUFFER, depth->renderbuffer);
+  }
+  targetsComplete_ = glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  return targetsComplete_;
+}
+
+}  // namespace platform::d3d9::gl

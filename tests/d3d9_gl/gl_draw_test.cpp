@@ -1,0 +1,176 @@
+// Fixed-function draws on the GL driver, read back through the window:
+// pixel coverage of pre-transformed vertices (centres on integers, rows top
+// first), winding and culling, texture stages with alpha test and blending.
+#include <cstring>
+
+#include "gl_device_fixture.h"
+
+namespace gl_test {
+namespace {
+
+struct ColouredVertex {  // D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1
+  float x, y, z, rhw;
+  D3DCOLOR color;
+  float u, v;
+};
+constexpr DWORD kColouredFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+
+struct TexturedVertex {  // D3DFVF_XYZRHW | D3DFVF_TEX1
+  float x, y, z, rhw;
+  float u, v;
+};
+constexpr DWORD kTexturedFvf = D3DFVF_XYZRHW | D3DFVF_TEX1;
+
+class GlDrawTest : public GlDeviceTest {
+ protected:
+  void SetUp() override {
+    GlDeviceTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_EQ(CreateDevice(WindowedParams()), D3D_OK);
+    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(device_->BeginScene(), D3D_OK);
+  }
+
+  Shown Finish() {
+    EXPECT_EQ(device_->EndScene(), D3D_OK);
+    EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    return ReadWindow();
+  }
+
+  // A square over pixels [left, left + size) x [top, top + size), clockwise
+  // on screen unless `counterClockwise`; Direct3D puts pixel centres on
+  // integers, so the edges lie on the half pixels.
+  HRESULT DrawSquare(int left, int top, int size, D3DCOLOR color, bool counterClockwise = false) {
+    const float l = float(left) - 0.5f, t = float(top) - 0.5f, r = l + float(size), b = t + float(size);
+    ColouredVertex square[4] = {{l, t, 0.5f, 1.0f, color, 0.0f, 0.0f},
+                                {r, t, 0.5f, 1.0f, color, 1.0f, 0.0f},
+                                {r, b, 0.5f, 1.0f, color, 1.0f, 1.0f},
+                                {l, b, 0.5f, 1.0f, color, 0.0f, 1.0f}};
+    if (counterClockwise) std::swap(square[1], square[3]);
+    device_->SetFVF(kColouredFvf);
+    return device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, square, sizeof(ColouredVertex));
+  }
+};
+
+TEST_F(GlDrawTest, PretransformedSquareCoversExactlyItsPixels) {
+  device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+  ASSERT_EQ(DrawSquare(10, 5, 10, 0xFFFF0000), D3D_OK);
+  const Shown shown = Finish();
+  struct Probe {
+    int x, y;
+    std::uint32_t expected;
+  };
+  const Probe probes[] = {{10, 5, 0xFF0000}, {19, 14, 0xFF0000}, {9, 5, 0}, {10, 4, 0}, {20, 14, 0}, {19, 15, 0}};
+  for (const Probe& p : probes) EXPECT_EQ(shown.Client(p.x, p.y), p.expected) << p.x << "," << p.y;
+}
+
+TEST_F(GlDrawTest, DefaultCullingDropsCounterClockwiseTriangles) {
+  device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+  ASSERT_EQ(DrawSquare(0, 0, 8, 0xFF00FF00, true), D3D_OK);  // culled by D3DCULL_CCW
+  device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  ASSERT_EQ(DrawSquare(20, 0, 8, 0xFF00FF00, true), D3D_OK);
+  device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
+  ASSERT_EQ(DrawSquare(40, 0, 8, 0xFF00FF00), D3D_OK);  // clockwise, culled
+  const Shown shown = Finish();
+  EXPECT_EQ(shown.Client(4, 4), 0u);
+  EXPECT_EQ(shown.Client(24, 4), 0x00FF00u);
+  EXPECT_EQ(shown.Client(44, 4), 0u);
+}
+
+TEST_F(GlDrawTest, GlyphStageModulatesAlphaTestsAndBlends) {
+  // The font's set-up: a two-texel A4R4G4B4 texture, opaque white then
+  // fully transparent, modulated by the vertex colour.
+  IDirect3DTexture9* glyphs = nullptr;
+  ASSERT_EQ(device_->CreateTexture(2, 1, 1, 0, D3DFMT_A4R4G4B4, D3DPOOL_MANAGED, &glyphs, nullptr), D3D_OK);
+  D3DLOCKED_RECT locked{};
+  ASSERT_EQ(glyphs->LockRect(0, &locked, nullptr, 0), D3D_OK);
+  auto* texels = static_cast<std::uint16_t*>(locked.pBits);
+  texels[0] = 0xFFFF;
+  texels[1] = 0x0FFF;
+  glyphs->UnlockRect(0);
+  device_->SetTexture(0, glyphs);
+  device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+  device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+  device_->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+  device_->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+  device_->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+  device_->SetRenderState(D3DRS_ALPHAREF, 0x08);
+  device_->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+  device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  // Half-transparent yellow over the black target.
+  ASSERT_EQ(DrawSquare(0, 0, 16, 0x80FFFF00), D3D_OK);
+  const Shown shown = Finish();
+  glyphs->Release();
+  const std::uint32_t left = shown.Client(3, 8);
+  EXPECT_NEAR(double((left >> 16) & 0xFF), 128.0, 2.0);  // 0xFF * 0x80 / 0xFF over black
+  EXPECT_NEAR(double((left >> 8) & 0xFF), 128.0, 2.0);
+  EXPECT_EQ(left & 0xFF, 0u);
+  EXPECT_EQ(shown.Client(12, 8), 0u) << "transparent texels fail the alpha test";
+}
+
+TEST_F(GlDrawTest, SingleChannelTableReadsRedWithOtherChannelsAtOne) {
+  IDirect3DTexture9* table = nullptr;
+  ASSERT_EQ(device_->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_R16F, D3DPOOL_DEFAULT, &table, nullptr),
+            D3D_OK);
+  D3DLOCKED_RECT locked{};
+  ASSERT_EQ(table->LockRect(0, &locked, nullptr, 0), D3D_OK);
+  for (int y = 0; y < 4; ++y) {
+    auto* row = reinterpret_cast<std::uint16_t*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch);
+    for (int x = 0; x < 4; ++x) row[x] = 0x3800;  // 0.5
+  }
+  table->UnlockRect(0);
+  device_->SetTexture(0, table);
+  device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  const TexturedVertex fan[4] = {{-0.5f, -0.5f, 0.5f, 1.0f, 0.0f, 0.0f},
+                                 {31.5f, -0.5f, 0.5f, 1.0f, 1.0f, 0.0f},
+                                 {31.5f, 31.5f, 0.5f, 1.0f, 1.0f, 1.0f},
+                                 {-0.5f, 31.5f, 0.5f, 1.0f, 0.0f, 1.0f}};
+  device_->SetFVF(kTexturedFvf);
+  ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, fan, sizeof(TexturedVertex)), D3D_OK);
+  device_->SetTexture(0, nullptr);
+  const Shown shown = Finish();
+  table->Release();
+  const std::uint32_t texel = shown.Client(16, 16);
+  EXPECT_NEAR(double((texel >> 16) & 0xFF), 128.0, 1.0);
+  EXPECT_EQ(texel & 0xFFFF, 0xFFFFu);
+}
+
+TEST_F(GlDrawTest, TransformedVerticesUseRowVectorMatricesWithYUp) {
+  struct Vertex {  // D3DFVF_XYZ | D3DFVF_DIFFUSE
+    float x, y, z;
+    D3DCOLOR color;
+  };
+  // A square in object space, moved by the translation row of the world
+  // matrix to x in [-1, -0.5], y in [0, 0.5]: the left quarter of the
+  // second row of 128-pixel bands from the top.
+  const Vertex square[4] = {{-0.25f, -0.25f, 0.5f, 0xFFFF0000},
+                            {-0.25f, 0.25f, 0.5f, 0xFFFF0000},
+                            {0.25f, 0.25f, 0.5f, 0xFFFF0000},
+                            {0.25f, -0.25f, 0.5f, 0xFFFF0000}};
+  D3DMATRIX world{};
+  world._11 = world._22 = world._33 = world._44 = 1.0f;
+  world._41 = -0.75f;
+  world._42 = 0.25f;
+  device_->SetTransform(D3DTS_WORLD, &world);
+  device_->SetRenderState(D3DRS_LIGHTING, FALSE);
+  device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+  device_->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+  ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, square, sizeof(Vertex)), D3D_OK);
+  const Shown shown = Finish();
+  EXPECT_EQ(shown.Client(64, 192), 0xFF0000u);
+  EXPECT_EQ(shown.Client(0, 128), 0xFF0000u);
+  EXPECT_EQ(shown.Client(127, 255), 0xFF0000u);
+  EXPECT_EQ(shown.Client(64, 127), 0u);
+  EXPECT_EQ(shown.Client(64, 256), 0u);
+  EXPECT_EQ(shown.Client(128, 192), 0u);
+}
+
+}  // namespace
+}  // namespace gl_test

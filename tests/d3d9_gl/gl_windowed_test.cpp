@@ -1,0 +1,195 @@
+// Windowed devices on the GL driver: what Clear and Present show in the
+// window (read back through the host's composition), Reset, the viewport
+// rule of Clear, multisampling and resource round trips.
+#include <cstring>
+
+#include "gl_device_fixture.h"
+
+namespace gl_test {
+namespace {
+
+using GlWindowedTest = GlDeviceTest;
+
+constexpr std::uint32_t kClearColor = 0x404080;
+
+TEST_F(GlWindowedTest, ClearAndPresentFillTheClientAreaBelowTheMenuStrip) {
+  ASSERT_EQ(CreateDevice(WindowedParams()), D3D_OK);
+  IDirect3DSurface9* backBuffer = nullptr;
+  ASSERT_EQ(device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
+  D3DSURFACE_DESC desc{};
+  backBuffer->GetDesc(&desc);
+  backBuffer->Release();
+  EXPECT_EQ(desc.Width, static_cast<UINT>(kClientSize));  // 0 in the parameters: the client size
+  EXPECT_EQ(desc.Height, static_cast<UINT>(kClientSize));
+  EXPECT_EQ(desc.Format, D3DFMT_X8R8G8B8);
+
+  // A new back buffer starts black.
+  ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  Shown shown = ReadWindow();
+  EXPECT_EQ(shown.Client(0, 0), 0x000000u);
+  EXPECT_EQ(shown.Client(kClientSize - 1, kClientSize - 1), 0x000000u);
+
+  ClearAndPresent(0x00000000 | kClearColor);
+  shown = ReadWindow();
+  ASSERT_GT(shown.clientTop, 0) << "the window has a menu strip";
+  ASSERT_EQ(shown.height - shown.clientTop, kClientSize);
+  int wrong = 0;
+  for (int y = 0; y < kClientSize; ++y)
+    for (int x = 0; x < kClientSize; ++x) wrong += shown.Client(x, y) != kClearColor;
+  EXPECT_EQ(wrong, 0);
+  int stripCovered = 0;
+  for (int y = 0; y < shown.clientTop; ++y)
+    for (int x = 0; x < shown.width; ++x) stripCovered += shown.At(x, y) == kClearColor;
+  EXPECT_EQ(stripCovered, 0) << "the menu strip stays the window system's";
+}
+
+TEST_F(GlWindowedTest, ClearKeepsToTheViewportWithTopRowsOnTop) {
+  ASSERT_EQ(CreateDevice(WindowedParams()), D3D_OK);
+  ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), D3D_OK);
+  // The top-left quarter, then a rectangle that pokes out of it.
+  D3DVIEWPORT9 quarter{0, 0, kClientSize / 2, kClientSize / 4, 0.0f, 1.0f};
+  ASSERT_EQ(device_->SetViewport(&quarter), D3D_OK);
+  ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0), D3D_OK);
+  const D3DRECT poking{kClientSize / 4, kClientSize / 8, kClientSize, kClientSize};
+  ASSERT_EQ(device_->Clear(1, &poking, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+
+  const Shown shown = ReadWindow();
+  struct Probe {
+    int x, y;
+    std::uint32_t expected;
+  };
+  const Probe probes[] = {
+      {0, 0, 0xFF0000},                                   // inside the viewport, outside the rectangle
+      {kClientSize / 4 - 1, kClientSize / 8 - 1, 0xFF0000},
+      {kClientSize / 4, kClientSize / 8, 0x00FF00},       // the rectangle's first pixel
+      {kClientSize / 2 - 1, kClientSize / 4 - 1, 0x00FF00},  // clipped at the viewport
+      {kClientSize / 2, kClientSize / 8, 0x000000},
+      {kClientSize / 4, kClientSize / 4, 0x000000},
+      {0, kClientSize - 1, 0x000000},                     // the bottom stayed black
+  };
+  for (const Probe& probe : probes) {
+    EXPECT_EQ(shown.Client(probe.x, probe.y), probe.expected) << probe.x << "," << probe.y;
+  }
+}
+
+TEST_F(GlWindowedTest, ResetResizesTheBackBufferAndPresentStretchesIt) {
+  ASSERT_EQ(CreateDevice(WindowedParams()), D3D_OK);
+  D3DPRESENT_PARAMETERS params = WindowedParams(200, 100);
+  ASSERT_EQ(device_->Reset(&params), D3D_OK);
+  IDirect3DSurface9* backBuffer = nullptr;
+  ASSERT_EQ(device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
+  D3DSURFACE_DESC desc{};
+  backBuffer->GetDesc(&desc);
+  backBuffer->Release();
+  EXPECT_EQ(desc.Width, 200u);
+  EXPECT_EQ(desc.Height, 100u);
+  D3DVIEWPORT9 viewport{};
+  device_->GetViewport(&viewport);
+  EXPECT_EQ(viewport.Width, 200u);
+  EXPECT_EQ(viewport.Height, 100u);
+
+  ClearAndPresent(kClearColor);
+  const Shown shown = ReadWindow();
+  EXPECT_EQ(shown.Client(0, 0), kClearColor);
+  EXPECT_EQ(shown.Client(kClientSize - 1, kClientSize - 1), kClearColor);
+  EXPECT_EQ(device_->TestCooperativeLevel(), D3D_OK);
+}
+
+TEST_F(GlWindowedTest, BackBufferFormatsAndMultisamplingShowTheClearColour) {
+  struct Case {
+    D3DFORMAT format;
+    D3DMULTISAMPLE_TYPE samples;
+    D3DFORMAT depth;
+  };
+  const Case cases[] = {
+      {D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, D3DFMT_D16},
+      {D3DFMT_R5G6B5, D3DMULTISAMPLE_NONE, D3DFMT_D24X8},
+      {D3DFMT_X8R8G8B8, D3DMULTISAMPLE_4_SAMPLES, D3DFMT_D24S8},
+  };
+  for (const Case& c : cases) {
+    if (FAILED(direct3d_->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, c.format, TRUE, c.samples, nullptr))) continue;
+    D3DPRESENT_PARAMETERS params = WindowedParams();
+    params.BackBufferFormat = c.format;
+    params.MultiSampleType = c.samples;
+    params.AutoDepthStencilFormat = c.depth;
+    ASSERT_EQ(CreateDevice(params), D3D_OK) << c.format;
+    ClearAndPresent(0xFFFF00FF);  // exact in 5:6:5 as well
+    const Shown shown = ReadWindow();
+    EXPECT_EQ(shown.Client(7, 9), 0xFF00FFu) << c.format;
+    EXPECT_EQ(shown.Client(kClientSize - 3, kClientSize - 2), 0xFF00FFu) << c.format;
+    EXPECT_EQ(device_->Release(), 0u);
+    device_ = nullptr;
+  }
+}
+
+TEST_F(GlWindowedTest, AWindowedDeviceIsNotLostWhenItsWindowIsMinimised) {
+  ASSERT_EQ(CreateDevice(WindowedParams()), D3D_OK);
+  ShowWindow(window_, SW_MINIMIZE);
+  PumpMessages();
+  EXPECT_EQ(device_->TestCooperativeLevel(), D3D_OK);
+  EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  ShowWindow(window_, SW_RESTORE);
+  PumpMessages();
+}
+
+TEST_F(GlWindowedTest, RenderTargetTextureKeepsWhatALockWroteRowByRow) {
+  ASSERT_EQ(CreateDevice(WindowedParams()), D3D_OK);
+  IDirect3DTexture9* texture = nullptr;
+  ASSERT_EQ(device_->CreateTexture(8, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_R16F, D3DPOOL_DEFAULT, &texture, nullptr),
+            D3D_OK);
+  // Half floats, each row its own value: a flipped or shifted upload shows.
+  D3DLOCKED_RECT locked{};
+  ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+  for (int y = 0; y < 4; ++y) {
+    auto* row = reinterpret_cast<std::uint16_t*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch);
+    for (int x = 0; x < 8; ++x) row[x] = static_cast<std::uint16_t>(0x3C00 + y * 0x100 + x);  // 1.0 upward
+  }
+  ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+
+  // The second lock reads the render target back from GL.
+  ASSERT_EQ(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+  std::memset(locked.pBits, 0, static_cast<std::size_t>(locked.Pitch) * 4);
+  ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+  ASSERT_EQ(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+  for (int y = 0; y < 4; ++y) {
+    auto* row = reinterpret_cast<const std::uint16_t*>(static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch);
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(row[x], 0x3C00 + y * 0x100 + x) << x << "," << y;
+  }
+  texture->UnlockRect(0);
+  texture->Release();
+}
+
+TEST_F(GlWindowedTest, CursorAndResourceCallsSucceedOnRealObjects) {
+  ASSERT_EQ(CreateDevice(WindowedParams()), D3D_OK);
+  IDirect3DSurface9* cursor = nullptr;
+  ASSERT_EQ(device_->CreateOffscreenPlainSurface(32, 32, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH, &cursor, nullptr), D3D_OK);
+  D3DLOCKED_RECT locked{};
+  ASSERT_EQ(cursor->LockRect(&locked, nullptr, 0), D3D_OK);
+  for (int y = 0; y < 32; ++y) std::memset(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch, 0xFF, 32 * 4);
+  ASSERT_EQ(cursor->UnlockRect(), D3D_OK);
+  EXPECT_EQ(device_->SetCursorProperties(3, 4, cursor), D3D_OK);
+  cursor->Release();
+  device_->ShowCursor(TRUE);
+  device_->ShowCursor(FALSE);
+
+  IDirect3DVertexBuffer9* buffer = nullptr;
+  ASSERT_EQ(device_->CreateVertexBuffer(9600, D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC, 0, D3DPOOL_DEFAULT, &buffer,
+                                        nullptr),
+            D3D_OK);
+  void* data = nullptr;
+  ASSERT_EQ(buffer->Lock(0, 0, &data, D3DLOCK_DISCARD), D3D_OK);
+  std::memset(data, 0x11, 9600);
+  EXPECT_EQ(buffer->Unlock(), D3D_OK);
+  buffer->Release();
+
+  IDirect3DTexture9* glyphs = nullptr;
+  ASSERT_EQ(device_->CreateTexture(256, 256, 1, 0, D3DFMT_A4R4G4B4, D3DPOOL_MANAGED, &glyphs, nullptr), D3D_OK);
+  ASSERT_EQ(glyphs->LockRect(0, &locked, nullptr, 0), D3D_OK);
+  std::memset(locked.pBits, 0xFF, static_cast<std::size_t>(locked.Pitch) * 256);
+  EXPECT_EQ(glyphs->UnlockRect(0), D3D_OK);
+  glyphs->Release();
+}
+
+}  // namespace
+}  // namespace gl_test

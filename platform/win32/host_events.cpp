@@ -109,10 +109,13 @@ void OnResized(HWND window, const Event& e) {
   ApplyWindowPos(window, nullptr, RECT{0, 0, width, height}, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE, clamped);
 }
 
-// A disabled owner hands the activation to its enabled popup (the dialog).
+// A disabled owner hands the activation to its enabled popup (the dialog);
+// a window that never takes the activation (a menu, a drop-down list) hands
+// it to its owner when the host gives it the focus anyway.
 HWND ActivationTarget(HWND window) {
   const Window* w = FindWindowObject(window);
   if (w == nullptr) return nullptr;
+  if ((w->exStyle & WS_EX_NOACTIVATE) && w->owner != nullptr) return ActivationTarget(w->owner);
   if (w->IsEnabled()) return window;
   HWND found = nullptr;
   for (HWND top : TopLevelWindows()) {
@@ -182,17 +185,22 @@ WPARAM MouseKeyFlags() {
   return flags;
 }
 
-// The deepest visible child of `window` under the screen point.
+// The deepest visible child of `window` under the screen point. Children
+// that answer HTTRANSPARENT (group boxes, labels) let the point through to
+// the siblings below them.
 HWND ChildAtPoint(HWND window, POINT screen) {
   const Window* w = FindWindowObject(window);
   if (w == nullptr) return window;
-  for (HWND child : w->children) {
+  const LPARAM point = MAKELPARAM(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y));
+  for (HWND child : std::vector<HWND>(w->children)) {
     const Window* cw = FindWindowObject(child);
     if (cw == nullptr || !cw->IsVisible()) continue;
     RECT r;
     GetWindowRect(child, &r);
-    if (screen.x >= r.left && screen.x < r.right && screen.y >= r.top && screen.y < r.bottom)
+    if (screen.x >= r.left && screen.x < r.right && screen.y >= r.top && screen.y < r.bottom) {
+      if (SendMessageA(child, WM_NCHITTEST, 0, point) == HTTRANSPARENT) continue;
       return ChildAtPoint(child, screen);
+    }
   }
   return window;
 }

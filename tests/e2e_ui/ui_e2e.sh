@@ -1,0 +1,172 @@
+#!/usr/bin/env bash
+# Drives the platform sample's menus, message box and dialog on the SDL host
+# inside an X server and checks what a person would see and what the
+# program was told (its trace on stderr, PLATFORM_SAMPLE_TRACE=1).
+#
+#   ui_e2e.sh SCENARIO PROGRAM OUTPUT_DIR
+#     menu         a click on "File" opens the popup with both items and their
+#                  shortcuts; a click on "Exit" ends the program with 0
+#     message_box  F2 shows the box; Enter closes it; Esc ends the program
+#     dialog       F3 opens the settings dialog; a click drops a combo box's
+#                  list, a click on an item selects it; OK closes; Esc ends
+#
+# Screenshots and the trace stay in OUTPUT_DIR.
+set -uo pipefail
+
+scenario="$1"
+program="$2"
+out="$3"
+mkdir -p "$out"
+trace="$out/$scenario.trace"
+
+failures=0
+fail() { echo "FAIL [$scenario]: $*" >&2; failures=$((failures + 1)); }
+
+program_pid=""
+PLATFORM_HOST=sdl SDL_VIDEODRIVER=x11 PLATFORM_SAMPLE_TRACE=1 "$program" 2>"$trace" &
+program_pid=$!
+
+exit_status=""
+wait_exit() {
+  for _ in $(seq 1 $(($1 * 10))); do
+    if ! kill -0 "$program_pid" 2>/dev/null; then
+      wait "$program_pid"
+      exit_status=$?
+      return
+    fi
+    sleep 0.1
+  done
+  kill -9 "$program_pid" 2>/dev/null
+  wait "$program_pid" 2>/dev/null
+  exit_status=timeout
+}
+
+# The visible window titled exactly $1 (at most 5 s).
+find_window() {
+  for _ in $(seq 1 50); do
+    found=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1)
+    [ -n "$found" ] && { echo "$found"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+# Content area (what the program draws) of window $1: x y w h.
+geometry() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+                           /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'
+}
+
+focus() {
+  if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+    xdotool windowactivate --sync "$1" >/dev/null 2>&1
+  else
+    xdotool windowfocus --sync "$1" >/dev/null 2>&1
+  fi
+}
+
+shot=""
+screenshot() {
+  shot="$out/$scenario-$1.png"
+  import -window root "$shot"
+}
+
+# Pixels darker than mid-grey in the screen rectangle x y w h of the last shot.
+dark_pixels() {
+  convert "$shot" -crop "$3x$4+$1+$2" +repage -colorspace gray -threshold 50% -negate \
+    -format "%[fx:round(mean*w*h)]" info: 2>/dev/null
+}
+
+wait_for_trace() {
+  for _ in $(seq 1 50); do
+    grep -q -E "$1" "$trace" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+main_window=$(find_window "Platform Sample") || { fail "no main window"; kill -9 "$program_pid"; exit 1; }
+read -r mx my mw mh <<<"$(geometry "$main_window")"
+focus "$main_window"
+sleep 0.3
+
+scenario_menu() {
+  xdotool mousemove $((mx + 12)) $((my + 10)) click 1
+  wait_for_trace 'WM_ENTERMENULOOP' || fail "no WM_ENTERMENULOOP after a click on File"
+  sleep 0.5
+  screenshot open
+  # The popup hangs below "File": item text on the left, shortcuts on the right.
+  local labels shortcuts
+  labels=$(dark_pixels $((mx + 20)) $((my + 22)) 100 60)
+  shortcuts=$(dark_pixels $((mx + 130)) $((my + 22)) 60 60)
+  [ "${labels:-0}" -gt 80 ] || fail "no item text in the popup ($labels dark pixels)"
+  [ "${shortcuts:-0}" -gt 30 ] || fail "no shortcut text in the popup ($shortcuts dark pixels)"
+  # "Exit" is the item below the separator: 2 + 22 + 9 px down, 22 tall.
+  xdotool mousemove $((mx + 40)) $((my + 20 + 2 + 22 + 9 + 11)) click 1
+  wait_for_trace 'WM_COMMAND 40006' || fail "no WM_COMMAND 40006 after a click on Exit"
+  grep -q 'WM_EXITMENULOOP' "$trace" || fail "no WM_EXITMENULOOP"
+  wait_exit 5
+}
+
+scenario_message_box() {
+  xdotool key F2
+  local box
+  box=$(find_window "Platform Sample Notice") || { fail "F2 showed no message box"; return; }
+  sleep 0.5
+  screenshot box
+  read -r bx by bw bh <<<"$(geometry "$box")"
+  local text
+  text=$(dark_pixels $((bx + 60)) $((by + 10)) $((bw - 70)) $((bh - 60)))
+  [ "${text:-0}" -gt 150 ] || fail "the box shows no text ($text dark pixels)"
+  focus "$box"
+  xdotool key Return
+  wait_for_trace 'message box answered 1' || fail "Enter did not close the box with IDOK"
+  sleep 0.3
+  xdotool search --onlyvisible --name '^Platform Sample Notice$' >/dev/null 2>&1 && fail "the box is still shown"
+  focus "$main_window"
+  xdotool key Escape
+  wait_exit 5
+}
+
+scenario_dialog() {
+  xdotool key F3
+  local dialog
+  dialog=$(find_window "Direct3D Settings") || { fail "F3 opened no dialog"; return; }
+  sleep 0.6
+  screenshot dialog
+
+  read -r dx dy dw dh <<<"$(geometry "$dialog")"
+  # Dialog units to pixels: the dialog is 289 x 302 units.
+  px() { echo $(($1 * dw / 289)); }
+  py() { echo $(($1 * dh / 302)); }
+  # The resolution combo box (124, 118; 149 units wide): its field's middle.
+  xdotool mousemove $((dx + $(px 180))) $((dy + $(py 118) + 8)) click 1
+  sleep 0.6
+  screenshot dropped
+  # Rows of the list are the font height + 2; the field is 6 taller than a row.
+  local row=$(($(py 8) + 2))
+  local list_top=$((dy + $(py 118) + row + 6))
+  local listed
+  listed=$(dark_pixels $((dx + $(px 124))) "$list_top" $(px 100) $((3 * row)))
+  [ "${listed:-0}" -gt 60 ] || fail "no dropped list below the combo box ($listed dark pixels)"
+  xdotool mousemove $((dx + $(px 150))) $((list_top + 1 + 2 * row + row / 2)) click 1
+  wait_for_trace 'CBN_SELCHANGE 1004 2' || fail "a click on the third item did not select it"
+  sleep 0.3
+  screenshot selected
+  focus "$dialog"
+  xdotool key Return
+  wait_for_trace 'dialog result 1' || fail "Enter did not end the dialog with IDOK"
+  sleep 0.3
+  focus "$main_window"
+  xdotool key Escape
+  wait_exit 5
+}
+
+"scenario_$scenario"
+[ -n "$exit_status" ] || wait_exit 5
+[ "$exit_status" = 0 ] || fail "the program ended with '$exit_status', not exit code 0"
+if [ "$failures" -gt 0 ]; then
+  sed 's/^/  trace: /' "$trace" >&2
+  exit 1
+fi
+echo "[$scenario] ok" >&2

@@ -72,6 +72,8 @@ enum class EventType {
   WindowCloseRequested,  // close button of the frame / window manager
   WindowMoved,           // x, y: new content-area origin (screen)
   WindowResized,         // width, height: new content-area size
+  WindowPlaced,          // the desktop placed or sized the window itself (after it was shown,
+                         // maximised or restored): adopt its bounds; not a user drag
   WindowMinimized,
   WindowMaximized,
   WindowRestored,

@@ -278,6 +278,11 @@ void Translate(const Event& e) {
     case EventType::WindowResized:
       if (window != nullptr) OnResized(window, e);
       break;
+    case EventType::WindowPlaced:
+      // The window manager's own placement: the window is where the desktop
+      // put it, and the program hears WM_MOVE / WM_SIZE without a drag bracket.
+      if (window != nullptr) SyncWindowBoundsFromHost(window);
+      break;
     case EventType::WindowMinimized:
       CloseSizeMove();
       if (window != nullptr) MinimizeNow(window, true);

@@ -24,7 +24,9 @@ std::vector<Event> Collect(Host& host) {
 std::vector<Event> Geometry(const std::vector<Event>& events) {
   std::vector<Event> geometry;
   for (const Event& event : events) {
-    if (event.type == EventType::WindowMoved || event.type == EventType::WindowResized) geometry.push_back(event);
+    if (event.type == EventType::WindowMoved || event.type == EventType::WindowResized ||
+        event.type == EventType::WindowPlaced)
+      geometry.push_back(event);
   }
   return geometry;
 }
@@ -130,21 +132,23 @@ TEST_F(EventsTest, ShowStateChangesTheFrontAskedForAreNotEchoed) {
   host().RestoreWindow(window_);
 }
 
-TEST_F(EventsTest, WindowManagerPlacementIsTakenInSilently) {
+TEST_F(EventsTest, WindowManagerPlacementIsReportedAsPlacementNotAsADrag) {
   // A window manager moves a window it maps into place, and sizes one the
-  // front maximised: neither is a user's drag. A resize is, at once.
+  // front maximised: neither is a user's drag, but the front must learn
+  // where the window really is. A resize is a drag, at once.
   const WindowId shown = MakeWindow(100, 80);
   ASSERT_NE(shown, kNoWindow);
   sdlId_ = SDL_GetWindowID(host().NativeWindow(shown));
   DrainEvents();
   PushWindowEvent(SDL_WINDOWEVENT_MOVED, 41, 52);
   PushWindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 300, 200);
-  EXPECT_EQ(Types(Geometry(Collect(host()))), std::vector<EventType>{EventType::WindowResized});
+  EXPECT_EQ(Types(Geometry(Collect(host()))),
+            (std::vector<EventType>{EventType::WindowPlaced, EventType::WindowResized}));
 
   host().MaximizeWindow(shown);
   PushWindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 640, 480);
   PushWindowEvent(SDL_WINDOWEVENT_MAXIMIZED);
-  EXPECT_EQ(Types(Collect(host())), std::vector<EventType>{});
+  EXPECT_EQ(Types(Collect(host())), std::vector<EventType>{EventType::WindowPlaced});
   host().RestoreWindow(shown);
 }
 

@@ -66,7 +66,10 @@ void SdlHostImpl::TranslateWindowEvent(const SDL_WindowEvent& sdlEvent, Event& e
       if (window->pendingPositions.Consume(position) || position == window->knownPosition) break;
       window->pendingPositions.Clear();
       window->knownPosition = position;
-      if (SDL_GetTicks64() < window->adoptMovesUntil) break;
+      if (SDL_GetTicks64() < window->adoptMovesUntil) {
+        event.type = EventType::WindowPlaced;
+        break;
+      }
       event.type = EventType::WindowMoved;
       event.x = position.x;
       event.y = position.y;
@@ -78,7 +81,10 @@ void SdlHostImpl::TranslateWindowEvent(const SDL_WindowEvent& sdlEvent, Event& e
       if (window->pendingSizes.Consume(size) || size == window->knownSize) break;
       window->pendingSizes.Clear();
       window->knownSize = size;
-      if (SDL_GetTicks64() < window->adoptSizesUntil) break;
+      if (SDL_GetTicks64() < window->adoptSizesUntil) {
+        event.type = EventType::WindowPlaced;
+        break;
+      }
       event.type = EventType::WindowResized;
       event.width = size.width;
       event.height = size.height;

@@ -1,6 +1,9 @@
 // Device creation with the fall-back to the reference rasterizer, the
 // presentation parameters, reset after loss or resize, and release.
 
+#include <cstdio>
+
+#include "framework/debug_trace.h"
 #include "framework/device_stats_text.h"
 #include "framework/render_app.h"
 #include "framework/window_placement.h"
@@ -8,6 +11,7 @@
 #include "helpers/device_cursor.h"
 #include "helpers/frame_timer.h"
 #include "helpers/media_search.h"
+#include "settings/value_names.h"
 
 namespace {
 
@@ -73,6 +77,24 @@ static void AdoptSwapChain(RenderApp& app) {
   }
 }
 
+// One line per device made or reset, with the choice it was made from.
+static void TraceDevice(const RenderApp& app, const char* event) {
+  if (!DebugTraceEnabled()) return;
+  const D3DPRESENT_PARAMETERS& pp = app.presentParams;
+  char line[1024];
+  std::snprintf(line, sizeof(line),
+                "%s: type=%s; windowed=%d; size=%ux%u; adapterFormat=%s; backBuffer=%s; depth=%s; "
+                "multisample=%s/%lu; vertexProcessing=%s; interval=%s; adapter=%s\n",
+                event, DeviceTypeName(app.settings.CurrentDeviceType()), pp.Windowed, pp.BackBufferWidth,
+                pp.BackBufferHeight, FormatName(app.settings.CurrentDisplayMode().Format, true),
+                FormatName(pp.BackBufferFormat, true),
+                pp.EnableAutoDepthStencil ? FormatName(pp.AutoDepthStencilFormat, true) : "(not used)",
+                MultisampleTypeName(pp.MultiSampleType), static_cast<unsigned long>(pp.MultiSampleQuality),
+                VertexProcessingName(app.settings.CurrentVertexProcessing()),
+                PresentIntervalName(pp.PresentationInterval), app.settings.CurrentAdapter()->identifier.Description);
+  OutputDebugStringA(line);
+}
+
 HRESULT RenderApp::OpenDevice() {
   AdapterRecord* adapter = settings.CurrentAdapter();
   DeviceRecord* deviceRecord = settings.CurrentDevice();
@@ -109,6 +131,7 @@ HRESULT RenderApp::OpenDevice() {
       hr = RestoreDeviceResources();
       if (SUCCEEDED(hr)) {
         resourcesRestored = true;
+        TraceDevice(*this, "device opened");
         return S_OK;
       }
       ReleaseDeviceResources();
@@ -173,6 +196,7 @@ HRESULT RenderApp::ResetDevice() {
     return hr;
   }
   resourcesRestored = true;
+  TraceDevice(*this, "device reset");
 
   // A still picture gets one update after the reset, with the clock held.
   if (!animating) {

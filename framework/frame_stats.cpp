@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <iterator>
 
+#include "framework/debug_trace.h"
 #include "framework/render_app.h"
 #include "helpers/frame_timer.h"
 #include "settings/value_names.h"
@@ -89,4 +90,9 @@ void RenderApp::UpdateFrameStats() {
       settings.CurrentMultisampleType(),
   };
   BuildFrameStatsText(input, frameStatsText, sizeof(frameStatsText));
+  if (DebugTraceEnabled()) {
+    char line[128];
+    std::snprintf(line, sizeof(line), "frame stats: %s\n", frameStatsText);
+    OutputDebugStringA(line);
+  }
 }

@@ -6,8 +6,17 @@
 #     alt-x         Alt+X ends the program with 0
 #     no-direct3d   without Direct3D a box captioned "main" tells so; OK ends the program with 0
 #     settings      F2 opens "Direct3D Settings"; Esc cancels it, Esc again ends the program with 0
+#     settings-ok   OK at once rebuilds the device with the settings in force; frames go on
+#     settings-change  another vertex processing chosen with the keyboard; OK rebuilds the
+#                   device with it, everything else unchanged
+#     settings-cancel  the same change, then Cancel: no new device
+#     alt-enter     Alt+Enter covers the screen; Alt+Enter again restores the window's place and size
 #
-# Run inside scripts/xvfb-session. Screenshots stay in OUTPUT_DIR.
+# The program runs with RENDER_APP_TRACE set: each device made or reset and
+# each frame-rate update is a line on its standard error, which is how the
+# scenarios read the device choice the dialog produced.
+#
+# Run inside scripts/xvfb-session. Screenshots and stderr stay in OUTPUT_DIR.
 set -uo pipefail
 
 scenario="$1"
@@ -20,7 +29,8 @@ fail() { echo "FAIL [$scenario]: $*" >&2; failures=$((failures + 1)); }
 
 program_pid=""
 start_program() {
-  (cd "$(dirname "$program")" && env PLATFORM_HOST=sdl SDL_VIDEODRIVER=x11 "$@" "$program") 2>"$out/$scenario.stderr" &
+  (cd "$(dirname "$program")" && env PLATFORM_HOST=sdl SDL_VIDEODRIVER=x11 RENDER_APP_TRACE=1 "$@" "$program") \
+    2>"$out/$scenario.stderr" &
   program_pid=$!
 }
 
@@ -53,6 +63,70 @@ find_window() {  # title
 press() {  # keys...
   xdotool windowfocus --sync "$window" >/dev/null 2>&1
   xdotool key --clearmodifiers "$@"
+}
+
+# --- The trace ------------------------------------------------------------
+trace_lines() {  # prefix: the matching lines, prefix removed
+  sed -n "s/^$1: //p" "$out/$scenario.stderr"
+}
+trace_count() {  # prefix
+  trace_lines "$1" | wc -l
+}
+wait_trace() {  # prefix count seconds: until at least count lines
+  for _ in $(seq 1 $(($3 * 10))); do
+    [ "$(trace_count "$1")" -ge "$2" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+field() {  # line name: the value of "name=value;"
+  printf '%s\n' "$1" | tr ';' '\n' | sed -n "s/^ *$2=//p"
+}
+without() {  # line name: the line with that field removed
+  printf '%s\n' "$1" | tr ';' '\n' | grep -v "^ *$2=" | tr '\n' ';'
+}
+
+# Frames are presented again: a frame-rate line newer than the last device change.
+expect_frames_after_change() {
+  local before
+  before=$(trace_count "frame stats")
+  wait_trace "frame stats" $((before + 1)) 3 || fail "no frame after the device change"
+}
+
+geometry() {  # window: "X,Y WxH" of its client area on the screen
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+                           /Width:/ {w=$2} /Height:/ {h=$2} END {print x "," y " " w "x" h}'
+}
+
+# Opens the dialog over the main window and checks the device the program
+# started with; leaves `window` on the dialog and `first_device` set.
+first_device=""
+open_dialog() {
+  if ! find_window main; then
+    fail "no window titled \"main\""
+    return 1
+  fi
+  main_window="$window"
+  wait_trace "device opened" 1 5 || { fail "no device opened"; return 1; }
+  first_device=$(trace_lines "device opened" | head -n1)
+  [ "$(field "$first_device" type)" = D3DDEVTYPE_HAL ] || fail "first device: $first_device"
+  [ "$(field "$first_device" windowed)" = 1 ] || fail "first device not windowed: $first_device"
+  [ "$(field "$first_device" size)" = 512x512 ] || fail "first back buffer: $first_device"
+  [ -n "$(field "$first_device" adapter)" ] || fail "the adapter has no description"
+  press F2
+  if ! find_window "Direct3D Settings"; then
+    fail "F2 opened no \"Direct3D Settings\" dialog"
+    return 1
+  fi
+  sleep 0.3
+}
+
+# From the first control (the adapter list): the tab stops are the adapter
+# and device lists, the display-kind radio group, then (the mode lists being
+# disabled while windowed) back buffer, depth, multisample type and quality,
+# vertex processing.
+to_vertex_processing() {
+  press Tab Tab Tab Tab Tab Tab Tab
 }
 
 case "$scenario" in
@@ -90,6 +164,83 @@ case "$scenario" in
         xdotool search --onlyvisible --name "^Direct3D Settings\$" >/dev/null 2>&1 && fail "Esc left the dialog open"
       fi
       window="$main_window"
+      press Escape
+    fi
+    wait_exit 10
+    [ "$exit_status" = 0 ] || fail "exit status $exit_status"
+    ;;
+  settings-ok)
+    start_program
+    if open_dialog; then
+      import -window root "$out/$scenario-dialog.png" 2>/dev/null
+      press Return
+      wait_trace "device opened" 2 5 || fail "OK built no new device"
+      xdotool search --onlyvisible --name "^Direct3D Settings\$" >/dev/null 2>&1 && fail "OK left the dialog open"
+      second=$(trace_lines "device opened" | sed -n 2p)
+      [ "$second" = "$first_device" ] || fail "OK at once changed the device: $second"
+      expect_frames_after_change
+      window="$main_window"
+      find_window main || fail "the main window is gone after OK"
+      import -window root "$out/$scenario.png" 2>/dev/null
+      press Escape
+    fi
+    wait_exit 10
+    [ "$exit_status" = 0 ] || fail "exit status $exit_status"
+    ;;
+  settings-change | settings-cancel)
+    start_program
+    if open_dialog; then
+      to_vertex_processing
+      press Down
+      sleep 0.3
+      import -window root "$out/$scenario-dialog.png" 2>/dev/null
+      if [ "$scenario" = settings-change ]; then
+        press Return
+        wait_trace "device opened" 2 5 || fail "OK built no new device"
+        second=$(trace_lines "device opened" | sed -n 2p)
+        before=$(field "$first_device" vertexProcessing)
+        after=$(field "$second" vertexProcessing)
+        [ -n "$after" ] && [ "$after" != "$before" ] || fail "vertex processing $before stayed $after"
+        [ "$(without "$second" vertexProcessing)" = "$(without "$first_device" vertexProcessing)" ] ||
+          fail "more than the vertex processing changed: $second"
+      else
+        press Escape
+        sleep 0.5
+        xdotool search --onlyvisible --name "^Direct3D Settings\$" >/dev/null 2>&1 && fail "Esc left the dialog open"
+      fi
+      expect_frames_after_change
+      [ "$scenario" = settings-cancel ] && [ "$(trace_count "device opened")" != 1 ] && fail "Cancel built a device"
+      [ "$(trace_count "device reset")" = 0 ] || fail "the device was reset"
+      window="$main_window"
+      press Escape
+    fi
+    wait_exit 10
+    [ "$exit_status" = 0 ] || fail "exit status $exit_status"
+    ;;
+  alt-enter)
+    start_program
+    if ! find_window main; then
+      fail "no window titled \"main\""
+    else
+      wait_trace "device opened" 1 5 || fail "no device opened"
+      screen=$(xwininfo -root | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
+      windowed=$(geometry "$window")
+      press alt+Return
+      wait_trace "device reset" 1 5 || fail "Alt+Enter reset no device"
+      sleep 0.5
+      full=$(trace_lines "device reset" | sed -n 1p)
+      [ "$(field "$full" windowed)" = 0 ] && [ "$(field "$full" size)" = "$screen" ] ||
+        fail "full-screen device: $full"
+      [ "$(geometry "$window")" = "0,0 $screen" ] || fail "full screen at $(geometry "$window"), screen $screen"
+      import -window root "$out/$scenario-full.png" 2>/dev/null
+      press alt+Return
+      wait_trace "device reset" 2 5 || fail "Alt+Enter again reset no device"
+      sleep 0.5
+      back=$(trace_lines "device reset" | sed -n 2p)
+      [ "$(field "$back" windowed)" = 1 ] && [ "$(field "$back" size)" = 512x512 ] || fail "windowed device: $back"
+      [ "$(geometry "$window")" = "$windowed" ] || fail "back at $(geometry "$window"), was $windowed"
+      expect_frames_after_change
+      import -window root "$out/$scenario.png" 2>/dev/null
       press Escape
     fi
     wait_exit 10

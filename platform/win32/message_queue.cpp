@@ -16,6 +16,7 @@ struct MessageQueue {
   bool quitPending = false;
   int quitCode = 0;
   int sendDepth = 0;
+  int hostWaits = 0;  // waits in progress in the host (nested through its idle handler)
   DWORD lastMessageTime = 0;
 };
 
@@ -78,6 +79,14 @@ bool PeekCore(MSG& out, HWND filter, UINT first, UINT last, bool remove) {
   return false;
 }
 
+// Blocks in the host until it has an event or a queue change ends the wait.
+void WaitInHost() {
+  MessageQueue& q = Queue();
+  ++q.hostWaits;
+  host::CurrentHost().WaitEvent(HostWaitTimeoutMs());
+  --q.hostWaits;
+}
+
 LRESULT CallProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   Window* w = FindWindowObject(window);
   if (w == nullptr || w->proc == nullptr) return 0;
@@ -88,10 +97,20 @@ LRESULT CallProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 bool TakeNextMessage(MSG& msg) { return PeekCore(msg, nullptr, 0, 0, true); }
 
-void PostMessageAtFront(const MSG& msg) { Queue().posted.push_front(msg); }
+void PostMessageAtFront(const MSG& msg) {
+  Queue().posted.push_front(msg);
+  NoteQueueChanged();
+}
 
 void PostInputMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   Queue().posted.push_back(MakeMessage(window, message, wParam, lParam));
+  NoteQueueChanged();
+}
+
+void NoteQueueChanged() {
+  // Outside a wait the thread looks at the queue before it waits again, so
+  // a wake-up would only cost the real host a round trip.
+  if (Queue().hostWaits > 0) host::CurrentHost().Wake();
 }
 
 void ForgetWindowInQueue(HWND window) {
@@ -140,9 +159,8 @@ BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     return TRUE;
   }
   if (window != nullptr && FindWindowOrFail(window) == nullptr) return FALSE;
-  // The queue belongs to the program's one thread, which checks it before
-  // every wait, so posting needs no wake-up of the host.
   Queue().posted.push_back(MakeMessage(window, message, wParam, lParam));
+  NoteQueueChanged();
   return TRUE;
 }
 
@@ -150,6 +168,7 @@ void WINAPI PostQuitMessage(int exitCode) {
   MessageQueue& q = Queue();
   q.quitPending = true;
   q.quitCode = exitCode;
+  NoteQueueChanged();
 }
 
 BOOL WINAPI PeekMessageA(LPMSG msg, HWND window, UINT first, UINT last, UINT remove) {
@@ -173,13 +192,13 @@ BOOL WINAPI GetMessageA(LPMSG msg, HWND window, UINT first, UINT last) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return -1;
   }
-  while (!PeekCore(*msg, window, first, last, true)) host::CurrentHost().WaitEvent(HostWaitTimeoutMs());
+  while (!PeekCore(*msg, window, first, last, true)) WaitInHost();
   return msg->message != WM_QUIT;
 }
 
 BOOL WINAPI WaitMessage(void) {
   MSG msg;
-  while (!PeekCore(msg, nullptr, 0, 0, false)) host::CurrentHost().WaitEvent(HostWaitTimeoutMs());
+  while (!PeekCore(msg, nullptr, 0, 0, false)) WaitInHost();
   return TRUE;
 }
 

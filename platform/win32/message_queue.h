@@ -27,6 +27,12 @@ void PostMessageAtFront(const MSG& msg);
 // Queues a message with time and cursor position filled in.
 void PostInputMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+// Something became retrievable without a host event (a post, a quit, an
+// invalid window). Code that runs while the thread waits in the host (the
+// headless host's idle handler) must end that wait, or the host takes it
+// for a wait on input that can never come.
+void NoteQueueChanged();
+
 // Drops every posted message for a destroyed window.
 void ForgetWindowInQueue(HWND window);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/win32/gdi/gdi_services.h"
+#include "platform/win32/message_queue.h"
 #include "platform/win32/pixel_target.h"
 #include "platform/win32/window_internal.h"
 
@@ -50,6 +51,7 @@ void InvalidateWindow(HWND window, const RECT* rect, bool erase) {
     w->updateRect = Union(w->updateRect, area);
     w->updatePending = true;
     w->erasePending = w->erasePending || erase;
+    NoteQueueChanged();  // WM_PAINT is now retrievable
   }
   // Children show through their parent's invalid area.
   for (HWND child : std::vector<HWND>(w->children)) {

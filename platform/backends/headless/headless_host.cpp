@@ -272,7 +272,7 @@ bool HeadlessHost::WaitEvent(int timeoutMs) {
   }
   std::fprintf(stderr,
                "headless host: the program waits for input that will never come "
-               "(nothing pending, no idle handler, session already ended)\n");
+               "(nothing pending, no wake-up from the idle handler, session already ended)\n");
   std::abort();
 }
 

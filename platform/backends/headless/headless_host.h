@@ -10,13 +10,15 @@
 //
 // Waiting: a test drives everything on one thread, so WaitEvent must not
 // block forever. When nothing is pending, the idle handler (if any) runs
-// and may inject events. A timed wait then returns after its timeout (at
-// once in manual mode, which advances the clock by the timeout). An
-// unlimited wait with nothing that could ever arrive ends the session: the
-// host reports Quit once; a second starvation aborts with a message, since
-// the program waits for input the test never gives. SetBlockWhenIdle(true)
-// makes unlimited waits really block (on a condition variable) until another
-// thread pushes an event or calls Wake.
+// and may inject events or call Wake (the window system's queue wakes the
+// wait itself when the handler posts a message, ends a dialog or
+// invalidates a window); either makes the wait return. A timed wait then
+// returns after its timeout (at once in manual mode, which advances the
+// clock by the timeout). An unlimited wait with nothing that could ever
+// arrive ends the session: the host reports Quit once; a second starvation
+// aborts with a message, since the program waits for input the test never
+// gives. SetBlockWhenIdle(true) makes unlimited waits really block (on a
+// condition variable) until another thread pushes an event or calls Wake.
 #pragma once
 
 #include <condition_variable>

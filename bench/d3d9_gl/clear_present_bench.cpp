@@ -1,17 +1,22 @@
 // The device's Clear + Present loop next to the same clear and swap done in
-// raw GL on the same window and context, at the IMMEDIATE interval where
-// swap control allows it. The device loop should keep at least 0.95x the
-// raw loop's frame rate (compare the "fps" counters of one run).
+// raw GL on the same window and context, both at the IMMEDIATE interval
+// (which every host offers), in one run. The device loop should keep at
+// least 0.95x the raw loop's frame rate: BM_DeviceClearPresent runs right
+// after BM_RawGlClearSwap and its "ratio" counter is its frame rate over
+// the raw loop's.
 //
 // Compare under X (scripts/xvfb-session): on SDL's offscreen driver a swap
 // does nothing and back-to-back clears fold into one, so the raw loop
 // measures no work there. BM_HostPresentOnly is the host's share of a
-// device frame (copy of the frame, composition with the menu strip, swap).
+// device frame (composition with the menu strip, swap);
+// BM_DeviceClearPresentOne shows interval ONE holding presents to the
+// display's refresh rate.
 #include <windows.h>
 #include <d3d9.h>
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 
 #include "platform/backends/sdl_gl/d3d/gl_window_link.h"
@@ -34,7 +39,7 @@ void PumpMessages() {
 struct Scene {
   HWND window = nullptr;
   IDirect3D9* direct3d = nullptr;
-  UINT interval = D3DPRESENT_INTERVAL_DEFAULT;
+  double rawFps = 0.0;  // of the last raw loop, for the device loop's ratio
 
   Scene() {
     platform::d3d9::SelectDriver("gl");
@@ -50,12 +55,10 @@ struct Scene {
     PumpMessages();
     direct3d = Direct3DCreate9(D3D_SDK_VERSION);
     if (direct3d == nullptr) return;
-    D3DCAPS9 caps{};
-    direct3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps);
-    if (caps.PresentationIntervals & D3DPRESENT_INTERVAL_IMMEDIATE) interval = D3DPRESENT_INTERVAL_IMMEDIATE;
   }
 
-  D3DPRESENT_PARAMETERS Params(UINT width = 0, UINT height = 0) const {
+  D3DPRESENT_PARAMETERS Params(UINT width = 0, UINT height = 0,
+                               UINT interval = D3DPRESENT_INTERVAL_IMMEDIATE) const {
     D3DPRESENT_PARAMETERS params{};
     params.BackBufferWidth = width;
     params.BackBufferHeight = height;
@@ -70,8 +73,8 @@ struct Scene {
     return params;
   }
 
-  IDirect3DDevice9* CreateDevice() const {
-    D3DPRESENT_PARAMETERS params = Params();
+  IDirect3DDevice9* CreateDevice(UINT interval = D3DPRESENT_INTERVAL_IMMEDIATE) const {
+    D3DPRESENT_PARAMETERS params = Params(0, 0, interval);
     IDirect3DDevice9* device = nullptr;
     direct3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &device);
     return device;
@@ -91,22 +94,6 @@ bool Ready(benchmark::State& state) {
   return true;
 }
 
-void BM_DeviceClearPresent(benchmark::State& state) {
-  if (!Ready(state)) return;
-  IDirect3DDevice9* device = TheScene().CreateDevice();
-  if (device == nullptr) {
-    state.SkipWithError("CreateDevice failed");
-    return;
-  }
-  for (auto _ : state) {
-    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x00404080, 1.0f, 0);
-    device->Present(nullptr, nullptr, nullptr, nullptr);
-  }
-  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  device->Release();
-}
-BENCHMARK(BM_DeviceClearPresent)->UseRealTime()->MinTime(2.0);
-
 // The same frame with nothing between the program and GL: clear the
 // window's framebuffer and swap.
 void BM_RawGlClearSwap(benchmark::State& state) {
@@ -114,11 +101,12 @@ void BM_RawGlClearSwap(benchmark::State& state) {
   auto* host = platform::host::sdl::CurrentSdlHost();
   const platform::host::WindowId window = platform::d3d9::gl::HostWindowOf(TheScene().window);
   SDL_Window* native = host->NativeWindow(window);
-  host->SetSwapInterval(TheScene().interval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
+  host->SetSwapInterval(0);
   host->MakeContextCurrent(window);
   int width = 0;
   int height = 0;
   host->DrawableSize(window, width, height);
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
@@ -127,15 +115,52 @@ void BM_RawGlClearSwap(benchmark::State& state) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     SDL_GL_SwapWindow(native);
   }
+  TheScene().rawFps = static_cast<double>(state.iterations()) /
+                      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RawGlClearSwap)->UseRealTime()->MinTime(2.0);
+
+// Clear + Present through the device; the frame rate, and its ratio to
+// the raw loop's that ran just before.
+double DeviceLoop(benchmark::State& state, UINT interval) {
+  IDirect3DDevice9* device = TheScene().CreateDevice(interval);
+  if (device == nullptr) {
+    state.SkipWithError("CreateDevice failed");
+    return 0.0;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x00404080, 1.0f, 0);
+    device->Present(nullptr, nullptr, nullptr, nullptr);
+  }
+  const double fps = static_cast<double>(state.iterations()) /
+                     std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  device->Release();
+  return fps;
+}
+
+void BM_DeviceClearPresent(benchmark::State& state) {
+  if (!Ready(state)) return;
+  const double fps = DeviceLoop(state, D3DPRESENT_INTERVAL_IMMEDIATE);
+  if (TheScene().rawFps > 0.0) state.counters["ratio"] = fps / TheScene().rawFps;
+}
+BENCHMARK(BM_DeviceClearPresent)->UseRealTime()->MinTime(2.0);
+
+// Interval ONE: about the display's refresh rate, through swap control or
+// presents paced by the host.
+void BM_DeviceClearPresentOne(benchmark::State& state) {
+  if (Ready(state)) DeviceLoop(state, D3DPRESENT_INTERVAL_ONE);
+}
+BENCHMARK(BM_DeviceClearPresentOne)->UseRealTime()->MinTime(1.0);
 
 // The host's part of Present alone, fed the same size of texture.
 void BM_HostPresentOnly(benchmark::State& state) {
   if (!Ready(state)) return;
   auto* host = platform::host::sdl::CurrentSdlHost();
   const platform::host::WindowId window = platform::d3d9::gl::HostWindowOf(TheScene().window);
+  host->SetSwapInterval(0);
   host->MakeContextCurrent(window);
   GLuint texture = 0;
   glGenTextures(1, &texture);
@@ -143,6 +168,7 @@ void BM_HostPresentOnly(benchmark::State& state) {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kClientSize, kClientSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
   for (auto _ : state) host->PresentDeviceFrame(window, texture, kClientSize, kClientSize);
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  host->ReleaseDeviceFrame(texture);
   glDeleteTextures(1, &texture);
 }
 BENCHMARK(BM_HostPresentOnly)->UseRealTime()->MinTime(2.0);

@@ -25,10 +25,13 @@ class GlFullscreenTest : public GlDeviceTest {
     return RECT{display.bounds.x, display.bounds.y, display.bounds.x + display.bounds.width,
                 display.bounds.y + display.bounds.height};
   }
-  // The back buffer holds the colour, and the window shows it. SDL's
-  // offscreen windows keep the drawable they were created with, so a window
-  // grown to cover the display is only read back under X.
-  void ExpectShowsEverywhere(std::uint32_t color) {
+  // Cleared to the colour, the back buffer holds it, and once presented the
+  // window shows it (after a present the back buffer's contents are
+  // undefined, as under the discard swap effect). SDL's offscreen windows
+  // keep the drawable they were created with, so a window grown to cover
+  // the display is only read back under X.
+  void ClearPresentAndExpectEverywhere(std::uint32_t color) {
+    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, color, 1.0f, 0), D3D_OK);
     IDirect3DSurface9* backBuffer = nullptr;
     ASSERT_EQ(device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
     D3DSURFACE_DESC desc{};
@@ -49,6 +52,7 @@ class GlFullscreenTest : public GlDeviceTest {
     copy->UnlockRect();
     copy->Release();
     EXPECT_EQ(wrongInBuffer, 0);
+    ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
 
     const char* videoDriver = std::getenv("SDL_VIDEODRIVER");
     if (videoDriver != nullptr && std::string(videoDriver) == "offscreen") return;
@@ -77,8 +81,7 @@ TEST_F(GlFullscreenTest, CoversTheDisplayAndResetToWindowedPutsTheWindowBack) {
   EXPECT_TRUE(SameRect(covering, display)) << covering.left << "," << covering.top << " " << covering.right << ","
                                            << covering.bottom;
   EXPECT_TRUE(GetWindowLongA(window_, GWL_EXSTYLE) & WS_EX_TOPMOST);
-  ClearAndPresent(0x00404080);
-  ExpectShowsEverywhere(0x404080);
+  ClearPresentAndExpectEverywhere(0x404080);
 
   TakeWindowedStyle();
   D3DPRESENT_PARAMETERS windowed = WindowedParams();
@@ -122,8 +125,7 @@ TEST_F(GlFullscreenTest, MinimisingLosesTheDeviceUntilItIsRestoredAndReset) {
   params = FullscreenParams();
   ASSERT_EQ(device_->Reset(&params), D3D_OK);
   EXPECT_EQ(device_->TestCooperativeLevel(), D3D_OK);
-  ClearAndPresent(0x0000FF00);
-  ExpectShowsEverywhere(0x00FF00);
+  ClearPresentAndExpectEverywhere(0x00FF00);
 }
 
 // The window system tells the host that another application took the focus.

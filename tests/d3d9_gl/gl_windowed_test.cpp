@@ -1,6 +1,8 @@
 // Windowed devices on the GL driver: what Clear and Present show in the
 // window (read back through the host's composition), Reset, the viewport
-// rule of Clear, multisampling and resource round trips.
+// rule of Clear, multisampling and resource round trips, what stays on
+// screen between presents, and presentation intervals.
+#include <chrono>
 #include <cstring>
 
 #include "gl_device_fixture.h"
@@ -189,6 +191,55 @@ TEST_F(GlWindowedTest, CursorAndResourceCallsSucceedOnRealObjects) {
   std::memset(locked.pBits, 0xFF, static_cast<std::size_t>(locked.Pitch) * 256);
   EXPECT_EQ(glyphs->UnlockRect(0), D3D_OK);
   glyphs->Release();
+}
+
+TEST_F(GlWindowedTest, TheWindowKeepsThePresentedFrameWhileTheDeviceDrawsAndAfterItIsGone) {
+  ASSERT_EQ(CreateDevice(WindowedParams()), D3D_OK);
+  ClearAndPresent(0x00FF0000);
+  // The next frame is drawn but not presented yet: the window, composed
+  // again as on an expose, still shows the last one.
+  ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0x000000FF, 1.0f, 0), D3D_OK);
+  EXPECT_EQ(ReadWindow().Client(7, 7), 0xFF0000u);
+  ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  EXPECT_EQ(ReadWindow().Client(7, 7), 0x0000FFu);
+  // Two presents later the device draws into the first frame's buffer again.
+  ClearAndPresent(0x0000FF00);
+  ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00FFFFFF, 1.0f, 0), D3D_OK);
+  EXPECT_EQ(ReadWindow().Client(7, 7), 0x00FF00u);
+
+  // Reset and release take the back buffer away; the window keeps its frame.
+  D3DPRESENT_PARAMETERS params = WindowedParams(64, 64);
+  ASSERT_EQ(device_->Reset(&params), D3D_OK);
+  EXPECT_EQ(ReadWindow().Client(kClientSize - 1, kClientSize - 1), 0x00FF00u);
+  ClearAndPresent(0x00808000);
+  EXPECT_EQ(device_->Release(), 0u);
+  device_ = nullptr;
+  EXPECT_EQ(ReadWindow().Client(kClientSize - 1, kClientSize - 1), 0x808000u);
+}
+
+TEST_F(GlWindowedTest, ImmediateAndOneAreOfferedAndOneShowsAtMostOneFramePerRefresh) {
+  D3DCAPS9 caps{};
+  ASSERT_EQ(direct3d_->GetDeviceCaps(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, &caps), D3D_OK);
+  EXPECT_TRUE(caps.PresentationIntervals & D3DPRESENT_INTERVAL_IMMEDIATE);
+  EXPECT_TRUE(caps.PresentationIntervals & D3DPRESENT_INTERVAL_ONE);
+
+  D3DPRESENT_PARAMETERS params = WindowedParams();
+  params.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+  ASSERT_EQ(CreateDevice(params), D3D_OK);
+  ClearAndPresent(0x00000000);
+
+  params.PresentationInterval = D3DPRESENT_INTERVAL_ONE;
+  ASSERT_EQ(device_->Reset(&params), D3D_OK);
+  D3DDISPLAYMODE mode{};
+  ASSERT_EQ(direct3d_->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode), D3D_OK);
+  const double period = 1.0 / (mode.RefreshRate > 0 ? mode.RefreshRate : 60);
+  ClearAndPresent(0x00000000);  // on the beat from here
+  constexpr int kPresents = 6;
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < kPresents; ++i) ClearAndPresent(0x00000000);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  // A lower bound only: a busy machine may take longer, never shorter.
+  EXPECT_GE(seconds, (kPresents - 1) * period);
 }
 
 }  // namespace

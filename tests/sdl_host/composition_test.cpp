@@ -92,7 +92,9 @@ TEST_F(CompositionTest, DeviceFrameStretchesBelowTheStripUntilPixelsTakeOver) {
   ASSERT_TRUE(host().MakeContextCurrent(window));
   const GLuint frame = TopRedBottomBlueTexture(16, 8);  // smaller than the client area: stretched
   host().PresentDeviceFrame(window, frame, 16, 8);
-  glDeleteTextures(1, &frame);  // the host keeps its own copy
+  // The driver deletes its texture; told first, the host keeps a copy.
+  host().ReleaseDeviceFrame(frame);
+  glDeleteTextures(1, &frame);
 
   std::vector<std::uint32_t> shown = Read(window);
   EXPECT_EQ(At(shown, 5, 0), 0xFF00FF00u) << "strip comes from the pixels";

@@ -43,16 +43,22 @@ GLuint CompileShader(GLenum stage, const char* source) {
   return shader;
 }
 
-GLuint CreateTexture(GLint filter) {
+GLuint CreateTexture() {
   GLuint texture = 0;
   glGenTextures(1, &texture);
   glBindTexture(GL_TEXTURE_2D, texture);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
   return texture;
+}
+
+GLuint CreateSampler(GLint filter) {
+  GLuint sampler = 0;
+  glGenSamplers(1, &sampler);
+  glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, filter);
+  glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, filter);
+  glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  return sampler;
 }
 
 }  // namespace
@@ -87,12 +93,14 @@ bool Compositor::Initialize() {
   glGenVertexArrays(1, &vertexArray_);
   glGenFramebuffers(1, &readFramebuffer_);
   glGenFramebuffers(1, &drawFramebuffer_);
+  nearestSampler_ = CreateSampler(GL_NEAREST);
+  linearSampler_ = CreateSampler(GL_LINEAR);
   return true;
 }
 
 void Compositor::ReleaseLayers(WindowLayers& layers) {
   glDeleteTextures(1, &layers.contentTexture);
-  glDeleteTextures(1, &layers.frameTexture);
+  glDeleteTextures(1, &layers.frameCopy);  // frameTexture may be the driver's
   layers = WindowLayers{};
 }
 
@@ -101,11 +109,14 @@ void Compositor::Shutdown() {
   glDeleteVertexArrays(1, &vertexArray_);
   glDeleteFramebuffers(1, &readFramebuffer_);
   glDeleteFramebuffers(1, &drawFramebuffer_);
+  glDeleteSamplers(1, &nearestSampler_);
+  glDeleteSamplers(1, &linearSampler_);
   *this = Compositor{};
 }
 
-void Compositor::UploadContent(WindowLayers& layers, const PixelView& content) {
-  if (layers.contentTexture == 0) layers.contentTexture = CreateTexture(GL_NEAREST);
+void Compositor::UploadContent(WindowLayers& layers, const PixelView& content, int menuStripHeight,
+                               bool clientFromPixels) {
+  if (layers.contentTexture == 0) layers.contentTexture = CreateTexture();
   glBindTexture(GL_TEXTURE_2D, layers.contentTexture);
   glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
@@ -119,31 +130,44 @@ void Compositor::UploadContent(WindowLayers& layers, const PixelView& content) {
     layers.contentWidth = content.width;
     layers.contentHeight = content.height;
   } else {
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, content.width, content.height, GL_BGRA,
-                    GL_UNSIGNED_INT_8_8_8_8_REV, content.pixels);
+    const bool onlyStripShows = !clientFromPixels && layers.frameTexture != 0;
+    const int rows = onlyStripShows ? menuStripHeight : content.height;
+    if (rows > 0) {
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, content.width, rows, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                      content.pixels);
+    }
   }
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 }
 
-void Compositor::StoreDeviceFrame(WindowLayers& layers, GLuint texture, int width, int height) {
-  if (layers.frameTexture == 0) layers.frameTexture = CreateTexture(GL_LINEAR);
-  if (width != layers.frameWidth || height != layers.frameHeight) {
-    glBindTexture(GL_TEXTURE_2D, layers.frameTexture);
+void Compositor::ShowDeviceFrame(WindowLayers& layers, GLuint texture, int width, int height) {
+  layers.frameTexture = texture;
+  layers.frameWidth = width;
+  layers.frameHeight = height;
+}
+
+void Compositor::KeepDeviceFrame(WindowLayers& layers, GLuint texture) {
+  if (texture == 0 || layers.frameTexture != texture) return;
+  const int width = layers.frameWidth;
+  const int height = layers.frameHeight;
+  if (layers.frameCopy == 0) layers.frameCopy = CreateTexture();
+  if (width != layers.copyWidth || height != layers.copyHeight) {
+    glBindTexture(GL_TEXTURE_2D, layers.frameCopy);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-    layers.frameWidth = width;
-    layers.frameHeight = height;
+    layers.copyWidth = width;
+    layers.copyHeight = height;
   }
   ResetState(drawFramebuffer_);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer_);
   glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                         layers.frameTexture, 0);
+  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layers.frameCopy, 0);
   glReadBuffer(GL_COLOR_ATTACHMENT0);
   glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-  // Detached at once: the driver may delete or resize its texture at will.
+  // Detached at once: the driver is about to delete or redraw its texture.
   glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
   glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  layers.frameTexture = layers.frameCopy;
 }
 
 void Compositor::ResetState(GLuint drawFramebuffer) {
@@ -159,8 +183,9 @@ void Compositor::ResetState(GLuint drawFramebuffer) {
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
 }
 
-void Compositor::DrawQuad(GLuint texture, const float screen[4], const float tex[4]) {
+void Compositor::DrawQuad(GLuint texture, GLuint sampler, const float screen[4], const float tex[4]) {
   glBindTexture(GL_TEXTURE_2D, texture);
+  glBindSampler(0, sampler);
   glUniform4fv(screenRectLocation_, 1, screen);
   glUniform4fv(texRectLocation_, 1, tex);
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
@@ -171,19 +196,24 @@ void Compositor::Compose(const WindowLayers& layers, int drawableWidth, int draw
   if (program_ == 0 || drawableWidth <= 0 || drawableHeight <= 0) return;
   ResetState(0);
   glViewport(0, bottom, drawableWidth, drawableHeight);
-  glEnable(GL_SCISSOR_TEST);  // the area may be a corner of a larger surface
-  glScissor(0, bottom, drawableWidth, drawableHeight);
-  glClearColor(1.0f, 1.0f, 1.0f, 1.0f);  // what a window shows before anything is drawn
-  glClear(GL_COLOR_BUFFER_BIT);
-  glDisable(GL_SCISSOR_TEST);
-  if (layers.contentTexture == 0 && layers.frameTexture == 0) return;
+  const int strip = std::clamp(stripPixels, 0, drawableHeight);
+  const bool nothingToDraw = layers.contentTexture == 0 && layers.frameTexture == 0;
+  // The client quad always covers its part; the strip is left bare only
+  // when a device frame shows before the front has drawn any pixels. Only
+  // then does the window need the white it shows before anything is drawn.
+  if (nothingToDraw || (strip > 0 && layers.contentTexture == 0)) {
+    glEnable(GL_SCISSOR_TEST);  // the area may be a corner of a larger surface
+    glScissor(0, bottom, drawableWidth, drawableHeight);
+    glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+  }
+  if (nothingToDraw) return;
 
   glUseProgram(program_);
   glBindVertexArray(vertexArray_);
   glActiveTexture(GL_TEXTURE0);
-  glBindSampler(0, 0);
 
-  const int strip = std::clamp(stripPixels, 0, drawableHeight);
   const float stripBottom = 1.0f - 2.0f * float(strip) / float(drawableHeight);
   // Content pixels map one to one onto the framebuffer (while the front
   // catches up with a resize the edge columns stretch, the text does not).
@@ -195,17 +225,19 @@ void Compositor::Compose(const WindowLayers& layers, int drawableWidth, int draw
   if (strip > 0 && layers.contentTexture != 0) {
     const float screen[4] = {-1.0f, 1.0f, 1.0f, stripBottom};
     const float tex[4] = {0.0f, 0.0f, contentU, contentV(strip)};
-    DrawQuad(layers.contentTexture, screen, tex);
+    DrawQuad(layers.contentTexture, nearestSampler_, screen, tex);
   }
   if (strip < drawableHeight) {
     const float screen[4] = {-1.0f, stripBottom, 1.0f, -1.0f};
     const bool fromPixels = layers.frameTexture == 0 || (layers.clientFromPixels && layers.contentTexture != 0);
     if (fromPixels) {
       const float tex[4] = {0.0f, contentV(strip), contentU, contentV(drawableHeight)};
-      DrawQuad(layers.contentTexture, screen, tex);
+      DrawQuad(layers.contentTexture, nearestSampler_, screen, tex);
     } else {
-      const float tex[4] = {0.0f, 0.0f, 1.0f, 1.0f};  // the back buffer stretches over the client area
-      DrawQuad(layers.frameTexture, screen, tex);
+      // The back buffer stretches over the client area.
+      const bool oneToOne = layers.frameWidth == drawableWidth && layers.frameHeight == drawableHeight - strip;
+      const float tex[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+      DrawQuad(layers.frameTexture, oneToOne ? nearestSampler_ : linearSampler_, screen, tex);
     }
   }
   glBindVertexArray(0);

@@ -1,9 +1,13 @@
 // Composition of one window's two layers with the host's GL context.
 //
-// Each window keeps two textures: its content pixels (menu strip + client
-// area, uploaded whenever the front changes them) and a copy of the last
-// device frame. Composing draws at most two textured quads with one cached
-// program; nothing is allocated per frame.
+// Each window has two layers: its content pixels (menu strip + client area,
+// uploaded whenever the front changes them) and the last device frame. The
+// frame is the driver's own back-buffer texture, shown where it is, with no
+// copy per present; only when the driver is about to draw into or delete a
+// texture that a window still shows does the window take a copy of its own
+// (KeepDeviceFrame), so that it can be composed again on expose or resize.
+// Composing draws at most two textured quads with one cached program;
+// nothing is allocated per frame.
 #pragma once
 
 #include "platform/backends/host.h"
@@ -21,9 +25,12 @@ struct WindowLayers {
   int contentHeight = 0;
   int menuStripHeight = 0;
   bool clientFromPixels = true;  // until the first present the pixels are all there is
-  GLuint frameTexture = 0;
+  GLuint frameTexture = 0;  // the driver's texture, or frameCopy once kept
   int frameWidth = 0;
   int frameHeight = 0;
+  GLuint frameCopy = 0;  // the window's own texture, made on the first keep
+  int copyWidth = 0;
+  int copyHeight = 0;
 };
 
 class Compositor {
@@ -35,10 +42,15 @@ class Compositor {
   void ReleaseLayers(WindowLayers& layers);
   void Shutdown();
 
-  void UploadContent(WindowLayers& layers, const PixelView& content);
-  // Copies `texture` into the layers' frame texture (reallocated only when
-  // the size changes).
-  void StoreDeviceFrame(WindowLayers& layers, GLuint texture, int width, int height);
+  // Uploads the content pixels; only the strip rows while the client area
+  // shows the device frame and the size is unchanged, since no other row
+  // of the pixels is on screen then.
+  void UploadContent(WindowLayers& layers, const PixelView& content, int menuStripHeight, bool clientFromPixels);
+  // The layers show `texture` (the driver's) from now on.
+  void ShowDeviceFrame(WindowLayers& layers, GLuint texture, int width, int height);
+  // When the layers show the driver's `texture`, copies it into their own
+  // texture (reallocated only when the size changes) and shows that.
+  void KeepDeviceFrame(WindowLayers& layers, GLuint texture);
   // Draws the layers into the default framebuffer of the current window,
   // over the area `width` x `height` whose lowest GL row is `bottom`.
   // `stripPixels`: the strip's height in framebuffer pixels.
@@ -46,12 +58,17 @@ class Compositor {
 
  private:
   void ResetState(GLuint drawFramebuffer);
-  void DrawQuad(GLuint texture, const float screen[4], const float tex[4]);
+  void DrawQuad(GLuint texture, GLuint sampler, const float screen[4], const float tex[4]);
 
   GLuint program_ = 0;
   GLuint vertexArray_ = 0;
   GLuint readFramebuffer_ = 0;
   GLuint drawFramebuffer_ = 0;
+  // Samplers override whatever filters the driver gave its textures. A
+  // frame that maps one to one onto the window is read with nearest
+  // filtering: the same pixels as linear at texel centres, at less cost.
+  GLuint nearestSampler_ = 0;
+  GLuint linearSampler_ = 0;
   GLint screenRectLocation_ = -1;
   GLint texRectLocation_ = -1;
 };

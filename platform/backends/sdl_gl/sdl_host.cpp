@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 namespace platform::host {
 
@@ -115,7 +116,7 @@ bool SdlHostImpl::MakeCurrentOn(HostWindow* window) {
     currentDrawable_ = drawable;
   }
   // Swap intervals belong to drawables on some systems: set each once.
-  if (window != nullptr && window->appliedSwapInterval != swapInterval_) {
+  if (window != nullptr && swapInterval_ >= 0 && window->appliedSwapInterval != swapInterval_) {
     SDL_GL_SetSwapInterval(swapInterval_);
     window->appliedSwapInterval = swapInterval_;
   }
@@ -133,9 +134,22 @@ bool SdlHostImpl::MakeContextCurrent(WindowId window) {
 
 bool SdlHostImpl::SetSwapInterval(int interval) {
   if (interval < 0 || !MakeCurrentOn(nullptr)) return false;
-  // Probe on the anchor so that a refused interval is known now.
-  if (SDL_GL_SetSwapInterval(interval) != 0) return false;
-  swapInterval_ = interval;
+  // Probe on the anchor so that a refused interval is known now. The
+  // offscreen driver's surfaces have no display whose blanks a swap could
+  // wait for, whatever EGL answers.
+  const bool granted = !offscreen_ && SDL_GL_SetSwapInterval(interval) == 0;
+  if (granted) {
+    swapControlGranted_ = true;
+    swapInterval_ = interval;
+    pacedPresents_ = false;
+    return true;
+  }
+  // Without swap control a swap never waits: 0 holds as it is, unless an
+  // earlier grant left windows waiting; 1 is paced here; the rest cannot
+  // be promised.
+  if (interval > 1 || (interval == 0 && swapControlGranted_)) return false;
+  pacedPresents_ = interval == 1;
+  for (auto& [id, window] : windows_) window.pacer.Restart();
   return true;
 }
 
@@ -424,8 +438,9 @@ void SdlHostImpl::UpdateWindowContent(WindowId window, const PixelView& content,
       content.height <= 0 || content.stride < content.width || !MakeCurrentOn(hostWindow)) {
     return;
   }
-  compositor_.UploadContent(hostWindow->layers, content);
-  hostWindow->layers.menuStripHeight = std::clamp(menuStripHeight, 0, content.height);
+  const int strip = std::clamp(menuStripHeight, 0, content.height);
+  compositor_.UploadContent(hostWindow->layers, content, strip, clientFromPixels);
+  hostWindow->layers.menuStripHeight = strip;
   hostWindow->layers.clientFromPixels = clientFromPixels;
   ComposeInto(*hostWindow);
   SDL_GL_SwapWindow(hostWindow->sdl);
@@ -437,10 +452,31 @@ void SdlHostImpl::PresentDeviceFrame(WindowId window, GLuint texture, int width,
       !MakeCurrentOn(hostWindow)) {
     return;
   }
-  compositor_.StoreDeviceFrame(hostWindow->layers, texture, width, height);
+  compositor_.ShowDeviceFrame(hostWindow->layers, texture, width, height);
   hostWindow->layers.clientFromPixels = false;  // a present covers what GDI drew
   ComposeInto(*hostWindow);
+  if (pacedPresents_) WaitForBlank(*hostWindow);
   SDL_GL_SwapWindow(hostWindow->sdl);
+}
+
+void SdlHostImpl::WaitForBlank(HostWindow& window) {
+  const int display = SDL_GetWindowDisplayIndex(window.sdl);
+  SDL_DisplayMode mode{};
+  if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) mode.refresh_rate = 0;
+  const PresentPacer::Clock::time_point now = PresentPacer::Clock::now();
+  const PresentPacer::Clock::time_point shown = window.pacer.NextPresent(now, PresentPacer::PeriodOf(mode.refresh_rate));
+  if (shown > now) std::this_thread::sleep_until(shown);
+}
+
+void SdlHostImpl::ReleaseDeviceFrame(GLuint texture) {
+  if (texture == 0) return;
+  for (auto& [id, window] : windows_) {
+    if (window.layers.frameTexture != texture) continue;
+    // Any drawable will do for a copy between textures: stay where the
+    // context is.
+    if (currentDrawable_ == nullptr && !MakeCurrentOn(nullptr)) return;
+    compositor_.KeepDeviceFrame(window.layers, texture);
+  }
 }
 
 SDL_Window* SdlHostImpl::NativeWindow(WindowId window) {

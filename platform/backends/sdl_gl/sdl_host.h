@@ -27,13 +27,13 @@
 // as large as the display and never resized; the window is drawn in its
 // top-left corner, which DrawableSize and ReadComposedPixels describe.
 //
-// GL state: composing binds draw framebuffer 0 (and, while it copies a
-// device frame, read and draw framebuffers of its own), its own program,
-// vertex array, textures on unit 0, sampler 0 and pixel unpack buffer 0;
-// sets the viewport, scissor box, colour mask, fill mode and unpack
-// alignment; and turns off blending, depth, stencil, scissor, culling,
-// rasterizer discard and sRGB writes. It restores none of it: the driver
-// sets its own state again after a present or a window update. The
+// GL state: composing binds draw framebuffer 0 (and, while it keeps a copy
+// of a device frame, read and draw framebuffers of its own), its own
+// program, vertex array, textures and samplers on unit 0 and pixel unpack
+// buffer 0; sets the viewport, scissor box, colour mask, fill mode and
+// unpack alignment; and turns off blending, depth, stencil, scissor,
+// culling, rasterizer discard and sRGB writes. It restores none of it: the
+// driver sets its own state again after a present or a window update. The
 // compositor expects the clip origin GL_LOWER_LEFT (the driver flips y in
 // its shaders, not through glClipControl's origin).
 #pragma once
@@ -67,14 +67,24 @@ class SdlHost : public Host {
   virtual bool MakeContextCurrent(WindowId window) = 0;
   // Size of the window's default framebuffer in pixels.
   virtual bool DrawableSize(WindowId window, int& width, int& height) = 0;
-  // 0: no wait for vertical sync; n: every n-th one. Applied to each window
-  // the next time it swaps. False when the context refuses the interval.
+  // 0: presents never wait for a vertical blank. 1: at most one present
+  // per blank of the display, through the window system's swap control
+  // where it grants it, else by holding each PresentDeviceFrame until the
+  // next blank period at the display's refresh rate (60 Hz when the mode
+  // gives none). Greater n: only with swap control. Applied to each window
+  // the next time it swaps. False when the interval cannot be honoured.
   virtual bool SetSwapInterval(int interval) = 0;
   // Shows `texture` (GL_TEXTURE_2D, rows stored top row first, `width` x
   // `height`) stretched over the client area of `window`, the menu strip
-  // above it from the content pixels, and swaps. The host keeps a copy so
-  // that it can compose the window again without the program.
+  // above it from the content pixels, and swaps. The host goes on showing
+  // this very texture when it composes the window again without the
+  // program (expose, resize), so it must stay as it is until the driver
+  // calls ReleaseDeviceFrame.
   virtual void PresentDeviceFrame(WindowId window, GLuint texture, int width, int height) = 0;
+  // The driver is about to draw into, resize or delete `texture`: every
+  // window still showing it takes a copy of its own first. Costs nothing
+  // when no window shows it.
+  virtual void ReleaseDeviceFrame(GLuint texture) = 0;
   // Composes `window` into its default framebuffer without swapping and
   // reads it back: 0xAARRGGBB, rows top-down, alpha 0xFF. For tests.
   virtual bool ReadComposedPixels(WindowId window, std::vector<std::uint32_t>& pixels, int& width,

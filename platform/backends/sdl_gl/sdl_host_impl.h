@@ -6,6 +6,7 @@
 
 #include "platform/backends/sdl_gl/sdl_compositor.h"
 #include "platform/backends/sdl_gl/sdl_host.h"
+#include "platform/backends/sdl_gl/sdl_present_pacer.h"
 
 #include <array>
 #include <atomic>
@@ -84,6 +85,7 @@ struct HostWindow {
   bool borderedBeforeCover = true;
   Rect windowedBounds;  // where full screen returns to
   int appliedSwapInterval = -1;
+  PresentPacer pacer;  // used only while presents are paced
   // Offscreen driver only: the size of the window's EGL surface, fixed when
   // SDL creates it (resizing the window leaves it as it is). The window is
   // drawn in its top-left corner.
@@ -161,6 +163,7 @@ class SdlHostImpl final : public SdlHost {
   bool DrawableSize(WindowId window, int& width, int& height) override;
   bool SetSwapInterval(int interval) override;
   void PresentDeviceFrame(WindowId window, GLuint texture, int width, int height) override;
+  void ReleaseDeviceFrame(GLuint texture) override;
   bool ReadComposedPixels(WindowId window, std::vector<std::uint32_t>& pixels, int& width,
                           int& height) override;
 
@@ -171,6 +174,7 @@ class SdlHostImpl final : public SdlHost {
   bool MakeCurrentOn(HostWindow* window);
   FramebufferArea AreaOf(HostWindow& window);
   void ComposeInto(HostWindow& window);
+  void WaitForBlank(HostWindow& window);
   void Recompose(HostWindow& window);
   void ExpectBounds(HostWindow& window, const Rect& bounds);
   void ChangeShowState(WindowId window, ShowState state);
@@ -190,7 +194,11 @@ class SdlHostImpl final : public SdlHost {
   SDL_GLContext context_ = nullptr;
   bool contextFailed_ = false;
   SDL_Window* currentDrawable_ = nullptr;
-  int swapInterval_ = 0;
+  // What the window system's swap control applies to each window; -1
+  // where it grants none, so that each window keeps what it has.
+  int swapInterval_ = -1;
+  bool swapControlGranted_ = false;  // some interval was ever granted
+  bool pacedPresents_ = false;       // interval 1 without swap control
   Compositor compositor_;
 
   EventQueue queue_;

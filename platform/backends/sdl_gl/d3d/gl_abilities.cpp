@@ -131,8 +131,8 @@ bool ProbeGlAbilities(host::sdl::SdlHost& host, GlAbilities& out) {
   glDeleteFramebuffers(1, &framebuffer);
   ClearErrors();
 
-  // Swap control as the window system grants it; the device asks again
-  // for the interval it was created with.
+  // The intervals the host can honour, through swap control or by pacing
+  // presents; the device asks again for the interval it was created with.
   out.swapOne = host.SetSwapInterval(1);
   out.swapImmediate = host.SetSwapInterval(0);
   return true;

@@ -18,9 +18,10 @@ void FillHalCaps(const MachineInfo& machine, UINT adapter, D3DCAPS9& caps) {
 
   caps.Caps2 = D3DCAPS2_DYNAMICTEXTURES;
   caps.Caps3 = D3DCAPS3_COPY_TO_VIDMEM | D3DCAPS3_COPY_TO_SYSTEMMEM;
-  // DEFAULT is always there; the others only where swap control grants
-  // them. Software rendering keeps no vertical-blank count, so every n-th
-  // blank (TWO..FOUR) cannot be promised.
+  // DEFAULT is always there. The host honours IMMEDIATE and ONE with the
+  // window system's swap control or, without it, by pacing presents to the
+  // refresh rate. Software rendering keeps no vertical-blank count, so
+  // every n-th blank (TWO..FOUR) cannot be promised.
   caps.PresentationIntervals = (gl.swapImmediate ? D3DPRESENT_INTERVAL_IMMEDIATE : 0u) |
                                (gl.swapOne ? D3DPRESENT_INTERVAL_ONE : 0u);
   caps.CursorCaps = D3DCURSORCAPS_COLOR;

@@ -3,6 +3,7 @@
 #include "platform/backends/sdl_gl/d3d/gl_device.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/backends/sdl_gl/d3d/gl_window_link.h"
 
@@ -116,7 +117,7 @@ HRESULT GlDevice::BuildSwapChain(const SwapChainDesc& desc) {
   const int samples = SampleCountFor(machine_->gl, desc.format, desc.multiSampleType, desc.multiSampleQuality);
   if (colour == nullptr || samples == 0) return D3DERR_INVALIDCALL;
   SwapChainSurfaces surfaces;
-  if (HRESULT result = MakeColourSurface(*colour, desc.width, desc.height, samples, &surfaces.backBuffer);
+  if (HRESULT result = MakeColourSurface(*colour, desc.width, desc.height, samples, true, &surfaces.backBuffer);
       FAILED(result)) {
     return result;
   }
@@ -137,9 +138,16 @@ HRESULT GlDevice::BuildSwapChain(const SwapChainDesc& desc) {
   targetsChanged_ = true;
   viewport_ = D3DVIEWPORT9{0, 0, desc.width, desc.height, 0.0f, 1.0f};
   draw_.SetDefaults(desc.width, desc.height, desc.autoDepthStencil);
-  // A new back buffer starts black, its depth buffer far and stencil 0.
+  // A new back buffer starts black, both textures of it, its depth buffer
+  // far and stencil 0.
   Clear(0, nullptr, D3DCLEAR_TARGET | (desc.autoDepthStencil ? D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL : 0u),
         0xFF000000u, 1.0f, 0);
+  GlResource& backBuffer = *Find(surfaces.backBuffer);
+  std::swap(backBuffer.texture, backBuffer.spareTexture);
+  targetsChanged_ = true;
+  Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+  std::swap(backBuffer.texture, backBuffer.spareTexture);
+  targetsChanged_ = true;
   return D3D_OK;
 }
 
@@ -201,7 +209,23 @@ HRESULT GlDevice::Present(const RECT* source, const RECT* dest, HWND destOverrid
   ApplySwapInterval();
   const GLuint texture = ResolvedTexture(*backBuffer);
   host_.PresentDeviceFrame(window, texture, static_cast<int>(backBuffer->width), static_cast<int>(backBuffer->height));
+  FlipBackBuffer(*backBuffer);
   return D3D_OK;
+}
+
+void GlDevice::FlipBackBuffer(GlResource& backBuffer) {
+  // The program cannot rely on what a back buffer holds after a present
+  // (the swap effects it uses discard or flip), so the frame before last
+  // is as good a start as any.
+  std::swap(backBuffer.texture, backBuffer.spareTexture);
+  host_.ReleaseDeviceFrame(backBuffer.texture);  // shown elsewhere through an override window
+  if (colourTarget_ != surfaces_.backBuffer || backBuffer.renderbuffer != 0) return;
+  if (targetsChanged_) return;  // attached at the next draw or clear anyway
+  // Same format and size: the framebuffer stays complete, so the texture
+  // is swapped in without asking GL again.
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, targetFramebuffer_);
+  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, backBuffer.texture,
+                         static_cast<GLint>(colourTargetLevel_));
 }
 
 HRESULT GlDevice::DisplayMode(D3DDISPLAYMODE* mode) {

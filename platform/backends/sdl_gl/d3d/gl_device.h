@@ -33,6 +33,10 @@ struct GlResource {
   UINT levels = 1;
   int samples = 1;
   GLuint texture = 0;       // textures and colour surfaces (multisampled ones: the resolved copy)
+  // Back buffers only: the other texture of a flip pair. The host goes on
+  // showing the texture last presented while the device draws into the
+  // other one, so no present has to copy a frame.
+  GLuint spareTexture = 0;
   GLuint renderbuffer = 0;  // depth surfaces and multisampled colour surfaces
   GLuint buffer = 0;
   UINT size = 0;
@@ -132,10 +136,15 @@ class GlDevice final : public DeviceDriver {
   HRESULT BuildSwapChain(const SwapChainDesc& desc);
   void DestroySwapChain();
   void ApplySwapInterval();
+  // After a present: the back buffer draws into its spare texture, and the
+  // texture just shown stays with the host.
+  void FlipBackBuffer(GlResource& backBuffer);
   bool CannotHoldDisplay() const;
 
   // Colour targets, depth surfaces (gl_device_resources.cpp).
-  HRESULT MakeColourSurface(const GlFormat& format, UINT width, UINT height, int samples, ResourceId* id);
+  // `flipPair`: a back buffer, with a spare texture to present from.
+  HRESULT MakeColourSurface(const GlFormat& format, UINT width, UINT height, int samples, bool flipPair,
+                            ResourceId* id);
   HRESULT MakeDepthSurface(const GlFormat& format, UINT width, UINT height, int samples, ResourceId* id);
   // The single-sample texture that shows `resource`, resolving first.
   GLuint ResolvedTexture(GlResource& resource);

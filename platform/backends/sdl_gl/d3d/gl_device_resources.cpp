@@ -67,10 +67,16 @@ ResourceId GlDevice::Add(GlResource&& resource) {
 }
 
 void GlDevice::Release(GlResource& resource) {
+  // A back buffer's textures may be on screen: the host keeps a copy.
+  if (resource.kind == GlResource::Kind::ColourSurface) {
+    host_.ReleaseDeviceFrame(resource.texture);
+    host_.ReleaseDeviceFrame(resource.spareTexture);
+  }
   glDeleteTextures(1, &resource.texture);
+  glDeleteTextures(1, &resource.spareTexture);
   glDeleteRenderbuffers(1, &resource.renderbuffer);
   glDeleteBuffers(1, &resource.buffer);
-  resource.texture = resource.renderbuffer = resource.buffer = 0;
+  resource.texture = resource.spareTexture = resource.renderbuffer = resource.buffer = 0;
 }
 
 void GlDevice::DestroyResource(ResourceId id) {
@@ -87,7 +93,8 @@ void GlDevice::DestroyResource(ResourceId id) {
 // Creation
 // ---------------------------------------------------------------------------
 
-HRESULT GlDevice::MakeColourSurface(const GlFormat& format, UINT width, UINT height, int samples, ResourceId* id) {
+HRESULT GlDevice::MakeColourSurface(const GlFormat& format, UINT width, UINT height, int samples, bool flipPair,
+                                    ResourceId* id) {
   if (!MakeCurrent()) return D3DERR_DRIVERINTERNALERROR;
   ClearErrors();
   GlResource resource;
@@ -97,6 +104,7 @@ HRESULT GlDevice::MakeColourSurface(const GlFormat& format, UINT width, UINT hei
   resource.height = height;
   resource.samples = samples;
   resource.texture = NewTexture(format, width, height, 1);
+  if (flipPair) resource.spareTexture = NewTexture(format, width, height, 1);
   if (samples > 1) {
     // Drawn at full sample rate; resolved into the texture when shown or read.
     glGenRenderbuffers(1, &resource.renderbuffer);
@@ -174,7 +182,7 @@ HRESULT GlDevice::CreateSurface(const SurfaceDesc& desc, ResourceId* id) {
   }
   if ((desc.usage & D3DUSAGE_RENDERTARGET) != 0) {
     if (!abilities->renderTarget) return D3DERR_INVALIDCALL;
-    return MakeColourSurface(*abilities->format, desc.width, desc.height, samples, id);
+    return MakeColourSurface(*abilities->format, desc.width, desc.height, samples, false, id);
   }
   return D3DERR_INVALIDCALL;
 }

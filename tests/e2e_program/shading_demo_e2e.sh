@@ -9,6 +9,7 @@
 #     settings-ok   OK at once rebuilds the device with the settings in force; frames go on
 #     settings-change  another vertex processing chosen with the keyboard; OK rebuilds the
 #                   device with it, everything else unchanged
+#     settings-interval  the same with another present interval
 #     settings-cancel  the same change, then Cancel: no new device
 #     alt-enter     Alt+Enter covers the screen; Alt+Enter again restores the window's place and size
 #
@@ -128,6 +129,9 @@ open_dialog() {
 to_vertex_processing() {
   press Tab Tab Tab Tab Tab Tab Tab
 }
+to_present_interval() {
+  press Tab Tab Tab Tab Tab Tab Tab Tab
+}
 
 case "$scenario" in
   escape | alt-x)
@@ -187,22 +191,28 @@ case "$scenario" in
     wait_exit 10
     [ "$exit_status" = 0 ] || fail "exit status $exit_status"
     ;;
-  settings-change | settings-cancel)
+  settings-change | settings-interval | settings-cancel)
     start_program
     if open_dialog; then
-      to_vertex_processing
+      changed=vertexProcessing
+      if [ "$scenario" = settings-interval ]; then
+        changed=interval
+        to_present_interval
+      else
+        to_vertex_processing
+      fi
       press Down
       sleep 0.3
       import -window root "$out/$scenario-dialog.png" 2>/dev/null
-      if [ "$scenario" = settings-change ]; then
+      if [ "$scenario" != settings-cancel ]; then
         press Return
         wait_trace "device opened" 2 5 || fail "OK built no new device"
         second=$(trace_lines "device opened" | sed -n 2p)
-        before=$(field "$first_device" vertexProcessing)
-        after=$(field "$second" vertexProcessing)
-        [ -n "$after" ] && [ "$after" != "$before" ] || fail "vertex processing $before stayed $after"
-        [ "$(without "$second" vertexProcessing)" = "$(without "$first_device" vertexProcessing)" ] ||
-          fail "more than the vertex processing changed: $second"
+        before=$(field "$first_device" "$changed")
+        after=$(field "$second" "$changed")
+        [ -n "$after" ] && [ "$after" != "$before" ] || fail "$changed $before stayed $after"
+        [ "$(without "$second" "$changed")" = "$(without "$first_device" "$changed")" ] ||
+          fail "more than the $changed changed: $second"
       else
         press Escape
         sleep 0.5

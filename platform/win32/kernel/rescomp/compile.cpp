@@ -1,31 +1,12 @@
 // The compiler's entry points: preprocess, parse, decode icons.
 #include "platform/win32/kernel/rescomp/compile.h"
 
-#include <fstream>
-#include <sstream>
-
+#include "platform/win32/kernel/rescomp/host_files.h"
 #include "platform/win32/kernel/rescomp/icon_decoder.h"
 #include "platform/win32/kernel/rescomp/parser.h"
 #include "platform/win32/kernel/rescomp/token_stream.h"
 
 namespace platform::win32::rescomp {
-namespace {
-
-bool ReadHostFile(const std::string& path, std::string& contents) {
-  std::ifstream stream(path, std::ios::binary);
-  if (!stream) return false;
-  std::ostringstream buffer;
-  buffer << stream.rdbuf();
-  contents = buffer.str();
-  return true;
-}
-
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-}  // namespace
 
 std::string CompileError::Text() const { return file + ":" + std::to_string(line) + ": " + message; }
 

@@ -8,9 +8,8 @@
 #include "platform/win32/kernel/rescomp/token_stream.h"
 
 #include <cctype>
-#include <fstream>
-#include <sstream>
 
+#include "platform/win32/kernel/rescomp/host_files.h"
 #include "platform/win32/kernel/rescomp/symbols.h"
 
 namespace platform::win32::rescomp {
@@ -284,20 +283,6 @@ class ConditionEvaluator {
   std::size_t index_ = 0;
   int nesting_ = 0;
 };
-
-bool ReadHostFile(const std::string& path, std::string& contents) {
-  std::ifstream stream(path, std::ios::binary);
-  if (!stream) return false;
-  std::ostringstream buffer;
-  buffer << stream.rdbuf();
-  contents = buffer.str();
-  return true;
-}
-
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
 
 }  // namespace
 

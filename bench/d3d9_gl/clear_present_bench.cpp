@@ -11,6 +11,13 @@
 // device frame (composition with the menu strip, swap);
 // BM_DeviceClearPresentOne shows interval ONE holding presents to the
 // display's refresh rate.
+//
+// BM_RawGlTwoPassClearSwap is the floor of any present that composes: raw
+// GL clearing a texture, drawing it onto the window and swapping. On
+// llvmpipe every pass over a new framebuffer costs about as much as the
+// whole one-pass raw frame (its threads meet twice per pass, whatever the
+// pass draws; a blit is a quad drawn by the blitter, no cheaper), so the
+// device's frame rate is compared with that loop too ("device_ratio").
 #include <windows.h>
 #include <d3d9.h>
 
@@ -18,6 +25,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <utility>
 
 #include "platform/backends/sdl_gl/d3d/gl_window_link.h"
 #include "platform/backends/sdl_gl/sdl_host.h"
@@ -40,6 +48,7 @@ struct Scene {
   HWND window = nullptr;
   IDirect3D9* direct3d = nullptr;
   double rawFps = 0.0;  // of the last raw loop, for the device loop's ratio
+  double deviceFps = 0.0;  // of the last IMMEDIATE device loop
 
   Scene() {
     platform::d3d9::SelectDriver("gl");
@@ -144,9 +153,114 @@ double DeviceLoop(benchmark::State& state, UINT interval) {
 void BM_DeviceClearPresent(benchmark::State& state) {
   if (!Ready(state)) return;
   const double fps = DeviceLoop(state, D3DPRESENT_INTERVAL_IMMEDIATE);
+  TheScene().deviceFps = fps;
   if (TheScene().rawFps > 0.0) state.counters["ratio"] = fps / TheScene().rawFps;
 }
 BENCHMARK(BM_DeviceClearPresent)->UseRealTime()->MinTime(2.0);
+
+GLuint CompileProgram(const char* vertexSource, const char* fragmentSource) {
+  const GLuint program = glCreateProgram();
+  for (auto [stage, source] : {std::pair{GL_VERTEX_SHADER, vertexSource}, std::pair{GL_FRAGMENT_SHADER, fragmentSource}}) {
+    const GLuint shader = glCreateShader(stage);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    glAttachShader(program, shader);
+    glDeleteShader(shader);
+  }
+  glLinkProgram(program);
+  GLint linked = GL_FALSE;
+  glGetProgramiv(program, GL_LINK_STATUS, &linked);
+  if (linked != GL_TRUE) {
+    glDeleteProgram(program);
+    return 0;
+  }
+  return program;
+}
+
+// The device frame's two passes in raw GL, right after the device loop:
+// the clear into a back-buffer-like texture with its depth-stencil buffer,
+// then that texture drawn over the window as one quad (rows flipped), then
+// the swap.
+void BM_RawGlTwoPassClearSwap(benchmark::State& state) {
+  if (!Ready(state)) return;
+  auto* host = platform::host::sdl::CurrentSdlHost();
+  const platform::host::WindowId window = platform::d3d9::gl::HostWindowOf(TheScene().window);
+  SDL_Window* native = host->NativeWindow(window);
+  host->SetSwapInterval(0);
+  host->MakeContextCurrent(window);
+  int width = 0;
+  int height = 0;
+  host->DrawableSize(window, width, height);
+  const GLuint program = CompileProgram(R"(#version 330 core
+out vec2 texCoord;
+void main() {
+  vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
+  gl_Position = vec4(corner.x * 2.0 - 1.0, 1.0 - corner.y * 2.0, 0.0, 1.0);
+  texCoord = corner;
+})",
+                                        R"(#version 330 core
+uniform sampler2D image;
+in vec2 texCoord;
+out vec4 color;
+void main() { color = vec4(texture(image, texCoord).rgb, 1.0); })");
+  if (program == 0) {
+    state.SkipWithError("quad program does not link");
+    return;
+  }
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+  GLuint depth = 0;
+  glGenRenderbuffers(1, &depth);
+  glBindRenderbuffer(GL_RENDERBUFFER, depth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+  GLuint framebuffer = 0;
+  glGenFramebuffers(1, &framebuffer);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+  glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+  GLuint vertexArray = 0;
+  glGenVertexArrays(1, &vertexArray);
+  glUseProgram(program);
+  glUniform1i(glGetUniformLocation(program, "image"), 0);
+  glBindSampler(0, 0);
+  glDisable(GL_BLEND);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_STENCIL_TEST);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_CULL_FACE);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
+  glViewport(0, 0, width, height);
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+    glClearColor(0.25f, 0.25f, 0.5f, 1.0f);
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBindVertexArray(vertexArray);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    SDL_GL_SwapWindow(native);
+  }
+  const double fps = static_cast<double>(state.iterations()) /
+                     std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  if (TheScene().deviceFps > 0.0) state.counters["device_ratio"] = TheScene().deviceFps / fps;
+  glBindVertexArray(0);
+  glDeleteVertexArrays(1, &vertexArray);
+  glDeleteFramebuffers(1, &framebuffer);
+  glDeleteRenderbuffers(1, &depth);
+  glDeleteTextures(1, &texture);
+  glDeleteProgram(program);
+}
+BENCHMARK(BM_RawGlTwoPassClearSwap)->UseRealTime()->MinTime(2.0);
 
 // Interval ONE: about the display's refresh rate, through swap control or
 // presents paced by the host.

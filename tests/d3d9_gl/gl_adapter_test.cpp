@@ -132,7 +132,7 @@ TEST_F(GlAdapterTest, MultisampleTypesAreTheSampleCountsGlOffers) {
   }
 }
 
-TEST_F(GlAdapterTest, HalCapsAreHonestAndOtherDeviceTypesAreNotOffered) {
+TEST_F(GlAdapterTest, HalCapsAreHonestAndSoftwareDevicesAreNotOffered) {
   D3DCAPS9 caps{};
   ASSERT_EQ(direct3d_->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), D3D_OK);
   EXPECT_EQ(caps.VertexShaderVersion, D3DVS_VERSION(3, 0));
@@ -151,10 +151,10 @@ TEST_F(GlAdapterTest, HalCapsAreHonestAndOtherDeviceTypesAreNotOffered) {
                                           D3DPRESENT_INTERVAL_FOUR),
             0u);
 
-  for (D3DDEVTYPE type : {D3DDEVTYPE_REF, D3DDEVTYPE_SW}) {
-    EXPECT_EQ(direct3d_->GetDeviceCaps(0, type, &caps), D3DERR_NOTAVAILABLE) << type;
-    EXPECT_EQ(direct3d_->CheckDeviceType(0, type, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, TRUE), D3DERR_NOTAVAILABLE);
-  }
+  // REF: gl_ref_test.cpp.
+  EXPECT_EQ(direct3d_->GetDeviceCaps(0, D3DDEVTYPE_SW, &caps), D3DERR_NOTAVAILABLE);
+  EXPECT_EQ(direct3d_->CheckDeviceType(0, D3DDEVTYPE_SW, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, TRUE),
+            D3DERR_NOTAVAILABLE);
 }
 
 TEST_F(GlAdapterTest, BadInputFailsWithoutTouchingOutputs) {
@@ -197,7 +197,7 @@ TEST_F(GlAdapterTest, BadInputFailsWithoutTouchingOutputs) {
   D3DPRESENT_PARAMETERS params = WindowedParams();
   EXPECT_EQ(direct3d_->CreateDevice(badAdapter, D3DDEVTYPE_HAL, window_, 0x40, &params, &device_),
             D3DERR_INVALIDCALL);
-  EXPECT_TRUE(FAILED(direct3d_->CreateDevice(0, D3DDEVTYPE_REF, window_, 0x40, &params, &device_)));
+  EXPECT_TRUE(FAILED(direct3d_->CreateDevice(0, D3DDEVTYPE_SW, window_, 0x40, &params, &device_)));
   params.BackBufferFormat = unknownFormat;
   EXPECT_TRUE(FAILED(CreateDevice(params)));
   params = WindowedParams();

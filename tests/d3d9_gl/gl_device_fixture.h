@@ -103,9 +103,9 @@ class GlDeviceTest : public ::testing::Test {
     return params;
   }
 
-  HRESULT CreateDevice(D3DPRESENT_PARAMETERS params) {
-    return direct3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window_, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                   &params, &device_);
+  HRESULT CreateDevice(D3DPRESENT_PARAMETERS params, D3DDEVTYPE type = D3DDEVTYPE_HAL) {
+    return direct3d_->CreateDevice(D3DADAPTER_DEFAULT, type, window_, D3DCREATE_HARDWARE_VERTEXPROCESSING, &params,
+                                   &device_);
   }
 
   void ClearAndPresent(D3DCOLOR color) {

@@ -11,6 +11,8 @@
 #                   device with it, everything else unchanged
 #     settings-interval  the same with another present interval
 #     settings-cancel  the same change, then Cancel: no new device
+#     settings-ref  the Render Device list offers D3DDEVTYPE_REF after HAL; choosing it and OK
+#                   rebuilds the device on the reference rasterizer; frames go on
 #     alt-enter     Alt+Enter covers the screen; Alt+Enter again restores the window's place and size
 #
 # The program runs with RENDER_APP_TRACE set: each device made or reset and
@@ -222,6 +224,24 @@ case "$scenario" in
       [ "$scenario" = settings-cancel ] && [ "$(trace_count "device opened")" != 1 ] && fail "Cancel built a device"
       [ "$(trace_count "device reset")" = 0 ] || fail "the device was reset"
       window="$main_window"
+      press Escape
+    fi
+    wait_exit 10
+    [ "$exit_status" = 0 ] || fail "exit status $exit_status"
+    ;;
+  settings-ref)
+    start_program
+    if open_dialog; then
+      press Tab Down
+      sleep 0.3
+      import -window root "$out/$scenario-dialog.png" 2>/dev/null
+      press Return
+      wait_trace "device opened" 2 5 || fail "OK built no new device"
+      second=$(trace_lines "device opened" | sed -n 2p)
+      [ "$(field "$second" type)" = D3DDEVTYPE_REF ] || fail "the device after HAL is not REF: $second"
+      expect_frames_after_change
+      window="$main_window"
+      import -window root "$out/$scenario.png" 2>/dev/null
       press Escape
     fi
     wait_exit 10

@@ -51,6 +51,7 @@ SdlHostImpl::SdlHostImpl() {
 
 SdlHostImpl::~SdlHostImpl() {
   if (context_ != nullptr) {
+    TakeBackContext();
     SDL_GL_MakeCurrent(anchor_, context_);
     for (auto& [id, window] : windows_) compositor_.ReleaseLayers(window.layers);
     compositor_.Shutdown();
@@ -104,7 +105,24 @@ bool SdlHostImpl::EnsureContext() {
   return true;
 }
 
+void SdlHostImpl::TakeBackContext() {
+  if (!takeBack_) return;
+  std::function<void()> takeBack = std::move(takeBack_);
+  takeBack_ = nullptr;
+  takeBack();
+}
+
+void SdlHostImpl::YieldContext(std::function<void()> takeBack) {
+  TakeBackContext();  // an earlier yield's context lets go first
+  // SDL skips a MakeCurrent to what it believes is current: releasing
+  // through SDL keeps its belief true, so the next bind really happens.
+  SDL_GL_MakeCurrent(nullptr, nullptr);
+  currentDrawable_ = nullptr;
+  takeBack_ = std::move(takeBack);
+}
+
 bool SdlHostImpl::MakeCurrentOn(HostWindow* window) {
+  TakeBackContext();
   if (!EnsureContext()) return false;
   SDL_Window* drawable = window != nullptr ? window->sdl : anchor_;
   if (drawable != currentDrawable_) {

@@ -47,6 +47,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -65,6 +66,12 @@ class SdlHost : public Host {
   // anchor, for work that draws on no window). Creates the context when
   // there is none yet. False when there is no context or the id is unknown.
   virtual bool MakeContextCurrent(WindowId window) = 0;
+  // Releases the host's context from this thread so that the driver can
+  // make a context of its own current (with libglvnd a thread may not hold
+  // a GLX and an EGL context at once). Before the host next makes its
+  // context current, from whatever call, it runs `takeBack`, which must
+  // release the driver's context.
+  virtual void YieldContext(std::function<void()> takeBack) = 0;
   // Size of the window's default framebuffer in pixels.
   virtual bool DrawableSize(WindowId window, int& width, int& height) = 0;
   // 0: presents never wait for a vertical blank. 1: at most one present

@@ -160,6 +160,7 @@ class SdlHostImpl final : public SdlHost {
 
   SDL_Window* NativeWindow(WindowId window) override;
   bool MakeContextCurrent(WindowId window) override;
+  void YieldContext(std::function<void()> takeBack) override;
   bool DrawableSize(WindowId window, int& width, int& height) override;
   bool SetSwapInterval(int interval) override;
   void PresentDeviceFrame(WindowId window, GLuint texture, int width, int height) override;
@@ -194,6 +195,8 @@ class SdlHostImpl final : public SdlHost {
   SDL_GLContext context_ = nullptr;
   bool contextFailed_ = false;
   SDL_Window* currentDrawable_ = nullptr;
+  std::function<void()> takeBack_;  // releases the driver's context (YieldContext)
+  void TakeBackContext();
   // What the window system's swap control applies to each window; -1
   // where it grants none, so that each window keeps what it has.
   int swapInterval_ = -1;

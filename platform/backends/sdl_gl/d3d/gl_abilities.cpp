@@ -96,6 +96,15 @@ const FormatAbilities* GlAbilities::Find(D3DFORMAT format) const {
 
 bool ProbeGlAbilities(host::sdl::SdlHost& host, GlAbilities& out) {
   if (!host.MakeContextCurrent(host::kNoWindow)) return false;
+  ProbeCurrentContext(out);
+  // The intervals the host can honour, through swap control or by pacing
+  // presents; the device asks again for the interval it was created with.
+  out.swapOne = host.SetSwapInterval(1);
+  out.swapImmediate = host.SetSwapInterval(0);
+  return true;
+}
+
+void ProbeCurrentContext(GlAbilities& out) {
   const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   out.renderer = renderer != nullptr ? renderer : "OpenGL";
   GLint value = 0;
@@ -130,12 +139,6 @@ bool ProbeGlAbilities(host::sdl::SdlHost& host, GlAbilities& out) {
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glDeleteFramebuffers(1, &framebuffer);
   ClearErrors();
-
-  // The intervals the host can honour, through swap control or by pacing
-  // presents; the device asks again for the interval it was created with.
-  out.swapOne = host.SetSwapInterval(1);
-  out.swapImmediate = host.SetSwapInterval(0);
-  return true;
 }
 
 }  // namespace platform::d3d9::gl

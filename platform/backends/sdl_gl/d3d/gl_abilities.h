@@ -38,7 +38,10 @@ struct GlAbilities {
   const FormatAbilities* Find(D3DFORMAT format) const;
 };
 
-// Fills `out`; false when the host has no GL context.
+// Fills `out` from the host's context; false when the host has none.
 bool ProbeGlAbilities(host::sdl::SdlHost& host, GlAbilities& out);
+// Fills what `out` says of the GL itself from the context current now;
+// the swap intervals stay as they are (presents go through the host).
+void ProbeCurrentContext(GlAbilities& out);
 
 }  // namespace platform::d3d9::gl

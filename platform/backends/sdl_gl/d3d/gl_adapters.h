@@ -24,9 +24,15 @@ struct Adapter {
   std::vector<D3DDISPLAYMODE> modes;  // every host mode that maps to a Direct3D format
 };
 
+class RefContext;
+
+// One per device type offered: HAL renders in the host's context, REF in
+// the reference rasterizer's (gl_ref_context.h). Both see the same displays.
 struct MachineInfo {
   host::sdl::SdlHost* host = nullptr;
-  GlAbilities gl;
+  D3DDEVTYPE deviceType = D3DDEVTYPE_HAL;
+  std::shared_ptr<RefContext> refContext;  // REF only
+  GlAbilities gl;  // probed in the device type's own context
   std::vector<Adapter> adapters;
 
   const Adapter* FindAdapter(UINT ordinal) const {
@@ -54,6 +60,10 @@ int SampleCountFor(const GlAbilities& gl, D3DFORMAT format, D3DMULTISAMPLE_TYPE 
 // Everything CreateDevice and Reset refuse before touching GL.
 HRESULT ValidateSwapChain(const MachineInfo& machine, UINT adapter, const SwapChainDesc& desc);
 
+// The REF device type's machine beside `hal`: its displays, probed on the
+// reference rasterizer's context; null where none can be had.
+std::shared_ptr<const MachineInfo> OpenRefMachine(const MachineInfo& hal);
+
 // The device behind CreateDevice (gl_device.cpp).
 HRESULT CreateGlDevice(std::shared_ptr<const MachineInfo> machine, const DeviceDesc& desc,
                        std::unique_ptr<DeviceDriver>* device);
@@ -62,7 +72,7 @@ HRESULT CreateGlDevice(std::shared_ptr<const MachineInfo> machine, const DeviceD
 // next Present asks for its own again (gl_device.cpp).
 void ForgetRequestedSwapInterval();
 
-// Fills the caps of the HAL device of `adapter` (gl_caps.cpp).
-void FillHalCaps(const MachineInfo& machine, UINT adapter, D3DCAPS9& caps);
+// Fills the caps of `machine`'s device type on `adapter` (gl_caps.cpp).
+void FillCaps(const MachineInfo& machine, UINT adapter, D3DCAPS9& caps);
 
 }  // namespace platform::d3d9::gl

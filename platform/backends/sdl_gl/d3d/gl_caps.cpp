@@ -7,10 +7,10 @@
 
 namespace platform::d3d9::gl {
 
-void FillHalCaps(const MachineInfo& machine, UINT adapter, D3DCAPS9& caps) {
+void FillCaps(const MachineInfo& machine, UINT adapter, D3DCAPS9& caps) {
   const GlAbilities& gl = machine.gl;
   caps = D3DCAPS9{};
-  caps.DeviceType = D3DDEVTYPE_HAL;
+  caps.DeviceType = machine.deviceType;
   caps.AdapterOrdinal = adapter;
   caps.MasterAdapterOrdinal = adapter;
   caps.AdapterOrdinalInGroup = 0;

@@ -48,7 +48,12 @@ HRESULT CreateGlDevice(std::shared_ptr<const MachineInfo> machine, const DeviceD
 // ---------------------------------------------------------------------------
 
 GlDevice::GlDevice(std::shared_ptr<const MachineInfo> machine, const DeviceDesc& desc)
-    : machine_(std::move(machine)), host_(*machine_->host), adapter_(desc.adapter), swapChain_(desc.swapChain) {
+    : machine_(std::move(machine)),
+      host_(*machine_->host),
+      context_(machine_->refContext != nullptr ? MakeRefDeviceContext(host_, machine_->refContext)
+                                               : MakeHostDeviceContext(host_)),
+      adapter_(desc.adapter),
+      swapChain_(desc.swapChain) {
   hostWindow_ = HostWindowOf(swapChain_.window);
 }
 
@@ -77,11 +82,7 @@ GlDevice::~GlDevice() {
   glDeleteFramebuffers(1, &resolveFramebuffer_);
 }
 
-bool GlDevice::MakeCurrent() {
-  // The device window may be gone while the device lives on; the context
-  // still serves on the host's own anchor.
-  return host_.MakeContextCurrent(hostWindow_) || host_.MakeContextCurrent(host::kNoWindow);
-}
+bool GlDevice::MakeCurrent() { return context_->MakeCurrent(hostWindow_); }
 
 // ---------------------------------------------------------------------------
 // Swap chain and display
@@ -98,10 +99,12 @@ HRESULT GlDevice::ApplyDisplay(const SwapChainDesc& next) {
     // The host may have covered the display at another mode: undo it.
     if (!fullscreen_) host_.SetWindowFullscreen(hostWindow_, false, nullptr);
     AdoptHostBounds(next.window, fullscreen_);
+    MakeCurrent();
     return D3DERR_NOTAVAILABLE;
   }
   fullscreen_ = true;
   AdoptHostBounds(next.window, true);
+  MakeCurrent();  // the host and the front's messages may have bound another context
   return D3D_OK;
 }
 
@@ -110,6 +113,7 @@ void GlDevice::LeaveFullscreen() {
   fullscreen_ = false;
   host_.SetWindowFullscreen(hostWindow_, false, nullptr);
   AdoptHostBounds(swapChain_.window, false);
+  MakeCurrent();
 }
 
 HRESULT GlDevice::BuildSwapChain(const SwapChainDesc& desc) {
@@ -205,10 +209,12 @@ HRESULT GlDevice::Present(const RECT* source, const RECT* dest, HWND destOverrid
   if (CooperativeLevel() != D3D_OK) return D3DERR_DEVICELOST;
   const host::WindowId window = destOverride != nullptr ? HostWindowOf(destOverride) : hostWindow_;
   GlResource* backBuffer = Find(surfaces_.backBuffer);
-  if (window == host::kNoWindow || backBuffer == nullptr || !MakeCurrent()) return D3DERR_INVALIDCALL;
-  ApplySwapInterval();
+  if (window == host::kNoWindow || backBuffer == nullptr) return D3DERR_INVALIDCALL;
+  ApplySwapInterval();  // before MakeCurrent: the host binds its own context for it
+  if (!MakeCurrent()) return D3DERR_INVALIDCALL;
   const GLuint texture = ResolvedTexture(*backBuffer);
-  host_.PresentDeviceFrame(window, texture, static_cast<int>(backBuffer->width), static_cast<int>(backBuffer->height));
+  context_->Present(window, texture, static_cast<int>(backBuffer->width), static_cast<int>(backBuffer->height));
+  if (!MakeCurrent()) return D3DERR_INVALIDCALL;
   FlipBackBuffer(*backBuffer);
   return D3D_OK;
 }
@@ -218,7 +224,7 @@ void GlDevice::FlipBackBuffer(GlResource& backBuffer) {
   // (the swap effects it uses discard or flip), so the frame before last
   // is as good a start as any.
   std::swap(backBuffer.texture, backBuffer.spareTexture);
-  host_.ReleaseDeviceFrame(backBuffer.texture);  // shown elsewhere through an override window
+  context_->ReleaseFrame(backBuffer.texture);  // shown elsewhere through an override window
   if (colourTarget_ != surfaces_.backBuffer || backBuffer.renderbuffer != 0) return;
   if (targetsChanged_) return;  // attached at the next draw or clear anyway
   // Same format and size: the framebuffer stays complete, so the texture

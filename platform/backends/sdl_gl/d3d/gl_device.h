@@ -1,10 +1,12 @@
-// One Direct3D device on the host's GL context.
+// One Direct3D device on the GL context of its device type (the host's for
+// HAL, the reference rasterizer's for REF: gl_device_context.h).
 //
 // Every surface is a GL object with row 0 = the Direct3D top row, so a
 // Direct3D rectangle addresses GL framebuffer rows unchanged; drawing flips
 // y in clip space and the host's composition flips once more on present.
 // The host's context is shared with the compositor, which leaves its own
-// state behind: every entry point binds what it uses.
+// state behind, and any host call may bind another context: every entry
+// point makes its context current and binds what it uses.
 //
 // Sections of the implementation:
 //   gl_device.cpp            lifetime, swap chain, display, Present, loss, Clear, cursor
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "platform/backends/sdl_gl/d3d/gl_adapters.h"
+#include "platform/backends/sdl_gl/d3d/gl_device_context.h"
 #include "platform/backends/sdl_gl/d3d/gl_fixed_function.h"
 #include "platform/d3d9/state_defaults.h"
 #include "platform/backends/sdl_gl/sdl_host.h"
@@ -161,6 +164,7 @@ class GlDevice final : public DeviceDriver {
 
   std::shared_ptr<const MachineInfo> machine_;
   host::sdl::SdlHost& host_;
+  std::unique_ptr<DeviceContext> context_;
   UINT adapter_;
   SwapChainDesc swapChain_;
   host::WindowId hostWindow_ = host::kNoWindow;

@@ -69,8 +69,8 @@ ResourceId GlDevice::Add(GlResource&& resource) {
 void GlDevice::Release(GlResource& resource) {
   // A back buffer's textures may be on screen: the host keeps a copy.
   if (resource.kind == GlResource::Kind::ColourSurface) {
-    host_.ReleaseDeviceFrame(resource.texture);
-    host_.ReleaseDeviceFrame(resource.spareTexture);
+    context_->ReleaseFrame(resource.texture);
+    context_->ReleaseFrame(resource.spareTexture);
   }
   glDeleteTextures(1, &resource.texture);
   glDeleteTextures(1, &resource.spareTexture);

@@ -2,14 +2,16 @@
 // Check* answers, caps and device creation. Answers come from what the GL
 // and the host really offer (gl_abilities.cpp, the host's displays).
 //
-// Device types: HAL is this driver. REF and SW are not offered (their caps
-// queries fail): the only software rasterizer here is the one the HAL
-// already runs on.
+// Device types: HAL is this driver on the host's context. REF is the same
+// driver on Mesa's software device where EGL enumerates one (its answers
+// come from probing that context); elsewhere its caps query fails. SW is
+// never offered.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "platform/backends/sdl_gl/d3d/gl_adapters.h"
+#include "platform/backends/sdl_gl/d3d/gl_ref_context.h"
 #include "platform/backends/sdl_gl/sdl_host.h"
 
 namespace platform::d3d9 {
@@ -46,7 +48,9 @@ GUID IdentifierFor(const std::string& renderer, int display) {
 
 class GlDriver final : public Driver {
  public:
-  explicit GlDriver(std::shared_ptr<const MachineInfo> machine) : machine_(std::move(machine)) {}
+  // `ref`: null where no software rasterizer can be had.
+  GlDriver(std::shared_ptr<const MachineInfo> hal, std::shared_ptr<const MachineInfo> ref)
+      : machine_(std::move(hal)), ref_(std::move(ref)) {}
   const char* Name() const override { return "gl"; }
 
   UINT AdapterCount() override { return static_cast<UINT>(machine_->adapters.size()); }
@@ -90,18 +94,22 @@ class GlDriver final : public Driver {
   }
 
   HRESULT DeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS9* caps) override {
-    if (caps == nullptr || machine_->FindAdapter(adapter) == nullptr) return D3DERR_INVALIDCALL;
-    if (HRESULT result = CheckType(type); FAILED(result)) return result;
-    FillHalCaps(*machine_, adapter, *caps);
+    if (caps == nullptr) return D3DERR_INVALIDCALL;
+    HRESULT result = D3D_OK;
+    const MachineInfo* machine = MachineFor(adapter, type, result);
+    if (machine == nullptr) return result;
+    FillCaps(*machine, adapter, *caps);
     return D3D_OK;
   }
 
   HRESULT CheckDeviceType(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat, D3DFORMAT backBufferFormat,
                           BOOL windowed) override {
-    if (HRESULT result = CheckAdapterAndType(adapter, type); FAILED(result)) return result;
+    HRESULT result = D3D_OK;
+    const MachineInfo* machine = MachineFor(adapter, type, result);
+    if (machine == nullptr) return result;
     if (!IsDisplayFormat(adapterFormat)) return D3DERR_NOTAVAILABLE;
     if (!IsBackBufferFormat(backBufferFormat)) return D3DERR_NOTAVAILABLE;
-    if (!RenderTarget(backBufferFormat)) return D3DERR_NOTAVAILABLE;
+    if (!RenderTarget(*machine, backBufferFormat)) return D3DERR_NOTAVAILABLE;
     if (windowed) {
       // A window shows on the desktop as it is; the host composes any
       // back-buffer format into it.
@@ -116,9 +124,11 @@ class GlDriver final : public Driver {
 
   HRESULT CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat, DWORD usage,
                             D3DRESOURCETYPE resourceType, D3DFORMAT checkFormat) override {
-    if (HRESULT result = CheckAdapterAndType(adapter, type); FAILED(result)) return result;
+    HRESULT result = D3D_OK;
+    const MachineInfo* machine = MachineFor(adapter, type, result);
+    if (machine == nullptr) return result;
     if (!IsDisplayFormat(adapterFormat)) return D3DERR_NOTAVAILABLE;
-    const FormatAbilities* abilities = machine_->gl.Find(checkFormat);
+    const FormatAbilities* abilities = machine->gl.Find(checkFormat);
     if (abilities == nullptr) return D3DERR_NOTAVAILABLE;
     constexpr DWORD kKnownUsage = D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL | D3DUSAGE_DYNAMIC |
                                   D3DUSAGE_QUERY_FILTER | D3DUSAGE_QUERY_WRAPANDMIP |
@@ -147,9 +157,11 @@ class GlDriver final : public Driver {
   HRESULT CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE type, D3DFORMAT surfaceFormat, BOOL,
                                      D3DMULTISAMPLE_TYPE multiSample, DWORD* qualityLevels) override {
     if (qualityLevels != nullptr) *qualityLevels = 0;
-    if (HRESULT result = CheckAdapterAndType(adapter, type); FAILED(result)) return result;
+    HRESULT result = D3D_OK;
+    const MachineInfo* machine = MachineFor(adapter, type, result);
+    if (machine == nullptr) return result;
     if (multiSample < D3DMULTISAMPLE_NONE || multiSample > D3DMULTISAMPLE_16_SAMPLES) return D3DERR_INVALIDCALL;
-    const FormatAbilities* abilities = machine_->gl.Find(surfaceFormat);
+    const FormatAbilities* abilities = machine->gl.Find(surfaceFormat);
     if (abilities == nullptr || !(abilities->renderTarget || abilities->depthStencil)) return D3DERR_NOTAVAILABLE;
     DWORD levels = 0;
     if (multiSample == D3DMULTISAMPLE_NONE) {
@@ -170,43 +182,58 @@ class GlDriver final : public Driver {
 
   HRESULT CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat,
                                  D3DFORMAT renderTargetFormat, D3DFORMAT depthStencilFormat) override {
-    if (HRESULT result = CheckAdapterAndType(adapter, type); FAILED(result)) return result;
+    HRESULT result = D3D_OK;
+    const MachineInfo* machine = MachineFor(adapter, type, result);
+    if (machine == nullptr) return result;
     if (!IsDisplayFormat(adapterFormat)) return D3DERR_NOTAVAILABLE;
-    const FormatAbilities* depth = machine_->gl.Find(depthStencilFormat);
+    const FormatAbilities* depth = machine->gl.Find(depthStencilFormat);
     if (depth == nullptr || !depth->depthStencil) return D3DERR_NOTAVAILABLE;
     // A GL framebuffer takes any depth format beside any colour format.
-    return RenderTarget(renderTargetFormat) ? D3D_OK : D3DERR_NOTAVAILABLE;
+    return RenderTarget(*machine, renderTargetFormat) ? D3D_OK : D3DERR_NOTAVAILABLE;
   }
 
   HRESULT CheckDeviceFormatConversion(UINT adapter, D3DDEVTYPE type, D3DFORMAT source, D3DFORMAT target) override {
-    if (HRESULT result = CheckAdapterAndType(adapter, type); FAILED(result)) return result;
+    HRESULT result = D3D_OK;
+    const MachineInfo* machine = MachineFor(adapter, type, result);
+    if (machine == nullptr) return result;
     // Presenting and blits convert between any two colour targets.
-    return RenderTarget(source) && RenderTarget(target) ? D3D_OK : D3DERR_NOTAVAILABLE;
+    return RenderTarget(*machine, source) && RenderTarget(*machine, target) ? D3D_OK : D3DERR_NOTAVAILABLE;
   }
 
   HRESULT CreateDevice(const DeviceDesc& desc, std::unique_ptr<DeviceDriver>* device) override {
     if (device == nullptr) return D3DERR_INVALIDCALL;
-    if (HRESULT result = CheckAdapterAndType(desc.adapter, desc.deviceType); FAILED(result)) return result;
-    if (HRESULT result = ValidateSwapChain(*machine_, desc.adapter, desc.swapChain); FAILED(result)) return result;
-    return CreateGlDevice(machine_, desc, device);
+    HRESULT result = D3D_OK;
+    const MachineInfo* machine = MachineFor(desc.adapter, desc.deviceType, result);
+    if (machine == nullptr) return result;
+    if (FAILED(result = ValidateSwapChain(*machine, desc.adapter, desc.swapChain))) return result;
+    return CreateGlDevice(machine == ref_.get() ? ref_ : machine_, desc, device);
   }
 
  private:
-  static HRESULT CheckType(D3DDEVTYPE type) {
-    if (type == D3DDEVTYPE_HAL) return D3D_OK;
-    if (type == D3DDEVTYPE_REF || type == D3DDEVTYPE_SW || type == D3DDEVTYPE_NULLREF) return D3DERR_NOTAVAILABLE;
-    return D3DERR_INVALIDCALL;
+  // The machine of a device type on `adapter`, or null with `result`
+  // saying why. SW is never offered; REF only beside a software device.
+  const MachineInfo* MachineFor(UINT adapter, D3DDEVTYPE type, HRESULT& result) const {
+    result = D3D_OK;
+    if (machine_->FindAdapter(adapter) == nullptr) {
+      result = D3DERR_INVALIDCALL;
+    } else if (type == D3DDEVTYPE_HAL) {
+      return machine_.get();
+    } else if (type == D3DDEVTYPE_REF && ref_ != nullptr) {
+      return ref_.get();
+    } else if (type == D3DDEVTYPE_REF || type == D3DDEVTYPE_SW || type == D3DDEVTYPE_NULLREF) {
+      result = D3DERR_NOTAVAILABLE;
+    } else {
+      result = D3DERR_INVALIDCALL;
+    }
+    return nullptr;
   }
-  HRESULT CheckAdapterAndType(UINT adapter, D3DDEVTYPE type) const {
-    if (machine_->FindAdapter(adapter) == nullptr) return D3DERR_INVALIDCALL;
-    return CheckType(type);
-  }
-  bool RenderTarget(D3DFORMAT format) const {
-    const FormatAbilities* abilities = machine_->gl.Find(format);
+  static bool RenderTarget(const MachineInfo& machine, D3DFORMAT format) {
+    const FormatAbilities* abilities = machine.gl.Find(format);
     return abilities != nullptr && abilities->renderTarget;
   }
 
   std::shared_ptr<const MachineInfo> machine_;
+  std::shared_ptr<const MachineInfo> ref_;
 };
 
 }  // namespace
@@ -295,6 +322,17 @@ HRESULT ValidateSwapChain(const MachineInfo& machine, UINT adapter, const SwapCh
   return D3D_OK;
 }
 
+std::shared_ptr<const MachineInfo> OpenRefMachine(const MachineInfo& hal) {
+  std::shared_ptr<RefContext> context = RefContext::Open(*hal.host);
+  if (context == nullptr) return nullptr;
+  auto ref = std::make_shared<MachineInfo>(hal);
+  ref->deviceType = D3DDEVTYPE_REF;
+  ref->refContext = std::move(context);
+  ProbeCurrentContext(ref->gl);  // Open leaves the REF context current
+  hal.host->MakeContextCurrent(host::kNoWindow);
+  return ref;
+}
+
 }  // namespace gl
 
 // Null when the SDL host is not the current host or has no GL context.
@@ -323,7 +361,7 @@ std::unique_ptr<Driver> CreateGlDriver() {
     }
     machine->adapters.push_back(std::move(adapter));
   }
-  return std::make_unique<gl::GlDriver>(std::move(machine));
+  return std::make_unique<gl::GlDriver>(machine, gl::OpenRefMachine(*machine));
 }
 
 }  // namespace platform::d3d9

@@ -1,0 +1,32 @@
+// Which GL context a device renders in, and how its frames reach a window.
+// A HAL device renders in the host's own context and hands its back buffer
+// to the host as it is. A REF device renders in the reference rasterizer's
+// context and presents through the host's: the frame is read back and
+// uploaded into a texture of the host's context.
+#pragma once
+
+#include <memory>
+
+#include "platform/backends/sdl_gl/sdl_host.h"
+
+namespace platform::d3d9::gl {
+
+class RefContext;
+
+class DeviceContext {
+ public:
+  virtual ~DeviceContext() = default;
+  // Makes the device's context current; `window` is the device window
+  // (kNoWindow once it is gone). False when there is no context.
+  virtual bool MakeCurrent(host::WindowId window) = 0;
+  // Shows `texture` (a texture of the device's context, current on entry)
+  // in `window` and swaps. Any context may be current on return.
+  virtual void Present(host::WindowId window, GLuint texture, int width, int height) = 0;
+  // The device is about to draw into, resize or delete `texture`.
+  virtual void ReleaseFrame(GLuint texture) = 0;
+};
+
+std::unique_ptr<DeviceContext> MakeHostDeviceContext(host::sdl::SdlHost& host);
+std::unique_ptr<DeviceContext> MakeRefDeviceContext(host::sdl::SdlHost& host, std::shared_ptr<RefContext> ref);
+
+}  // namespace platform::d3d9::gl

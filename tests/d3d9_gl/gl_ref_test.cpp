@@ -1,0 +1,129 @@
+// The reference device type: offered exactly where EGL enumerates Mesa's
+// software device, rendering there and presenting through the host.
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+
+#include <array>
+#include <cstring>
+
+#include "gl_device_fixture.h"
+
+namespace gl_test {
+namespace {
+
+// Asked of EGL here, not of the driver, so that the driver's answer is
+// checked against the machine.
+bool MachineHasSoftwareDevice() {
+  auto queryDevices = reinterpret_cast<PFNEGLQUERYDEVICESEXTPROC>(eglGetProcAddress("eglQueryDevicesEXT"));
+  auto queryString = reinterpret_cast<PFNEGLQUERYDEVICESTRINGEXTPROC>(eglGetProcAddress("eglQueryDeviceStringEXT"));
+  if (queryDevices == nullptr || queryString == nullptr) return false;
+  std::array<EGLDeviceEXT, 16> devices{};
+  EGLint count = 0;
+  if (queryDevices(static_cast<EGLint>(devices.size()), devices.data(), &count) != EGL_TRUE) return false;
+  for (EGLint index = 0; index < count; ++index) {
+    const char* extensions = queryString(devices[index], EGL_EXTENSIONS);
+    if (extensions != nullptr && std::strstr(extensions, "EGL_MESA_device_software") != nullptr) return true;
+  }
+  return false;
+}
+
+class GlRefTest : public GlDeviceTest {
+ protected:
+  void SetUp() override {
+    GlDeviceTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    D3DCAPS9 caps{};
+    if (direct3d_->GetDeviceCaps(0, D3DDEVTYPE_REF, &caps) != D3D_OK) GTEST_SKIP() << "REF is not offered here";
+  }
+};
+
+constexpr std::uint32_t kRefColour = 0x404080;
+
+}  // namespace
+
+TEST_F(GlDeviceTest, RefIsOfferedExactlyWhereASoftwareDeviceExists) {
+  D3DCAPS9 ref{};
+  const HRESULT result = direct3d_->GetDeviceCaps(0, D3DDEVTYPE_REF, &ref);
+  const HRESULT typeCheck = direct3d_->CheckDeviceType(0, D3DDEVTYPE_REF, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, TRUE);
+  if (!MachineHasSoftwareDevice()) {
+    EXPECT_EQ(result, D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(typeCheck, D3DERR_NOTAVAILABLE);
+    return;
+  }
+  ASSERT_EQ(result, D3D_OK);
+  EXPECT_EQ(ref.DeviceType, D3DDEVTYPE_REF);
+  EXPECT_EQ(ref.AdapterOrdinal, 0u);
+  EXPECT_GT(ref.MaxTextureWidth, 0u);
+  EXPECT_EQ(ref.VertexShaderVersion, D3DVS_VERSION(3, 0));
+  EXPECT_EQ(typeCheck, D3D_OK);
+  // The format answers come from the REF context's own probe.
+  EXPECT_EQ(direct3d_->CheckDeviceFormat(0, D3DDEVTYPE_REF, D3DFMT_X8R8G8B8, D3DUSAGE_RENDERTARGET,
+                                         D3DRTYPE_TEXTURE, D3DFMT_A8R8G8B8),
+            D3D_OK);
+  EXPECT_EQ(direct3d_->CheckDepthStencilMatch(0, D3DDEVTYPE_REF, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_D24S8),
+            D3D_OK);
+  EXPECT_EQ(direct3d_->CheckDeviceFormat(0, D3DDEVTYPE_REF, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE,
+                                         static_cast<D3DFORMAT>(0x12345)),
+            D3DERR_NOTAVAILABLE);
+}
+
+TEST_F(GlRefTest, ClearAndPresentShowInTheClientAreaThroughResetAndRelease) {
+  ASSERT_EQ(CreateDevice(WindowedParams(), D3DDEVTYPE_REF), D3D_OK);
+  D3DDEVICE_CREATION_PARAMETERS creation{};
+  ASSERT_EQ(device_->GetCreationParameters(&creation), D3D_OK);
+  EXPECT_EQ(creation.DeviceType, D3DDEVTYPE_REF);
+
+  ClearAndPresent(kRefColour);
+  Shown shown = ReadWindow();
+  ASSERT_GT(shown.clientTop, 0) << "the window has a menu strip";
+  EXPECT_EQ(shown.Client(0, 0), kRefColour);
+  EXPECT_EQ(shown.Client(kClientSize - 1, kClientSize - 1), kRefColour);
+  EXPECT_NE(shown.At(0, shown.clientTop - 1), kRefColour) << "the menu strip stays the window system's";
+
+  // The window system repaints between frames (the host binds its own
+  // context for it); the device's next frame still reaches the window,
+  // top rows on top.
+  SetWindowTextA(window_, "ref device");
+  InvalidateRect(window_, nullptr, TRUE);
+  UpdateWindow(window_);
+  PumpMessages();
+  ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00FF0000, 1.0f, 0), D3D_OK);
+  const D3DRECT top{0, 0, kClientSize, kClientSize / 4};
+  ASSERT_EQ(device_->Clear(1, &top, D3DCLEAR_TARGET, 0x0000FF00, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  shown = ReadWindow();
+  EXPECT_EQ(shown.Client(5, 5), 0x00FF00u);
+  EXPECT_EQ(shown.Client(5, kClientSize - 5), 0xFF0000u);
+
+  D3DPRESENT_PARAMETERS params = WindowedParams(64, 32);
+  ASSERT_EQ(device_->Reset(&params), D3D_OK);
+  ClearAndPresent(0x000000FF);
+  shown = ReadWindow();
+  EXPECT_EQ(shown.Client(0, 0), 0x0000FFu);
+  EXPECT_EQ(shown.Client(kClientSize - 1, kClientSize - 1), 0x0000FFu);
+
+  // Release takes the device's frames away; the window keeps the last one.
+  EXPECT_EQ(device_->Release(), 0u);
+  device_ = nullptr;
+  EXPECT_EQ(ReadWindow().Client(kClientSize / 2, kClientSize / 2), 0x0000FFu);
+
+  // The HAL works on as before beside what REF left behind.
+  ASSERT_EQ(CreateDevice(WindowedParams()), D3D_OK);
+  ClearAndPresent(0x00808000);
+  EXPECT_EQ(ReadWindow().Client(7, 7), 0x808000u);
+}
+
+TEST_F(GlRefTest, AnotherDirect3DObjectComingAndGoingLeavesTheDeviceWorking) {
+  ASSERT_EQ(CreateDevice(WindowedParams(), D3DDEVTYPE_REF), D3D_OK);
+  ClearAndPresent(0x00FF0000);
+  // Both Direct3D objects open the software device's one EGL display.
+  IDirect3D9* other = Direct3DCreate9(D3D_SDK_VERSION);
+  ASSERT_NE(other, nullptr);
+  D3DCAPS9 caps{};
+  EXPECT_EQ(other->GetDeviceCaps(0, D3DDEVTYPE_REF, &caps), D3D_OK);
+  other->Release();
+  ClearAndPresent(kRefColour);
+  EXPECT_EQ(ReadWindow().Client(7, 7), kRefColour);
+}
+
+}  // namespace gl_test

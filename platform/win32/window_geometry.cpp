@@ -28,6 +28,25 @@ void ResizePixels(Window& w) {
   w.pixels.assign(static_cast<std::size_t>(width) * height, 0xFFFFFFFFu);
 }
 
+// A desktop's window manager may place a window as it first shows it; the
+// host has waited for that, and the rectangle becomes where the window really
+// is before anyone reads it (WM_WINDOWPOSCHANGED then reports the move).
+void TakePlacementFromHost(Window& w, WINDOWPOS& pos) {
+  const host::Rect placed = Host().GetWindowBounds(w.hostWindow);
+  if (placed.width <= 0 || placed.height <= 0) return;
+  const RECT rect = FromHost(placed);
+  if (rect.left == w.rect.left && rect.top == w.rect.top && rect.right == w.rect.right &&
+      rect.bottom == w.rect.bottom)
+    return;
+  w.rect = rect;
+  pos.x = placed.x;
+  pos.y = placed.y;
+  pos.cx = placed.width;
+  pos.cy = placed.height;
+  pos.flags &= ~(SWP_NOMOVE | SWP_NOSIZE);
+  ResizePixels(w);
+}
+
 }  // namespace
 
 int MenuStripHeight(const Window& window) {
@@ -87,6 +106,7 @@ void ApplyWindowPos(HWND window, HWND insertAfter, RECT newRect, UINT flags, boo
     if (sized) ResizePixels(*w);
     if (toHost && (moved || sized)) Host().SetWindowBounds(w->hostWindow, ToHost(w->rect));
     if (shown || hidden) Host().SetWindowVisible(w->hostWindow, shown);
+    if (shown) TakePlacementFromHost(*w, pos);
     if (!(pos.flags & SWP_NOZORDER) && insertAfter != HWND_BOTTOM && insertAfter != HWND_NOTOPMOST && w->IsVisible())
       Host().RaiseWindow(w->hostWindow);
   }

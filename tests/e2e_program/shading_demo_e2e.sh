@@ -14,6 +14,8 @@
 #     settings-ref  the Render Device list offers D3DDEVTYPE_REF after HAL; choosing it and OK
 #                   rebuilds the device on the reference rasterizer; frames go on
 #     alt-enter     Alt+Enter covers the screen; Alt+Enter again restores the window's place and size
+#     alt-enter-wm  the same under a window manager (xvfb-session --wm), which places the window
+#                   itself when it first shows: it comes back where the manager put it
 #
 # The program runs with RENDER_APP_TRACE set: each device made or reset and
 # each frame-rate update is a line on its standard error, which is how the
@@ -247,7 +249,7 @@ case "$scenario" in
     wait_exit 10
     [ "$exit_status" = 0 ] || fail "exit status $exit_status"
     ;;
-  alt-enter)
+  alt-enter | alt-enter-wm)
     start_program
     if ! find_window main; then
       fail "no window titled \"main\""

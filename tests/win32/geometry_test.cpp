@@ -117,6 +117,34 @@ TEST_F(GeometryTest, SetWindowPosSendsSizeAndMoveReentrantly) {
   EXPECT_FALSE(Of(window, WM_MOVE).empty());
 }
 
+// A window manager that frames a window moves it as it first shows it; the
+// rectangle read right after creation (or ShowWindow) is where it ended.
+TEST_F(GeometryTest, FirstShowTakesTheWindowManagersPlacement) {
+  Host().PlaceOnFirstShow(1, 20);
+  for (const bool visibleAtCreation : {true, false}) {
+    SCOPED_TRACE(visibleAtCreation ? "WS_VISIBLE" : "ShowWindow");
+    Log().clear();
+    HWND window = CreateMainWindow(320, 240, nullptr, WS_OVERLAPPEDWINDOW | (visibleAtCreation ? WS_VISIBLE : 0));
+    if (!visibleAtCreation) ShowWindow(window, SW_SHOW);
+    RECT frame;
+    GetWindowRect(window, &frame);
+    EXPECT_EQ(frame.left, 101);
+    EXPECT_EQ(frame.top, 70);
+    EXPECT_EQ(frame.right - frame.left, 320);
+    std::vector<Logged> moves = Of(window, WM_MOVE);
+    ASSERT_FALSE(moves.empty());
+    EXPECT_EQ(LOWORD(moves.back().lParam), 101);
+    EXPECT_EQ(HIWORD(moves.back().lParam), 70);
+    // Shown again, it stays where it is.
+    ShowWindow(window, SW_HIDE);
+    ShowWindow(window, SW_SHOW);
+    GetWindowRect(window, &frame);
+    EXPECT_EQ(frame.left, 101);
+    EXPECT_EQ(frame.top, 70);
+    DestroyWindow(window);
+  }
+}
+
 TEST_F(GeometryTest, ChildWindowsSitInTheParentsClientArea) {
   HMENU menu = OneItemMenu();
   HWND parent = CreateMainWindow(300, 200, menu);

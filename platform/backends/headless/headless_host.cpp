@@ -97,7 +97,14 @@ Rect HeadlessHost::GetWindowBounds(WindowId window) {
 }
 
 void HeadlessHost::SetWindowVisible(WindowId window, bool visible) {
-  if (HeadlessWindow* w = Find(window)) w->visible = visible;
+  HeadlessWindow* w = Find(window);
+  if (w == nullptr) return;
+  w->visible = visible;
+  if (visible && !w->everShown && firstShowOffset_) {
+    w->bounds.x += firstShowOffset_->first;
+    w->bounds.y += firstShowOffset_->second;
+  }
+  if (visible) w->everShown = true;
 }
 
 void HeadlessHost::SetWindowDecorated(WindowId window, bool decorated) {

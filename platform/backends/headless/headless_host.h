@@ -40,6 +40,7 @@ struct HeadlessWindow {
   std::string title;
   Rect bounds;
   bool visible = false;
+  bool everShown = false;
   bool decorated = true;
   bool resizable = true;
   WindowId owner = kNoWindow;
@@ -139,6 +140,10 @@ class HeadlessHost final : public Host {
   void Suspend();
   void Resume();
   void QuitSession();
+  // Acts as a window manager that frames each window it shows for the first
+  // time: the window ends (dx, dy) from where it was asked to be before
+  // SetWindowVisible returns, as the SDL host waits for such a placement.
+  void PlaceOnFirstShow(int dx, int dy) { firstShowOffset_ = {dx, dy}; }
 
   // --- Waiting ---------------------------------------------------------
   void SetBlockWhenIdle(bool block);
@@ -162,6 +167,7 @@ class HeadlessHost final : public Host {
   WindowId nextWindow_ = 1;
   WindowId lastCreated_ = kNoWindow;
   int raiseCounter_ = 0;
+  std::optional<std::pair<int, int>> firstShowOffset_;
   std::vector<DisplayInfo> displays_;
 
   mutable std::mutex mutex_;

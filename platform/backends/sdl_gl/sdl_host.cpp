@@ -206,6 +206,7 @@ WindowId SdlHostImpl::CreateHostWindow(const WindowDesc& desc) {
   window.windowedBounds = {desc.bounds.x, desc.bounds.y, width, height};
   window.surfaceWidth = surfaceWidth;
   window.surfaceHeight = surfaceHeight;
+  window.everShown = desc.visible;
   if (desc.owner != kNoWindow) {
     SDL_SetWindowModalFor(sdlWindow, Find(desc.owner)->sdl);  // only X11 can; elsewhere harmless
   }
@@ -279,14 +280,46 @@ void SdlHostImpl::SetWindowVisible(WindowId window, bool visible) {
   HostWindow* hostWindow = Find(window);
   if (hostWindow == nullptr) return;
   if (visible) {
-    if ((SDL_GetWindowFlags(hostWindow->sdl) & SDL_WINDOW_SHOWN) == 0) {
-      AdoptGeometryForAWhile(*hostWindow, false);  // placed as it maps
-    }
+    const bool mapping = (SDL_GetWindowFlags(hostWindow->sdl) & SDL_WINDOW_SHOWN) == 0;
+    if (mapping) AdoptGeometryForAWhile(*hostWindow, false);  // placed as it maps
     SDL_ShowWindow(hostWindow->sdl);
+    if (mapping && !hostWindow->everShown) {
+      hostWindow->everShown = true;
+      // A manager frames only a decorated window, and a borderless one (a
+      // menu, a list) stays where it was asked to be: it does not wait.
+      const bool framed = (SDL_GetWindowFlags(hostWindow->sdl) & SDL_WINDOW_BORDERLESS) == 0;
+      if (framed && !offscreen_ && DesktopHasWindowManager(hostWindow->sdl)) AwaitFirstPlacement(*hostWindow);
+    }
     Recompose(*hostWindow);
   } else {
     SDL_HideWindow(hostWindow->sdl);
   }
+}
+
+// A window manager places a window it maps for the first time, and the
+// program reads its rectangle as soon as it is created: wait, briefly, for
+// that placement so that the rectangle it reads is where the window is.
+// Later placements still arrive as events.
+void SdlHostImpl::AwaitFirstPlacement(HostWindow& window) {
+  const Point asked = window.knownPosition;
+  const Uint64 deadline = SDL_GetTicks64() + kFirstPlacementWaitMs;
+  Point seen = asked;
+  bool moved = false;
+  while (SDL_GetTicks64() < deadline) {
+    SDL_Delay(kFirstPlacementStepMs);
+    SDL_PumpEvents();
+    Point now;
+    SDL_GetWindowPosition(window.sdl, &now.x, &now.y);
+    // Placed once the position left the asked one and then held for a step.
+    if (moved && now == seen) break;
+    if (now != asked) moved = true;
+    seen = now;
+  }
+  // The events that told of the placement are echoes from now on.
+  SDL_GetWindowPosition(window.sdl, &window.knownPosition.x, &window.knownPosition.y);
+  SDL_GetWindowSize(window.sdl, &window.knownSize.width, &window.knownSize.height);
+  window.pendingPositions.Clear();
+  window.pendingSizes.Clear();
 }
 
 void SdlHostImpl::SetWindowDecorated(WindowId window, bool decorated) {

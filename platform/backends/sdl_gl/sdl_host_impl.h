@@ -63,6 +63,10 @@ enum class ShowState { Normal, Minimized, Maximized };
 // How long a window manager may take to place a window it maps, maximises
 // or restores.
 constexpr Uint64 kShowStateSettleMs = 500;
+// How long showing a window for the first time waits for the window
+// manager's placement, and the steps in which it looks.
+constexpr Uint64 kFirstPlacementWaitMs = 200;
+constexpr Uint32 kFirstPlacementStepMs = 5;
 
 struct HostWindow {
   SDL_Window* sdl = nullptr;
@@ -80,6 +84,7 @@ struct HostWindow {
   Uint64 adoptSizesUntil = 0;
   PendingRequests<Point> pendingPositions;
   PendingRequests<Size> pendingSizes;
+  bool everShown = false;  // the window manager has placed it once
   bool fullscreen = false;
   bool coveredByHand = false;        // full screen without a window manager
   bool borderedBeforeCover = true;
@@ -180,6 +185,7 @@ class SdlHostImpl final : public SdlHost {
   void ExpectBounds(HostWindow& window, const Rect& bounds);
   void ChangeShowState(WindowId window, ShowState state);
   void AdoptGeometryForAWhile(HostWindow& window, bool sizesToo);
+  void AwaitFirstPlacement(HostWindow& window);
 
   // sdl_events.cpp
   void PumpSdlEvents();

@@ -1,7 +1,8 @@
 #include "platform/backends/sdl_gl/sdl_compositor.h"
 
+#include "platform/backends/sdl_gl/gl_program.h"
+
 #include <algorithm>
-#include <cstdio>
 
 namespace platform::host::sdl {
 namespace {
@@ -27,22 +28,6 @@ out vec4 color;
 void main() { color = vec4(texture(image, texCoord).rgb, 1.0); }
 )";
 
-GLuint CompileShader(GLenum stage, const char* source) {
-  GLuint shader = glCreateShader(stage);
-  glShaderSource(shader, 1, &source, nullptr);
-  glCompileShader(shader);
-  GLint ok = GL_FALSE;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (ok != GL_TRUE) {
-    char log[1024] = {};
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    std::fprintf(stderr, "sdl host: compositor shader does not compile: %s\n", log);
-    glDeleteShader(shader);
-    return 0;
-  }
-  return shader;
-}
-
 GLuint CreateTexture() {
   GLuint texture = 0;
   glGenTextures(1, &texture);
@@ -65,26 +50,8 @@ GLuint CreateSampler(GLint filter) {
 
 bool Compositor::Initialize() {
   if (program_ != 0) return true;
-  GLuint vertex = CompileShader(GL_VERTEX_SHADER, kVertexShader);
-  GLuint fragment = CompileShader(GL_FRAGMENT_SHADER, kFragmentShader);
-  if (vertex == 0 || fragment == 0) {
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
-    return false;
-  }
-  GLuint program = glCreateProgram();
-  glAttachShader(program, vertex);
-  glAttachShader(program, fragment);
-  glLinkProgram(program);
-  glDeleteShader(vertex);
-  glDeleteShader(fragment);
-  GLint ok = GL_FALSE;
-  glGetProgramiv(program, GL_LINK_STATUS, &ok);
-  if (ok != GL_TRUE) {
-    std::fprintf(stderr, "sdl host: compositor program does not link\n");
-    glDeleteProgram(program);
-    return false;
-  }
+  GLuint program = BuildGlProgram(kVertexShader, kFragmentShader, "sdl host: compositor");
+  if (program == 0) return false;
   program_ = program;
   screenRectLocation_ = glGetUniformLocation(program_, "screenRect");
   texRectLocation_ = glGetUniformLocation(program_, "texRect");

@@ -1,8 +1,9 @@
 #include "platform/backends/sdl_gl/d3d/gl_fixed_function.h"
 
+#include "platform/backends/sdl_gl/gl_program.h"
+
 #include <algorithm>
 #include <iterator>
-#include <cstdio>
 #include <string>
 
 namespace platform::d3d9::gl {
@@ -108,23 +109,6 @@ std::string FragmentSource(const FixedFunctionKey& key) {
   return s;
 }
 
-GLuint Compile(GLenum stage, const std::string& source) {
-  GLuint shader = glCreateShader(stage);
-  const char* text = source.c_str();
-  glShaderSource(shader, 1, &text, nullptr);
-  glCompileShader(shader);
-  GLint ok = GL_FALSE;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (ok != GL_TRUE) {
-    char log[1024] = {};
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    std::fprintf(stderr, "gl driver: fixed-function shader does not compile: %s\n", log);
-    glDeleteShader(shader);
-    return 0;
-  }
-  return shader;
-}
-
 bool KeySupported(const FixedFunctionKey& key) {
   const DWORD position = key.fvf & D3DFVF_POSITION_MASK;
   if (position != D3DFVF_XYZRHW && position != D3DFVF_XYZ) return false;
@@ -153,24 +137,11 @@ const FixedFunctionProgram* FixedFunctionCache::Find(const FixedFunctionKey& key
     if (entry.key == key) return &entry.program;
   }
   if (std::find(failed_.begin(), failed_.end(), key) != failed_.end()) return nullptr;
-  GLuint vertex = KeySupported(key) ? Compile(GL_VERTEX_SHADER, VertexSource(key)) : 0;
-  GLuint fragment = vertex != 0 ? Compile(GL_FRAGMENT_SHADER, FragmentSource(key)) : 0;
-  if (fragment == 0) {
-    glDeleteShader(vertex);
-    failed_.push_back(key);
-    return nullptr;
-  }
-  GLuint program = glCreateProgram();
-  glAttachShader(program, vertex);
-  glAttachShader(program, fragment);
-  glLinkProgram(program);
-  glDeleteShader(vertex);
-  glDeleteShader(fragment);
-  GLint ok = GL_FALSE;
-  glGetProgramiv(program, GL_LINK_STATUS, &ok);
-  if (ok != GL_TRUE) {
-    std::fprintf(stderr, "gl driver: fixed-function program does not link\n");
-    glDeleteProgram(program);
+  const GLuint program = KeySupported(key) ? host::sdl::BuildGlProgram(VertexSource(key).c_str(),
+                                                                        FragmentSource(key).c_str(),
+                                                                        "gl driver: fixed function")
+                                            : 0;
+  if (program == 0) {
     failed_.push_back(key);
     return nullptr;
   }

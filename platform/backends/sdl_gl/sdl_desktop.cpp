@@ -2,6 +2,9 @@
 
 #include <SDL_syswm.h>
 
+#include <cstdio>
+#include <cstring>
+
 namespace platform::host::sdl {
 
 bool DesktopHasWindowManager(SDL_Window* window) {
@@ -26,6 +29,27 @@ bool DesktopHasWindowManager(SDL_Window* window) {
   }
 #endif
   return true;
+}
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+namespace {
+
+int LogXError(Display* display, XErrorEvent* error) {
+  char text[160] = {};
+  XGetErrorText(display, error->error_code, text, sizeof text);
+  std::fprintf(stderr, "sdl host: X error ignored: %s (request %d, resource 0x%lx)\n", text,
+               static_cast<int>(error->request_code), static_cast<unsigned long>(error->resourceid));
+  return 0;
+}
+
+}  // namespace
+#endif
+
+void KeepRunningOnXErrors() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver != nullptr && std::strcmp(driver, "x11") == 0) XSetErrorHandler(LogXError);
+#endif
 }
 
 }  // namespace platform::host::sdl

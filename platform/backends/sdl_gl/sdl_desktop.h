@@ -10,4 +10,11 @@ namespace platform::host::sdl {
 // that nobody answers, so the host covers the display by hand.
 bool DesktopHasWindowManager(SDL_Window* window);
 
+// On X, makes protocol errors a line on standard error instead of the end
+// of the process. X reports them late and for any request: a window that a
+// race with its own destruction names after it is gone (seen under load when
+// a program closes) must not kill a desktop program. Call after SDL video
+// has started; does nothing on other video drivers.
+void KeepRunningOnXErrors();
+
 }  // namespace platform::host::sdl

@@ -23,6 +23,7 @@ std::unique_ptr<Host> CreateSdlHost() {
     std::fprintf(stderr, "sdl host: SDL video does not start: %s\n", SDL_GetError());
     return nullptr;
   }
+  sdl::KeepRunningOnXErrors();
   return std::make_unique<sdl::SdlHostImpl>();
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "counting_direct3d.h"
 #include "platform/backends/headless/d3d/scripted_driver.h"
 
 namespace catalog_test {
@@ -55,81 +56,6 @@ std::shared_ptr<Script> ScriptFor(const Machine& machine) {
   return script;
 }
 
-// Passes every call on to the platform's Direct3D object, counting it.
-class CountingDirect3D final : public IDirect3D9 {
- public:
-  explicit CountingDirect3D(IDirect3D9* inner) : inner(inner) {}
-  ~CountingDirect3D() {
-    if (inner != nullptr) inner->Release();
-  }
-
-  std::map<std::string, int> calls;
-  IDirect3D9* inner;
-
-  HRESULT WINAPI QueryInterface(REFIID riid, void** object) override {
-    return inner->QueryInterface(riid, object);
-  }
-  ULONG WINAPI AddRef() override { return 1; }
-  ULONG WINAPI Release() override { return 1; }
-
-  UINT WINAPI GetAdapterCount() override {
-    ++calls["GetAdapterCount"];
-    return inner->GetAdapterCount();
-  }
-  HRESULT WINAPI GetAdapterIdentifier(UINT adapter, DWORD flags, D3DADAPTER_IDENTIFIER9* id) override {
-    ++calls["GetAdapterIdentifier"];
-    return inner->GetAdapterIdentifier(adapter, flags, id);
-  }
-  UINT WINAPI GetAdapterModeCount(UINT adapter, D3DFORMAT format) override {
-    ++calls["GetAdapterModeCount"];
-    return inner->GetAdapterModeCount(adapter, format);
-  }
-  HRESULT WINAPI EnumAdapterModes(UINT adapter, D3DFORMAT format, UINT index,
-                                  D3DDISPLAYMODE* mode) override {
-    ++calls["EnumAdapterModes"];
-    return inner->EnumAdapterModes(adapter, format, index, mode);
-  }
-  HRESULT WINAPI GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) override {
-    ++calls["GetAdapterDisplayMode"];
-    return inner->GetAdapterDisplayMode(adapter, mode);
-  }
-  HRESULT WINAPI CheckDeviceType(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat,
-                                 D3DFORMAT backBuffer, BOOL windowed) override {
-    ++calls["CheckDeviceType"];
-    return inner->CheckDeviceType(adapter, type, adapterFormat, backBuffer, windowed);
-  }
-  HRESULT WINAPI CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat, DWORD usage,
-                                   D3DRESOURCETYPE resourceType, D3DFORMAT format) override {
-    ++calls["CheckDeviceFormat"];
-    return inner->CheckDeviceFormat(adapter, type, adapterFormat, usage, resourceType, format);
-  }
-  HRESULT WINAPI CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE type, D3DFORMAT surface,
-                                            BOOL windowed, D3DMULTISAMPLE_TYPE multisample,
-                                            DWORD* qualityLevels) override {
-    ++calls["CheckDeviceMultiSampleType"];
-    return inner->CheckDeviceMultiSampleType(adapter, type, surface, windowed, multisample, qualityLevels);
-  }
-  HRESULT WINAPI CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat,
-                                        D3DFORMAT renderTarget, D3DFORMAT depth) override {
-    ++calls["CheckDepthStencilMatch"];
-    return inner->CheckDepthStencilMatch(adapter, type, adapterFormat, renderTarget, depth);
-  }
-  HRESULT WINAPI CheckDeviceFormatConversion(UINT adapter, D3DDEVTYPE type, D3DFORMAT source,
-                                             D3DFORMAT target) override {
-    ++calls["CheckDeviceFormatConversion"];
-    return inner->CheckDeviceFormatConversion(adapter, type, source, target);
-  }
-  HRESULT WINAPI GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS9* caps) override {
-    ++calls["GetDeviceCaps"];
-    return inner->GetDeviceCaps(adapter, type, caps);
-  }
-  HRESULT WINAPI CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focus, DWORD flags,
-                              D3DPRESENT_PARAMETERS* params, IDirect3DDevice9** device) override {
-    ++calls["CreateDevice"];
-    return inner->CreateDevice(adapter, type, focus, flags, params, device);
-  }
-};
-
 IDirect3D9* CreateScriptedDirect3D(const Machine& machine) {
   platform::d3d9::scripted::Install(ScriptFor(machine));
   IDirect3D9* direct3d = Direct3DCreate9(D3D_SDK_VERSION);
@@ -141,6 +67,9 @@ IDirect3D9* CreateScriptedDirect3D(const Machine& machine) {
 
 struct MachineDirect3D::Impl {
   explicit Impl(const Machine& machine) : direct3d(CreateScriptedDirect3D(machine)) {}
+  ~Impl() {
+    if (direct3d.inner != nullptr) direct3d.inner->Release();
+  }
   CountingDirect3D direct3d;
 };
 
@@ -149,10 +78,6 @@ MachineDirect3D::~MachineDirect3D() = default;
 
 IDirect3D9* MachineDirect3D::direct3d() const { return &impl->direct3d; }
 const std::map<std::string, int>& MachineDirect3D::calls() const { return impl->direct3d.calls; }
-int MachineDirect3D::TotalCalls() const {
-  int total = 0;
-  for (const auto& [name, count] : impl->direct3d.calls) total += count;
-  return total;
-}
+int MachineDirect3D::TotalCalls() const { return impl->direct3d.Total(); }
 
 }  // namespace catalog_test

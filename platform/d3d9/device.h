@@ -11,6 +11,7 @@
 
 #include <d3d9.h>
 
+#include <map>
 #include <memory>
 
 #include "platform/d3d9/device_state.h"
@@ -147,6 +148,12 @@ class Device final : public IDirect3DDevice9 {
   bool Recording() const { return recording_ != nullptr; }
   HRESULT ValidateDraw(UINT primitiveCount) const;
   HRESULT SetShaderConstants(ShaderStage stage, UINT start, const float* values, UINT count);
+  // The device's declaration for `fvf` (made on first use); null for an
+  // FVF that spells no layout or when the driver refuses it.
+  VertexDeclaration* DeclarationForFvf(DWORD fvf);
+  // The streams the bound declaration reads hold buffers large enough for
+  // vertices [first, first + count).
+  bool StreamsCover(UINT first, UINT count) const;
   HRESULT GetShaderConstants(ShaderStage stage, UINT start, float* values, UINT count);
 
   Direct3D* direct3d_;
@@ -163,6 +170,7 @@ class Device final : public IDirect3DDevice9 {
   Binding<Surface> renderTarget_;
   Binding<Surface> depthTarget_;
 
+  std::map<DWORD, std::unique_ptr<VertexDeclaration>> fvfDeclarations_;
   DeviceState state_;
   std::unique_ptr<StateBlock> recording_;
   bool inScene_ = false;

@@ -98,7 +98,7 @@ enum class ShaderStage { Vertex, Pixel };
 struct DrawCall {
   D3DPRIMITIVETYPE primitiveType = D3DPT_TRIANGLELIST;
   UINT primitiveCount = 0;
-  UINT vertexCount = 0;  // vertices the primitives consume (non-indexed)
+  UINT vertexCount = 0;  // vertices (indexed: indices) the primitives consume: VerticesForPrimitives
   UINT startVertex = 0;
   bool indexed = false;
   INT baseVertexIndex = 0;
@@ -107,6 +107,7 @@ struct DrawCall {
   UINT startIndex = 0;
   const void* userVertices = nullptr;  // DrawPrimitiveUP / DrawIndexedPrimitiveUP
   UINT userStride = 0;
+  unsigned long long userVertexBytes = 0;  // bytes readable at userVertices
   const void* userIndices = nullptr;
   D3DFORMAT userIndexFormat = D3DFMT_UNKNOWN;
 };
@@ -150,7 +151,10 @@ class DeviceDriver {
   // Uploads one texture level, or a sub-rectangle of it.
   virtual void UpdateTextureLevel(ResourceId texture, UINT level, const RECT& area, const void* data,
                                   UINT pitch) = 0;
-  virtual void UpdateBuffer(ResourceId buffer, UINT offset, UINT size, const void* data) = 0;
+  // `lockFlags`: the lock's D3DLOCK_DISCARD (nothing drawn before may see
+  // the new bytes, the rest of the buffer is undefined) and
+  // D3DLOCK_NOOVERWRITE (the range is not in use by earlier draws).
+  virtual void UpdateBuffer(ResourceId buffer, UINT offset, UINT size, const void* data, DWORD lockFlags) = 0;
   // Reads back a render target (back buffer, target surface or target
   // texture level) into `data`, `pitch` bytes per row. False if it cannot.
   virtual bool ReadRenderTarget(ResourceId target, UINT level, void* data, UINT pitch) = 0;
@@ -163,8 +167,8 @@ class DeviceDriver {
   virtual void SetTexture(DWORD sampler, ResourceId texture) = 0;
   virtual void SetStreamSource(UINT stream, ResourceId buffer, UINT offset, UINT stride) = 0;
   virtual void SetIndices(ResourceId buffer) = 0;
-  // Either an FVF (declaration none) or a declaration (FVF 0) is in force.
-  virtual void SetFVF(DWORD fvf) = 0;
+  // The vertex layout. The front turns an FVF into a declaration of its
+  // own, so a driver only ever binds declarations.
   virtual void SetVertexDeclaration(ResourceId declaration) = 0;
   virtual void SetShader(ShaderStage stage, ResourceId shader) = 0;
   // Writes `count` float4 registers from `start`.

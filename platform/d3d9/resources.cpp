@@ -343,6 +343,7 @@ HRESULT WINAPI Buffer<Interface, Desc>::Lock(UINT offset, UINT size, void** data
     dirtyBegin_ = offset;
     dirtyEnd_ = offset + size;
     dirtyWritten_ = false;
+    lockFlags_ = flags & (D3DLOCK_DISCARD | D3DLOCK_NOOVERWRITE);
   } else {
     if (offset < dirtyBegin_) dirtyBegin_ = offset;
     if (offset + size > dirtyEnd_) dirtyEnd_ = offset + size;
@@ -359,7 +360,8 @@ HRESULT WINAPI Buffer<Interface, Desc>::Unlock() {
   if (--lockDepth_ > 0) return D3D_OK;
   DeviceDriver* driver = this->OwnerDevice()->Driver();
   if (dirtyWritten_ && info_.driverId != kNoResource && driver && dirtyEnd_ > dirtyBegin_)
-    driver->UpdateBuffer(info_.driverId, dirtyBegin_, dirtyEnd_ - dirtyBegin_, bytes_.data() + dirtyBegin_);
+    driver->UpdateBuffer(info_.driverId, dirtyBegin_, dirtyEnd_ - dirtyBegin_, bytes_.data() + dirtyBegin_,
+                         lockFlags_);
   return D3D_OK;
 }
 

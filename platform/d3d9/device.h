@@ -7,6 +7,7 @@
 //   device_setters.cpp   Set*/Get* of every state, recording into state blocks
 //   device_create.cpp    resource creation
 //   device_draw.cpp      scenes, Clear, draws, render targets
+//   device_copy.cpp      UpdateSurface, UpdateTexture, StretchRect, ColorFill
 #pragma once
 
 #include <d3d9.h>
@@ -87,6 +88,14 @@ class Device final : public IDirect3DDevice9 {
                                         UINT primitiveCount, const void* indices, D3DFORMAT indexFormat,
                                         const void* vertices, UINT stride) override;
   HRESULT WINAPI GetRenderTargetData(IDirect3DSurface9* target, IDirect3DSurface9* dest) override;
+
+  // --- Copies between pools and fills (device_copy.cpp)
+  HRESULT WINAPI UpdateSurface(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* dest,
+                               const POINT* destPoint) override;
+  HRESULT WINAPI UpdateTexture(IDirect3DBaseTexture9* source, IDirect3DBaseTexture9* dest) override;
+  HRESULT WINAPI StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* dest,
+                             const RECT* destRect, D3DTEXTUREFILTERTYPE filter) override;
+  HRESULT WINAPI ColorFill(IDirect3DSurface9* surface, const RECT* rect, D3DCOLOR color) override;
   HRESULT WINAPI SetRenderTarget(DWORD index, IDirect3DSurface9* target) override;
   HRESULT WINAPI GetRenderTarget(DWORD index, IDirect3DSurface9** target) override;
   HRESULT WINAPI SetDepthStencilSurface(IDirect3DSurface9* surface) override;

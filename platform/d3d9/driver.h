@@ -121,6 +121,12 @@ struct CursorImage {
   std::vector<std::uint32_t> pixels;
 };
 
+// One surface as the driver names it: a surface, or a level of a texture.
+struct SurfaceRef {
+  ResourceId id = kNoResource;
+  UINT level = 0;
+};
+
 class DeviceDriver {
  public:
   virtual ~DeviceDriver() = default;
@@ -148,7 +154,8 @@ class DeviceDriver {
   virtual HRESULT CreateShader(ShaderStage stage, const std::vector<DWORD>& words, ResourceId* id) = 0;
   virtual void DestroyResource(ResourceId id) = 0;
 
-  // Uploads one texture level, or a sub-rectangle of it.
+  // Uploads one texture level (or render-target surface, level 0), or a
+  // sub-rectangle of it.
   virtual void UpdateTextureLevel(ResourceId texture, UINT level, const RECT& area, const void* data,
                                   UINT pitch) = 0;
   // `lockFlags`: the lock's D3DLOCK_DISCARD (nothing drawn before may see
@@ -158,6 +165,11 @@ class DeviceDriver {
   // Reads back a render target (back buffer, target surface or target
   // texture level) into `data`, `pitch` bytes per row. False if it cannot.
   virtual bool ReadRenderTarget(ResourceId target, UINT level, void* data, UINT pitch) = 0;
+  // Copies between two colour surfaces with scaling (rectangles checked by
+  // the front; `filter` POINT or LINEAR), and fills a rectangle.
+  virtual HRESULT StretchRect(SurfaceRef source, const RECT& sourceRect, SurfaceRef dest, const RECT& destRect,
+                              D3DTEXTUREFILTERTYPE filter) = 0;
+  virtual HRESULT ColorFill(SurfaceRef target, const RECT& rect, D3DCOLOR color) = 0;
 
   // --- State changes --------------------------------------------------------
   virtual void SetRenderState(D3DRENDERSTATETYPE state, DWORD value) = 0;

@@ -68,7 +68,8 @@ void PixelStore::Allocate(const FormatInfo& info, UINT w, UINT h) {
   format = &info;
   width = w;
   height = h;
-  pitch = RowPitch(info, w);
+  // The device checked the size with ResourceBytes before making the object.
+  pitch = static_cast<UINT>(RowPitch(info, w));
   bytes.assign(static_cast<size_t>(pitch) * RowCount(info, h), 0);
 }
 
@@ -81,7 +82,7 @@ HRESULT PixelStore::Lock(D3DLOCKED_RECT* out, const RECT* area, DWORD flags) {
   const bool compressed = format->kind == FormatKind::Compressed;
   if (compressed && ((rect.left % 4) != 0 || (rect.top % 4) != 0)) return D3DERR_INVALIDCALL;
   const UINT row = compressed ? static_cast<UINT>(rect.top) / 4 : static_cast<UINT>(rect.top);
-  const UINT columnBytes = RowPitch(*format, static_cast<UINT>(rect.left));
+  const size_t columnBytes = static_cast<size_t>(RowPitch(*format, static_cast<UINT>(rect.left)));
   out->Pitch = static_cast<INT>(pitch);
   out->pBits = bytes.data() + static_cast<size_t>(row) * pitch + columnBytes;
   locked = true;
@@ -290,7 +291,7 @@ HRESULT WINAPI Texture::UnlockRect(UINT level) {
     const bool compressed = pixels.format->kind == FormatKind::Compressed;
     const UINT row = compressed ? static_cast<UINT>(area.top) / 4 : static_cast<UINT>(area.top);
     const BYTE* first = pixels.bytes.data() + static_cast<size_t>(row) * pixels.pitch +
-                        RowPitch(*pixels.format, static_cast<UINT>(area.left));
+                        static_cast<size_t>(RowPitch(*pixels.format, static_cast<UINT>(area.left)));
     driver->UpdateTextureLevel(info_.driverId, level, area, first, pixels.pitch);
   }
   return D3D_OK;

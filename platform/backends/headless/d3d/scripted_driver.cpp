@@ -21,6 +21,11 @@ std::string Hex(DWORD value) {
   return text;
 }
 
+std::string RectText(const RECT& r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + "-" + std::to_string(r.right) + "," +
+         std::to_string(r.bottom);
+}
+
 std::string SwapChainText(const SwapChainDesc& d) {
   std::string text = std::to_string(d.width) + "x" + std::to_string(d.height) + " " + FormatName(d.format) +
                      (d.windowed ? " windowed" : " fullscreen");
@@ -130,6 +135,25 @@ class ScriptedDevice final : public DeviceDriver {
     script_->Record("ReadRenderTarget", "ReadRenderTarget(" + std::to_string(target) + ", " + std::to_string(level) + ")",
                     {static_cast<std::int64_t>(target), level});
     return true;
+  }
+
+  HRESULT StretchRect(SurfaceRef source, const RECT& s, SurfaceRef dest, const RECT& d,
+                      D3DTEXTUREFILTERTYPE filter) override {
+    const HRESULT result = script_->TakeFailure("StretchRect");
+    script_->Record("StretchRect",
+                    "StretchRect(" + std::to_string(source.id) + "/" + std::to_string(source.level) + " " + RectText(s) +
+                        " -> " + std::to_string(dest.id) + "/" + std::to_string(dest.level) + " " + RectText(d) +
+                        ", filter=" + std::to_string(filter) + ")",
+                    {static_cast<std::int64_t>(source.id), static_cast<std::int64_t>(dest.id), filter}, result);
+    return result;
+  }
+  HRESULT ColorFill(SurfaceRef target, const RECT& r, D3DCOLOR color) override {
+    const HRESULT result = script_->TakeFailure("ColorFill");
+    script_->Record("ColorFill",
+                    "ColorFill(" + std::to_string(target.id) + "/" + std::to_string(target.level) + " " + RectText(r) +
+                        ", " + Hex(color) + ")",
+                    {static_cast<std::int64_t>(target.id), color}, result);
+    return result;
   }
 
   void SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override {

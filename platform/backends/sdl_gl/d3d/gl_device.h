@@ -133,6 +133,9 @@ class GlDevice final : public DeviceDriver {
   void UpdateTextureLevel(ResourceId texture, UINT level, const RECT& area, const void* data, UINT pitch) override;
   void UpdateBuffer(ResourceId buffer, UINT offset, UINT size, const void* data, DWORD lockFlags) override;
   bool ReadRenderTarget(ResourceId target, UINT level, void* data, UINT pitch) override;
+  HRESULT StretchRect(SurfaceRef source, const RECT& sourceRect, SurfaceRef dest, const RECT& destRect,
+                      D3DTEXTUREFILTERTYPE filter) override;
+  HRESULT ColorFill(SurfaceRef target, const RECT& rect, D3DCOLOR color) override;
 
   // Drawing state, applied at the next draw (gl_draw.cpp).
   void SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
@@ -187,12 +190,19 @@ class GlDevice final : public DeviceDriver {
   HRESULT MakeDepthSurface(const GlFormat& format, UINT width, UINT height, int samples, ResourceId* id);
   // The single-sample texture that shows `resource`, resolving first.
   GLuint ResolvedTexture(GlResource& resource);
+  bool AttachColour(GLenum target, SurfaceRef ref, bool forReading);
   // Binds the target framebuffer with the current targets; false when it
   // cannot be drawn into. `width`/`height`: the colour target's size.
   bool BindTargets(UINT& width, UINT& height);
   // Whether the bound colour target keeps the Direct3D top row first (every
   // texture and offscreen surface); the window's own framebuffer does not.
   bool TargetRowsTopFirst() const { return true; }
+  // X8 targets are stored with an alpha channel that must stay 1, so that
+  // blending with the destination's alpha reads 1 as Direct3D does.
+  bool TargetAlphaIsOne() {
+    const GlResource* colour = Find(colourTarget_);
+    return colour != nullptr && colour->format != nullptr && colour->format->swizzle[3] == GL_ONE;
+  }
   // A Direct3D rectangle of the bound target in GL's framebuffer rows.
   RECT TargetRect(const RECT& rect, UINT targetHeight) const {
     if (TargetRowsTopFirst()) return rect;

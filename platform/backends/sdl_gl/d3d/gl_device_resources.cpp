@@ -283,10 +283,12 @@ void GlDevice::DestroyShader(ResourceId id) {
 
 void GlDevice::UpdateTextureLevel(ResourceId texture, UINT level, const RECT& area, const void* data, UINT pitch) {
   GlResource* resource = Find(texture);
-  if (resource == nullptr || resource->kind != GlResource::Kind::Texture || level >= resource->levels ||
-      data == nullptr || !MakeCurrent()) {
-    return;
-  }
+  // Textures, and single-sampled render-target surfaces (UpdateSurface).
+  const bool uploadable = resource != nullptr && (resource->kind == GlResource::Kind::Texture ||
+                                                  (resource->kind == GlResource::Kind::ColourSurface &&
+                                                   resource->renderbuffer == 0));
+  if (!uploadable || level >= resource->levels || data == nullptr || !MakeCurrent()) return;
+  if (resource->kind == GlResource::Kind::ColourSurface) context_->ReleaseFrame(resource->texture);
   const GlFormat& format = *resource->format;
   const LONG levelWidth = static_cast<LONG>(LevelSize(resource->width, level));
   const LONG levelHeight = static_cast<LONG>(LevelSize(resource->height, level));
@@ -387,6 +389,80 @@ bool GlDevice::ReadRenderTarget(ResourceId target, UINT level, void* data, UINT 
   DetachAll(GL_READ_FRAMEBUFFER);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   return glGetError() == GL_NO_ERROR;
+}
+
+// Attaches a colour surface (a texture level, or a surface's resolved
+// texture or multisampled renderbuffer) to `target`; false if `ref` names
+// no colour surface.
+bool GlDevice::AttachColour(GLenum target, SurfaceRef ref, bool forReading) {
+  GlResource* resource = Find(ref.id);
+  if (resource == nullptr || resource->format == nullptr || resource->format->depth ||
+      resource->format->compressed || ref.level >= resource->levels)
+    return false;
+  if (resource->kind == GlResource::Kind::ColourSurface && resource->renderbuffer != 0) {
+    if (forReading) {
+      glFramebufferTexture2D(target, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, ResolvedTexture(*resource), 0);
+    } else {
+      glFramebufferRenderbuffer(target, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resource->renderbuffer);
+    }
+    return true;
+  }
+  if (resource->kind != GlResource::Kind::Texture && resource->kind != GlResource::Kind::ColourSurface) return false;
+  if (!forReading) context_->ReleaseFrame(resource->texture);
+  glFramebufferTexture2D(target, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, resource->texture, static_cast<GLint>(ref.level));
+  return true;
+}
+
+HRESULT GlDevice::StretchRect(SurfaceRef source, const RECT& s, SurfaceRef dest, const RECT& d,
+                              D3DTEXTUREFILTERTYPE filter) {
+  if (!MakeCurrent()) return D3DERR_DRIVERINTERNALERROR;
+  // Resolving first: the resolve uses the read and draw framebuffers too.
+  if (GlResource* resource = Find(source.id)) ResolvedTexture(*resource);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFramebuffer_);
+  const bool attached = AttachColour(GL_READ_FRAMEBUFFER, source, true) && AttachColour(GL_DRAW_FRAMEBUFFER, dest, false);
+  HRESULT result = D3DERR_INVALIDCALL;
+  if (attached && glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE &&
+      glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_RASTERIZER_DISCARD);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    // Both surfaces keep the Direct3D top row first: rectangles as given.
+    glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, d.top, d.right, d.bottom, GL_COLOR_BUFFER_BIT,
+                      filter == D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
+    result = D3D_OK;
+  }
+  DetachAll(GL_READ_FRAMEBUFFER);
+  DetachAll(GL_DRAW_FRAMEBUFFER);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  return result;
+}
+
+HRESULT GlDevice::ColorFill(SurfaceRef target, const RECT& r, D3DCOLOR color) {
+  if (!MakeCurrent()) return D3DERR_DRIVERINTERNALERROR;
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFramebuffer_);
+  HRESULT result = D3DERR_INVALIDCALL;
+  if (AttachColour(GL_DRAW_FRAMEBUFFER, target, false) &&
+      glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    glDisable(GL_RASTERIZER_DISCARD);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    const GlResource* resource = Find(target.id);
+    const bool opaque = resource->format->swizzle[3] == GL_ONE;  // X8 formats keep alpha 1
+    glClearColor(float((color >> 16) & 0xFF) / 255.0f, float((color >> 8) & 0xFF) / 255.0f,
+                 float(color & 0xFF) / 255.0f, opaque ? 1.0f : float(color >> 24) / 255.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    result = D3D_OK;
+  }
+  DetachAll(GL_DRAW_FRAMEBUFFER);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  return result;
 }
 
 // ---------------------------------------------------------------------------

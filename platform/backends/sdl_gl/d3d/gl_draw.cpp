@@ -271,7 +271,8 @@ void GlDevice::ApplyRenderStates(bool hasDepth, UINT targetHeight) {
 
   const DWORD mask = rs[D3DRS_COLORWRITEENABLE];
   glColorMask((mask & D3DCOLORWRITEENABLE_RED) != 0, (mask & D3DCOLORWRITEENABLE_GREEN) != 0,
-              (mask & D3DCOLORWRITEENABLE_BLUE) != 0, (mask & D3DCOLORWRITEENABLE_ALPHA) != 0);
+              (mask & D3DCOLORWRITEENABLE_BLUE) != 0,
+              (mask & D3DCOLORWRITEENABLE_ALPHA) != 0 && !TargetAlphaIsOne());
   glPolygonMode(GL_FRONT_AND_BACK, Translate(kFillModes, rs[D3DRS_FILLMODE], GL_FILL));
 
   if (rs[D3DRS_SCISSORTESTENABLE]) {

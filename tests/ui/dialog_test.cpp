@@ -216,6 +216,49 @@ TEST_F(DialogTest, TabShiftTabAndMnemonicsMoveTheFocus) {
   EXPECT_NE(clicked, run_.commands.end());
 }
 
+// Every label starts a WS_GROUP group, so "Present Interval", OK and Cancel
+// share one: Tab must still visit each tab stop in template order, cycling,
+// and the arrows move between the buttons of that group.
+TEST_F(DialogTest, TabVisitsEveryTabStopInTemplateOrderAndArrowsStayInTheGroup) {
+  struct Step {
+    const char* name;
+    int key;
+    bool shift;
+    int focusAfter;
+  };
+  const std::vector<Step> steps = {
+      {"Tab from Present Interval", VK_TAB, false, IDOK},
+      {"Tab from OK", VK_TAB, false, IDCANCEL},
+      {"Tab from Cancel cycles to the first control", VK_TAB, false, 1002},
+      {"Shift+Tab from the first control cycles to Cancel", VK_TAB, true, IDCANCEL},
+      {"Shift+Tab from Cancel", VK_TAB, true, IDOK},
+      {"Shift+Tab from OK", VK_TAB, true, 1010},
+      {"Tab back to OK", VK_TAB, false, IDOK},
+      {"Right arrow on OK", VK_RIGHT, false, IDCANCEL},
+      {"Left arrow on Cancel", VK_LEFT, false, IDOK},
+      {"Left arrow on OK to the group's combo box", VK_LEFT, false, 1010},
+      {"Tab to OK again", VK_TAB, false, IDOK},
+      {"Right arrow twice wraps past the label", VK_RIGHT, false, IDCANCEL},
+      {"... to the group's combo box", VK_RIGHT, false, 1010},
+  };
+  HWND owner = CreateMainWindow();
+  std::vector<int> seen;
+  std::vector<std::function<void()>> script = {[&] { SetFocus(GetDlgItem(run_.dialog, 1010)); }};
+  for (const Step& step : steps) {
+    script.push_back([&, step] {
+      if (step.shift) Host().PressKey(VK_SHIFT);
+      Host().TapKey(step.key);
+      if (step.shift) Host().ReleaseKey(VK_SHIFT);
+    });
+    script.push_back([&] { seen.push_back(GetDlgCtrlID(GetFocus())); });
+  }
+  script.push_back([&] { EndDialog(run_.dialog, IDCANCEL); });
+  Script(script);
+  EXPECT_EQ(Show(owner), IDCANCEL);
+  ASSERT_EQ(seen.size(), steps.size());
+  for (std::size_t i = 0; i < steps.size(); ++i) EXPECT_EQ(seen[i], steps[i].focusAfter) << steps[i].name;
+}
+
 TEST_F(DialogTest, ArrowsMoveInsideTheRadioGroupAndCheckAsTheyGo) {
   HWND owner = CreateMainWindow();
   bool windowed = false, fullscreen = false;

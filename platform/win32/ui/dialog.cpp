@@ -35,21 +35,21 @@ RECT ScreenArea() {
   return RECT{d.x, d.y, d.x + d.width, d.y + d.height};
 }
 
-POINT PlaceDialog(const DialogSpec& spec, HWND owner) {
+POINT PlaceDialog(const DialogDescription& description, HWND owner) {
   const RECT screen = ScreenArea();
   POINT at{};
-  if (spec.centred) {
+  if (description.centred) {
     RECT around = screen;
     if (owner != nullptr) GetWindowRect(owner, &around);
-    at = POINT{(around.left + around.right - spec.client.cx) / 2, (around.top + around.bottom - spec.client.cy) / 2};
+    at = POINT{(around.left + around.right - description.client.cx) / 2, (around.top + around.bottom - description.client.cy) / 2};
   } else {
     POINT origin{screen.left, screen.top};
     if (owner != nullptr) origin = ClientOriginOnScreen(owner);
-    at = POINT{origin.x + spec.offset.x, origin.y + spec.offset.y};
+    at = POINT{origin.x + description.offset.x, origin.y + description.offset.y};
   }
   // Keep it on the screen.
-  at.x = std::clamp<LONG>(at.x, screen.left, std::max<LONG>(screen.left, screen.right - spec.client.cx));
-  at.y = std::clamp<LONG>(at.y, screen.top, std::max<LONG>(screen.top, screen.bottom - spec.client.cy));
+  at.x = std::clamp<LONG>(at.x, screen.left, std::max<LONG>(screen.left, screen.right - description.client.cx));
+  at.y = std::clamp<LONG>(at.y, screen.top, std::max<LONG>(screen.top, screen.bottom - description.client.cy));
   return at;
 }
 
@@ -135,7 +135,7 @@ SIZE DialogBaseUnits(HFONT font) {
   return SIZE{std::max<LONG>(1, (extent.cx / 26 + 1) / 2), std::max<LONG>(1, tm.tmHeight)};
 }
 
-INT_PTR RunModalDialog(const DialogSpec& spec, HWND owner, DLGPROC proc, LPARAM initParam, HINSTANCE instance) {
+INT_PTR RunModalDialog(const DialogDescription& description, HWND owner, DLGPROC proc, LPARAM initParam, HINSTANCE instance) {
   if (!RegisterUiClasses()) return -1;
   if (owner != nullptr) {
     if (!IsWindow(owner)) {
@@ -145,15 +145,15 @@ INT_PTR RunModalDialog(const DialogSpec& spec, HWND owner, DLGPROC proc, LPARAM 
     owner = GetAncestor(owner, GA_ROOT);
     AdoptHostPlacement(owner);  // centred over where it really is
   }
-  const POINT at = PlaceDialog(spec, owner);
-  HWND dialog = CreateWindowExA(spec.exStyle, kDialogClass, spec.caption.c_str(), spec.style & ~WS_VISIBLE, at.x,
-                                at.y, spec.client.cx, spec.client.cy, owner, nullptr, instance, nullptr);
+  const POINT at = PlaceDialog(description, owner);
+  HWND dialog = CreateWindowExA(description.exStyle, kDialogClass, description.caption.c_str(), description.style & ~WS_VISIBLE, at.x,
+                                at.y, description.client.cx, description.client.cy, owner, nullptr, instance, nullptr);
   if (dialog == nullptr) return -1;
   DialogState& state = Dialogs()[dialog];
-  state.font = spec.font;
-  state.baseUnits = spec.baseUnits;
+  state.font = description.font;
+  state.baseUnits = description.baseUnits;
 
-  for (const DialogItemSpec& item : spec.items) {
+  for (const DialogItemDescription& item : description.items) {
     const RECT& r = item.rect;
     HWND control = CreateWindowExA(item.exStyle, item.className.c_str(), item.text.c_str(), item.style | WS_CHILD,
                                    r.left, r.top, r.right - r.left, r.bottom - r.top, dialog,
@@ -163,7 +163,7 @@ INT_PTR RunModalDialog(const DialogSpec& spec, HWND owner, DLGPROC proc, LPARAM 
       SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
       return -1;
     }
-    SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(spec.font), FALSE);
+    SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(description.font), FALSE);
   }
 
   const bool ownerWasEnabled = owner != nullptr && IsWindowEnabled(owner);
@@ -210,29 +210,29 @@ INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND own
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return -1;
   }
-  DialogSpec spec;
-  spec.caption = tmpl->caption;
-  spec.style = tmpl->style;
-  spec.exStyle = tmpl->exStyle;
-  spec.font = (tmpl->style & DS_SETFONT) ? DialogFont(tmpl->fontFace, tmpl->fontPointSize) : UiFont();
-  spec.baseUnits = DialogBaseUnits(spec.font);
-  const LONG bx = spec.baseUnits.cx, by = spec.baseUnits.cy;
+  DialogDescription description;
+  description.caption = tmpl->caption;
+  description.style = tmpl->style;
+  description.exStyle = tmpl->exStyle;
+  description.font = (tmpl->style & DS_SETFONT) ? DialogFont(tmpl->fontFace, tmpl->fontPointSize) : UiFont();
+  description.baseUnits = DialogBaseUnits(description.font);
+  const LONG bx = description.baseUnits.cx, by = description.baseUnits.cy;
   auto px = [bx](int x) { return MulDiv(x, bx, 4); };
   auto py = [by](int y) { return MulDiv(y, by, 8); };
-  spec.client = SIZE{px(tmpl->cx), py(tmpl->cy)};
-  spec.offset = POINT{px(tmpl->x), py(tmpl->y)};
-  spec.centred = (tmpl->style & DS_CENTER) != 0;
+  description.client = SIZE{px(tmpl->cx), py(tmpl->cy)};
+  description.offset = POINT{px(tmpl->x), py(tmpl->y)};
+  description.centred = (tmpl->style & DS_CENTER) != 0;
   for (const res::DialogItemTemplate& item : tmpl->items) {
-    DialogItemSpec s;
-    s.className = item.className;
-    s.text = item.text;
-    s.id = item.id;
-    s.style = item.style;
-    s.exStyle = item.exStyle;
-    s.rect = RECT{px(item.x), py(item.y), px(item.x + item.cx), py(item.y + item.cy)};
-    spec.items.push_back(std::move(s));
+    DialogItemDescription itemDescription;
+    itemDescription.className = item.className;
+    itemDescription.text = item.text;
+    itemDescription.id = item.id;
+    itemDescription.style = item.style;
+    itemDescription.exStyle = item.exStyle;
+    itemDescription.rect = RECT{px(item.x), py(item.y), px(item.x + item.cx), py(item.y + item.cy)};
+    description.items.push_back(std::move(itemDescription));
   }
-  return RunModalDialog(spec, owner, proc, initParam, instance);
+  return RunModalDialog(description, owner, proc, initParam, instance);
 }
 
 BOOL WINAPI EndDialog(HWND dialog, INT_PTR result) {

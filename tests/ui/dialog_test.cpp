@@ -122,6 +122,54 @@ TEST_F(DialogTest, RunsModallyOverItsDisabledOwnerAndReturnsTheEndDialogValue) {
   EXPECT_NEAR((dialogRect.left + dialogRect.right) / 2, (ownerRect.left + ownerRect.right) / 2, 1);
 }
 
+// A window manager frames the dialog (1 pixel each side, a 20-pixel title
+// bar) and puts the frame where the content was asked to be, as openbox
+// does. Centred over its owner, the dialog must stay whole, frame included,
+// on the display that holds the owner.
+TEST_F(DialogTest, ACentredDialogStaysWhollyOnItsOwnersDisplayFrameIncluded) {
+  auto display = [](int x, int y, int width, int height) {
+    platform::host::DisplayInfo d = platform::host::HeadlessHost::DefaultDisplay();
+    d.bounds = {x, y, width, height};
+    d.desktop = {width, height, 60, 32};
+    return d;
+  };
+  struct PlacementCase {
+    const char* name;
+    std::vector<platform::host::DisplayInfo> displays;
+    POINT owner;
+    int display;  // the one the dialog must lie on
+  };
+  const std::vector<PlacementCase> cases = {
+      {"owner near the bottom right", {display(0, 0, 1280, 1024)}, {1200, 950}, 0},
+      {"owner above and left of the screen", {display(0, 0, 1280, 1024)}, {-400, -300}, 0},
+      {"owner near the bottom right of the second display",
+       {display(0, 0, 1280, 1024), display(1280, 0, 1024, 768)}, {2200, 700}, 1},
+      {"owner on the second display, left of it", {display(0, 0, 1280, 1024), display(1280, 0, 1024, 768)},
+       {1240, 100}, 1},
+  };
+  constexpr int kFrameSide = 1, kTitleBar = 20;
+  for (const PlacementCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Host().SetDisplays(c.displays);
+    HWND owner = CreateMainWindow();
+    SetWindowPos(owner, nullptr, c.owner.x, c.owner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    Host().PlaceOnFirstShow(kFrameSide, kTitleBar);
+    RECT content{};
+    Script({[&] {
+      GetWindowRect(run_.dialog, &content);
+      EndDialog(run_.dialog, IDOK);
+    }});
+    EXPECT_EQ(Show(owner), IDOK);
+    const platform::host::Rect area = c.displays[static_cast<std::size_t>(c.display)].bounds;
+    EXPECT_GE(content.left - kFrameSide, area.x);
+    EXPECT_GE(content.top - kTitleBar, area.y);
+    EXPECT_LE(content.right + kFrameSide, area.x + area.width);
+    EXPECT_LE(content.bottom + kFrameSide, area.y + area.height);
+    Host().PlaceOnFirstShow(0, 0);
+    DestroyWindow(owner);
+  }
+}
+
 TEST_F(DialogTest, TemplatesThatCannotBeShownReturnMinusOne) {
   HWND owner = CreateMainWindow();
   EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(4321), owner, RecordingDialogProc, 0), -1);

@@ -3,7 +3,8 @@
 // Layout: dialog units become pixels through the template font's base
 // units (x · baseX / 4, y · baseY / 8). DS_CENTER centres the dialog over its
 // owner window (on the screen when it has none) rather than on the owner's
-// display: the program's dialog is meant to sit over its main window.
+// display: the program's dialog is meant to sit over its main window. It
+// stays wholly, frame included, on the display that holds its owner.
 //
 // The modal loop dispatches every window's messages (the paused main window
 // keeps repainting) and hands the dialog's keys to IsDialogMessageA first.
@@ -19,6 +20,7 @@
 #include "platform/win32/ui/ui_draw.h"
 #include "platform/win32/ui/ui_style.h"
 #include "platform/win32/window_internal.h"
+#include "platform/win32/window_metrics.h"
 
 namespace platform::win32::ui {
 namespace {
@@ -28,29 +30,58 @@ std::map<HWND, DialogState>& Dialogs() {
   return dialogs;
 }
 
-RECT ScreenArea() {
+RECT ToRect(const host::Rect& r) { return RECT{r.x, r.y, r.x + r.width, r.y + r.height}; }
+
+// The display that holds the middle of `around` (the nearest one when none
+// does). The host names no panels, so a display's work area is all of it.
+RECT DisplayAreaAround(const RECT& around) {
   host::Host& host = host::CurrentHost();
-  host::Rect d{0, 0, 1024, 768};
-  if (host.DisplayCount() > 0) d = host.Display(0).bounds;
-  return RECT{d.x, d.y, d.x + d.width, d.y + d.height};
+  const LONG mx = (around.left + around.right) / 2, my = (around.top + around.bottom) / 2;
+  RECT best{0, 0, 1024, 768};
+  long long bestDistance = -1;
+  for (int i = 0; i < host.DisplayCount(); ++i) {
+    const RECT d = ToRect(host.Display(i).bounds);
+    const long long dx = mx < d.left ? d.left - mx : mx >= d.right ? mx - d.right + 1 : 0;
+    const long long dy = my < d.top ? d.top - my : my >= d.bottom ? my - d.bottom + 1 : 0;
+    const long long distance = dx * dx + dy * dy;
+    if (bestDistance < 0 || distance < bestDistance) {
+      best = d;
+      bestDistance = distance;
+    }
+  }
+  return best;
 }
 
+// Where the content of `size` may start so that it stays on `area` with its
+// frame. A window manager puts either the content or the frame's corner
+// where the window was asked to be: keep room for the frame both ways.
+// A dialog too large for the area keeps its title bar on it.
+POINT KeepOnArea(POINT at, SIZE size, const RECT& area) {
+  const LONG minX = area.left + kFrameBorderAllowance;
+  const LONG maxX = area.right - size.cx - 2 * kFrameBorderAllowance;
+  const LONG minY = area.top + kFrameTitleAllowance;
+  const LONG maxY = area.bottom - size.cy - kFrameTitleAllowance - kFrameBorderAllowance;
+  return POINT{std::max(minX, std::min(maxX, at.x)), std::max(minY, std::min(maxY, at.y))};
+}
+
+// DS_CENTER: over the owner (the first display without one); otherwise at
+// the template's offset from the owner's client area. Either way on the
+// owner's display.
 POINT PlaceDialog(const DialogDescription& description, HWND owner) {
-  const RECT screen = ScreenArea();
+  RECT around{0, 0, 1024, 768};
+  if (host::CurrentHost().DisplayCount() > 0) around = ToRect(host::CurrentHost().Display(0).bounds);
+  if (owner != nullptr) GetWindowRect(owner, &around);
+  const RECT area = DisplayAreaAround(around);
+  const SIZE size = description.client;
   POINT at{};
   if (description.centred) {
-    RECT around = screen;
-    if (owner != nullptr) GetWindowRect(owner, &around);
-    at = POINT{(around.left + around.right - description.client.cx) / 2, (around.top + around.bottom - description.client.cy) / 2};
+    at = POINT{(around.left + around.right - size.cx) / 2, (around.top + around.bottom - size.cy) / 2};
   } else {
-    POINT origin{screen.left, screen.top};
+    POINT origin{area.left, area.top};
     if (owner != nullptr) origin = ClientOriginOnScreen(owner);
     at = POINT{origin.x + description.offset.x, origin.y + description.offset.y};
   }
-  // Keep it on the screen.
-  at.x = std::clamp<LONG>(at.x, screen.left, std::max<LONG>(screen.left, screen.right - description.client.cx));
-  at.y = std::clamp<LONG>(at.y, screen.top, std::max<LONG>(screen.top, screen.bottom - description.client.cy));
-  return at;
+  return KeepOnArea(at, size, area);
 }
 
 HWND FirstTabStop(HWND dialog) {

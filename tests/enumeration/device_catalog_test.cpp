@@ -9,8 +9,8 @@
 
 namespace {
 
-using catalog_test::AdapterSpec;
-using catalog_test::DeviceTypeSpec;
+using catalog_test::AdapterDescription;
+using catalog_test::DeviceTypeDescription;
 using catalog_test::Machine;
 using catalog_test::MachineDirect3D;
 

@@ -570,4 +570,95 @@ TEST_F(DisplaySettingsCommand, AChoiceWithoutAComboOfItsDeviceKeepsTheDeviceInFo
   }
 }
 
+// --- The combo box helpers, on a plain window with one drop-down list ------
+
+int commandsHandled = 0;
+LRESULT CALLBACK CountingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COMMAND) ++commandsHandled;
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+class ComboHelpers : public ::testing::Test {
+ protected:
+  static constexpr int kId = IDC_ADAPTERFORMAT_COMBO;
+
+  void SetUp() override {
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = CountingProc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "ComboHelpersParent";
+    RegisterClassA(&windowClass);
+    parent = CreateWindowA("ComboHelpersParent", "combo", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr,
+                           GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(parent, nullptr);
+    combo = CreateWindowA("COMBOBOX", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | WS_VSCROLL, 10, 10, 200, 100,
+                          parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kId)), GetModuleHandleA(nullptr),
+                          nullptr);
+    ASSERT_NE(combo, nullptr);
+    helpers.dialogWindow = parent;
+    commandsHandled = 0;
+  }
+  void TearDown() override { DestroyWindow(parent); }
+
+  // The selection announcements waiting in the queue, taken out.
+  int TakePostedSelectionChanges() {
+    int count = 0;
+    MSG msg;
+    while (PeekMessageA(&msg, parent, WM_COMMAND, WM_COMMAND, PM_REMOVE)) {
+      EXPECT_EQ(msg.wParam, MAKEWPARAM(kId, CBN_SELCHANGE));
+      EXPECT_EQ(msg.lParam, reinterpret_cast<LPARAM>(combo));
+      ++count;
+    }
+    return count;
+  }
+  LRESULT Selection() const { return SendMessageA(combo, CB_GETCURSEL, 0, 0); }
+
+  DeviceCatalog catalog;
+  DeviceSettings settings{};
+  SettingsDialog helpers{&catalog, &settings};
+  HWND parent = nullptr;
+  HWND combo = nullptr;
+};
+
+TEST_F(ComboHelpers, SelectingByDataTakesTheFirstMatchAndPostsOneAnnouncement) {
+  helpers.AddComboItem(kId, 7, "seven");
+  helpers.AddComboItem(kId, 9, "nine");
+  helpers.AddComboItem(kId, 9, "nine again");
+  EXPECT_EQ(helpers.ComboItemCount(kId), 3);
+  EXPECT_FALSE(helpers.ComboHasSelection(kId));
+  EXPECT_EQ(helpers.SelectedComboData(kId), 0u) << "nothing selected";
+
+  helpers.SelectComboItemByData(kId, 9);
+  EXPECT_EQ(Selection(), 1);
+  EXPECT_EQ(helpers.SelectedComboData(kId), 9u);
+  EXPECT_EQ(commandsHandled, 0) << "posted, not sent";
+  EXPECT_EQ(TakePostedSelectionChanges(), 1);
+
+  helpers.SelectComboItemByData(kId, 5);
+  EXPECT_EQ(Selection(), 1) << "no item carries 5: the selection stays";
+  EXPECT_EQ(TakePostedSelectionChanges(), 0);
+
+  helpers.SelectComboItemByIndex(kId, 2);
+  EXPECT_EQ(Selection(), 2);
+  EXPECT_EQ(commandsHandled, 0);
+  EXPECT_EQ(TakePostedSelectionChanges(), 1);
+
+  helpers.ClearCombo(kId);
+  EXPECT_EQ(helpers.ComboItemCount(kId), 0);
+  EXPECT_EQ(helpers.SelectedComboData(kId), 0u) << "an empty list";
+}
+
+TEST_F(ComboHelpers, TextsAreComparedCaseSensitivelyAndOnlyBelow200Characters) {
+  const std::string fits(199, 'f');
+  const std::string tooLong(200, 'l');
+  helpers.AddComboItem(kId, 1, "D3DFMT_X8R8G8B8");
+  helpers.AddComboItem(kId, 2, fits.c_str());
+  helpers.AddComboItem(kId, 3, tooLong.c_str());
+  EXPECT_TRUE(helpers.ComboHasText(kId, "D3DFMT_X8R8G8B8"));
+  EXPECT_FALSE(helpers.ComboHasText(kId, "d3dfmt_x8r8g8b8"));
+  EXPECT_FALSE(helpers.ComboHasText(kId, "D3DFMT_X8R8G8B"));
+  EXPECT_TRUE(helpers.ComboHasText(kId, fits.c_str()));
+  EXPECT_FALSE(helpers.ComboHasText(kId, tooLong.c_str()));
+}
+
 }  // namespace

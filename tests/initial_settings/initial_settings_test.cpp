@@ -187,6 +187,16 @@ TEST(InitialSettings, WindowedChoiceLivesOnTheDefaultAdaptersDesktop) {
   EXPECT_EQ(f.app.settings.windowedHalf.displayMode.RefreshRate, 75u);
 }
 
+TEST(InitialSettings, TheWindowedSearchEndsAtTheFirstHalComboWithMatchingFormats) {
+  // Two adapters that render alike: the first one's combo is kept.
+  Machine machine = TwoDeviceMachine();
+  machine.adapters.push_back(machine.adapters[0]);
+  machine.adapters[1].description = "Second";
+  Fixture f(machine);
+  ASSERT_TRUE(f.app.PickWindowedSettings(false, false));
+  ExpectCombo(f.app.settings.windowedHalf, D3DDEVTYPE_HAL, 0, X8, X8, true);
+}
+
 TEST(InitialSettings, FullScreenPrefersAHalComboMatchingItsAdaptersDesktop) {
   // Adapter 0 renders only R5G6B5 under an X8R8G8B8 desktop; adapter 1
   // renders X8R8G8B8 (into A8R8G8B8) under its X8R8G8B8 desktop.

@@ -278,6 +278,7 @@ WindowId SdlHostImpl::CreateHostWindow(const WindowDesc& desc) {
   window.surfaceWidth = surfaceWidth;
   window.surfaceHeight = surfaceHeight;
   window.everShown = desc.visible;
+  window.decorated = desc.decorated;
   if (desc.owner != kNoWindow) {
     SDL_SetWindowModalFor(sdlWindow, Find(desc.owner)->sdl);  // only X11 can; elsewhere harmless
   }
@@ -396,11 +397,8 @@ void SdlHostImpl::AwaitFirstPlacement(HostWindow& window) {
 void SdlHostImpl::SetWindowDecorated(WindowId window, bool decorated) {
   HostWindow* hostWindow = Find(window);
   if (hostWindow == nullptr) return;
-  if (hostWindow->coveredByHand) {
-    hostWindow->borderedBeforeCover = decorated;  // shown when full screen ends
-    return;
-  }
-  SDL_SetWindowBordered(hostWindow->sdl, decorated ? SDL_TRUE : SDL_FALSE);
+  hostWindow->decorated = decorated;
+  if (!hostWindow->fullscreen) SDL_SetWindowBordered(hostWindow->sdl, decorated ? SDL_TRUE : SDL_FALSE);
 }
 
 void SdlHostImpl::ChangeShowState(WindowId window, ShowState state) {
@@ -469,13 +467,12 @@ bool SdlHostImpl::SetWindowFullscreen(WindowId window, bool fullscreen, const Di
 
   if (!fullscreen) {
     if (!hostWindow->fullscreen) return true;
-    if (hostWindow->coveredByHand) {
-      SDL_SetWindowBordered(sdlWindow, hostWindow->borderedBeforeCover ? SDL_TRUE : SDL_FALSE);
-    } else if (SDL_SetWindowFullscreen(sdlWindow, 0) != 0) {
-      return false;
-    }
+    if (!hostWindow->coveredByHand && SDL_SetWindowFullscreen(sdlWindow, 0) != 0) return false;
     hostWindow->fullscreen = false;
     hostWindow->coveredByHand = false;
+    // Only now, out of full screen, does the frame asked for take effect;
+    // with a window manager SDL would otherwise leave the window without one.
+    SDL_SetWindowBordered(sdlWindow, hostWindow->decorated ? SDL_TRUE : SDL_FALSE);
     const Rect bounds = hostWindow->windowedBounds;
     ExpectBounds(*hostWindow, bounds);
     SDL_SetWindowPosition(sdlWindow, bounds.x, bounds.y);
@@ -499,9 +496,6 @@ bool SdlHostImpl::SetWindowFullscreen(WindowId window, bool fullscreen, const Di
   if (!DesktopHasWindowManager(sdlWindow)) {
     // Nobody would act on SDL's request: cover the display at its desktop
     // mode with a borderless window, which a bare X server does at once.
-    if (!hostWindow->fullscreen) {
-      hostWindow->borderedBeforeCover = (SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_BORDERLESS) == 0;
-    }
     hostWindow->fullscreen = true;
     hostWindow->coveredByHand = true;
     SDL_SetWindowBordered(sdlWindow, SDL_FALSE);

@@ -88,7 +88,10 @@ struct HostWindow {
   bool everShown = false;  // the window manager has placed it once
   bool fullscreen = false;
   bool coveredByHand = false;        // full screen without a window manager
-  bool borderedBeforeCover = true;
+  // Title bar and frame as the front last asked. Full screen has neither,
+  // and SDL ignores a change asked for meanwhile: applied again whenever
+  // the window leaves full screen.
+  bool decorated = true;
   Rect windowedBounds;  // where full screen returns to
   int appliedSwapInterval = -1;
   PresentPacer pacer;  // used only while presents are paced

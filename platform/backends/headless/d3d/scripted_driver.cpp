@@ -137,6 +137,9 @@ class ScriptedDevice final : public DeviceDriver {
     return true;
   }
 
+  // Recorded only: a test loses the device with Script::LoseDevice.
+  void FocusLost() override { script_->Record("FocusLost", "FocusLost()"); }
+
   HRESULT StretchRect(SurfaceRef source, const RECT& s, SurfaceRef dest, const RECT& d,
                       D3DTEXTUREFILTERTYPE filter) override {
     const HRESULT result = script_->TakeFailure("StretchRect");

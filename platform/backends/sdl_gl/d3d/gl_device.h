@@ -120,6 +120,7 @@ class GlDevice final : public DeviceDriver {
   SwapChainSurfaces Surfaces() override { return surfaces_; }
   HRESULT Reset(const SwapChainDesc& desc) override;
   HRESULT CooperativeLevel() override;
+  void FocusLost() override;
   HRESULT Present(const RECT* source, const RECT* dest, HWND destOverride) override;
   HRESULT DisplayMode(D3DDISPLAYMODE* mode) override;
   UINT AvailableTextureMemory() override;
@@ -229,6 +230,7 @@ class GlDevice final : public DeviceDriver {
   std::shared_ptr<const MachineInfo> machine_;
   host::sdl::SdlHost& host_;
   std::unique_ptr<DeviceContext> context_;
+  const DeviceWindows& windows_;
   UINT adapter_;
   SwapChainDesc swapChain_;
   host::WindowId hostWindow_ = host::kNoWindow;

@@ -215,6 +215,7 @@ class GlDevice final : public DeviceDriver {
   void CreateDrawObjects();
   void ReleaseDrawObjects();
   void ApplyRenderStates(bool hasDepth, UINT targetHeight);
+  void ApplyStencil(bool hasStencil);
   // Binds the textures and sampler objects of the units `program` reads.
   void BindTextures(const GlProgram& program);
   void UpdateSampler(UINT unit, const GlResource& texture);

@@ -46,6 +46,8 @@ constexpr GLenum kBlendOperations[] = {GL_FUNC_ADD, GL_FUNC_ADD, GL_FUNC_SUBTRAC
 // MIRRORONCE has no core GL form before 4.4: mirrored repeat comes closest.
 constexpr GLenum kAddressModes[] = {GL_REPEAT, GL_REPEAT, GL_MIRRORED_REPEAT, GL_CLAMP_TO_EDGE,
                                     GL_CLAMP_TO_BORDER, GL_MIRRORED_REPEAT};
+constexpr GLenum kStencilOperations[] = {GL_KEEP, GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR,
+                                         GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
 constexpr GLenum kFillModes[] = {GL_FILL, GL_POINT, GL_LINE, GL_FILL};
 constexpr GLenum kPrimitiveModes[] = {GL_POINTS, GL_POINTS, GL_LINES, GL_LINE_STRIP,
                                       GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN};
@@ -211,11 +213,55 @@ void GlDevice::ReleaseDrawObjects() {
 // Render states and textures
 // ---------------------------------------------------------------------------
 
+static float FloatOf(DWORD bits) {
+  float value = 0.0f;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+void GlDevice::ApplyStencil(bool hasStencil) {
+  const auto& rs = draw_.renderStates;
+  if (!hasStencil || rs[D3DRS_STENCILENABLE] == FALSE) {
+    glDisable(GL_STENCIL_TEST);
+    return;
+  }
+  glEnable(GL_STENCIL_TEST);
+  const GLint reference = static_cast<GLint>(rs[D3DRS_STENCILREF]);
+  const GLuint readMask = rs[D3DRS_STENCILMASK];
+  // GL's front faces are Direct3D's clockwise ones (ApplyRenderStates):
+  // the plain stencil states, and the CCW_ ones for the back in two-sided mode.
+  const bool twoSided = rs[D3DRS_TWOSIDEDSTENCILMODE] != FALSE;
+  const DWORD backFunc = twoSided ? rs[D3DRS_CCW_STENCILFUNC] : rs[D3DRS_STENCILFUNC];
+  glStencilFuncSeparate(GL_FRONT, Translate(kComparisons, rs[D3DRS_STENCILFUNC], GL_ALWAYS), reference, readMask);
+  glStencilFuncSeparate(GL_BACK, Translate(kComparisons, backFunc, GL_ALWAYS), reference, readMask);
+  glStencilOpSeparate(GL_FRONT, Translate(kStencilOperations, rs[D3DRS_STENCILFAIL], GL_KEEP),
+                      Translate(kStencilOperations, rs[D3DRS_STENCILZFAIL], GL_KEEP),
+                      Translate(kStencilOperations, rs[D3DRS_STENCILPASS], GL_KEEP));
+  glStencilOpSeparate(GL_BACK, Translate(kStencilOperations, rs[twoSided ? D3DRS_CCW_STENCILFAIL : D3DRS_STENCILFAIL], GL_KEEP),
+                      Translate(kStencilOperations, rs[twoSided ? D3DRS_CCW_STENCILZFAIL : D3DRS_STENCILZFAIL], GL_KEEP),
+                      Translate(kStencilOperations, rs[twoSided ? D3DRS_CCW_STENCILPASS : D3DRS_STENCILPASS], GL_KEEP));
+  glStencilMask(rs[D3DRS_STENCILWRITEMASK]);
+}
+
 void GlDevice::ApplyRenderStates(bool hasDepth, UINT targetHeight) {
   const auto& rs = draw_.renderStates;
   glDisable(GL_RASTERIZER_DISCARD);
-  glDisable(GL_STENCIL_TEST);  // stencil operations are not emulated
   glDisable(GL_FRAMEBUFFER_SRGB);
+  const GlResource* depth = Find(depthTarget_);
+  ApplyStencil(hasDepth && depth != nullptr && depth->format != nullptr && depth->format->stencil);
+
+  // Depth bias in Direct3D is in depth units; GL counts steps of the
+  // 24-bit buffer.
+  const float bias = FloatOf(rs[D3DRS_DEPTHBIAS]);
+  const float slope = FloatOf(rs[D3DRS_SLOPESCALEDEPTHBIAS]);
+  if (bias != 0.0f || slope != 0.0f) {
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glEnable(GL_POLYGON_OFFSET_LINE);
+    glPolygonOffset(slope, bias * 16777215.0f);
+  } else {
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_POLYGON_OFFSET_LINE);
+  }
 
   if (hasDepth && rs[D3DRS_ZENABLE] != D3DZB_FALSE) {
     glEnable(GL_DEPTH_TEST);
@@ -252,16 +298,14 @@ void GlDevice::ApplyRenderStates(bool hasDepth, UINT targetHeight) {
   // screen: there Direct3D's clockwise triangles are GL's counter-clockwise
   // ones (gl_conventions.h flips y with the rows).
   const bool flipped = TargetRowsTopFirst();
-  const GLenum clockwise = flipped ? GL_CCW : GL_CW;
+  glFrontFace(flipped ? GL_CCW : GL_CW);  // GL's front = Direct3D's clockwise
   switch (rs[D3DRS_CULLMODE]) {
     case D3DCULL_CW:
       glEnable(GL_CULL_FACE);
-      glFrontFace(clockwise);
       glCullFace(GL_FRONT);
       break;
     case D3DCULL_CCW:
       glEnable(GL_CULL_FACE);
-      glFrontFace(clockwise);
       glCullFace(GL_BACK);
       break;
     default:
@@ -366,6 +410,7 @@ const GlProgram* GlDevice::ProgramForDraw(const GlDeclaration& declaration, cons
   DescribeInputs(declaration, &key);
   key.alphaTest = draw_.renderStates[D3DRS_ALPHATESTENABLE] != FALSE;
   key.alphaFunc = key.alphaTest ? draw_.renderStates[D3DRS_ALPHAFUNC] : DWORD{D3DCMP_ALWAYS};
+  key.specularEnable = draw_.renderStates[D3DRS_SPECULARENABLE] != FALSE;
   for (int i = 0; i < kFixedStageCount; ++i) {
     const auto& st = draw_.stageStates[static_cast<std::size_t>(i)];
     FixedStage& stage = key.stages[static_cast<std::size_t>(i)];
@@ -376,6 +421,9 @@ const GlProgram* GlDevice::ProgramForDraw(const GlDeclaration& declaration, cons
     stage.alphaOp = st[D3DTSS_ALPHAOP];
     stage.alphaArg1 = st[D3DTSS_ALPHAARG1];
     stage.alphaArg2 = st[D3DTSS_ALPHAARG2];
+    stage.colorArg0 = st[D3DTSS_COLORARG0];
+    stage.alphaArg0 = st[D3DTSS_ALPHAARG0];
+    stage.resultArg = st[D3DTSS_RESULTARG];
     stage.texCoordIndex = st[D3DTSS_TEXCOORDINDEX];
     stage.textureBound = Find(draw_.textures[static_cast<std::size_t>(i)]) != nullptr;
   }
@@ -456,6 +504,9 @@ HRESULT GlDevice::Draw(const DrawCall& call) {
     ColourOf(draw_.renderStates[D3DRS_TEXTUREFACTOR], factor);
     glUniform4fv(fixed->textureFactor, 1, factor);
     glUniform1f(fixed->alphaReference, float(draw_.renderStates[D3DRS_ALPHAREF] & 0xFF) / 255.0f);
+    float constants[kFixedStageCount][4];
+    for (int i = 0; i < kFixedStageCount; ++i) ColourOf(draw_.stageStates[static_cast<std::size_t>(i)][D3DTSS_CONSTANT], constants[i]);
+    glUniform4fv(fixed->stageConstants, kFixedStageCount, &constants[0][0]);
   }
   const D3DVIEWPORT9& vp = viewport_;
   const RECT viewport = TargetRect(RECT{static_cast<LONG>(vp.X), static_cast<LONG>(vp.Y),

@@ -272,5 +272,27 @@ TEST_F(GlDrawTest, StencilLimitsALaterDrawToWhatAnEarlierOneMarked) {
   EXPECT_EQ(shown.Client(20, 20), 0u);
 }
 
+// The device sends a draw's states only when they change, and the host's
+// composition at Present leaves its own (blending off, its program bound):
+// the next frame's draw with unchanged states must blend again.
+TEST_F(GlDrawTest, StatesSurviveTheHostsCompositionBetweenFrames) {
+  device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+  device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+  device_->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+  device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  for (int frame = 0; frame < 2; ++frame) {
+    if (frame > 0) {
+      ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), D3D_OK);
+      ASSERT_EQ(device_->BeginScene(), D3D_OK);
+    }
+    ASSERT_EQ(DrawSquare(8, 8, 8, 0x80FF0000), D3D_OK);
+    const Shown shown = Finish();
+    EXPECT_NEAR(int(shown.Client(12, 12) >> 16), 0x80, 2) << "frame " << frame;
+  }
+}
+
 }  // namespace
 }  // namespace gl_test

@@ -142,6 +142,7 @@ HRESULT GlDevice::BuildSwapChain(const SwapChainDesc& desc) {
   targetsChanged_ = true;
   viewport_ = D3DVIEWPORT9{0, 0, desc.width, desc.height, 0.0f, 1.0f};
   draw_.SetDefaults(desc.width, desc.height, desc.autoDepthStencil);
+  glState_.Forget();
   // A new back buffer starts black, both textures of it, its depth buffer
   // far and stencil 0.
   Clear(0, nullptr, D3DCLEAR_TARGET | (desc.autoDepthStencil ? D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL : 0u),
@@ -225,6 +226,7 @@ HRESULT GlDevice::Present(const RECT* source, const RECT* dest, HWND destOverrid
   if (!MakeCurrent()) return D3DERR_INVALIDCALL;
   const GLuint texture = ResolvedTexture(*backBuffer);
   context_->Present(window, texture, static_cast<int>(backBuffer->width), static_cast<int>(backBuffer->height));
+  glState_.Forget();  // the host composed in its own state
   if (!MakeCurrent()) return D3DERR_INVALIDCALL;
   FlipBackBuffer(*backBuffer);
   return D3D_OK;
@@ -268,6 +270,7 @@ UINT GlDevice::AvailableTextureMemory() {
 
 HRESULT GlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
   if (!MakeCurrent()) return D3DERR_DRIVERINTERNALERROR;
+  glState_.renderStatesSent = false;  // masks and scissor
   UINT width = 0;
   UINT height = 0;
   if (!BindTargets(width, height)) return D3DERR_INVALIDCALL;

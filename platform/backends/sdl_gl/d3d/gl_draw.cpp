@@ -14,6 +14,7 @@
 
 #include "platform/backends/sdl_gl/d3d/gl_conventions.h"
 #include "platform/backends/sdl_gl/d3d/gl_device.h"
+#include "platform/backends/sdl_gl/d3d/gl_stats.h"
 #include "platform/d3d9/vertex_format.h"
 
 namespace platform::d3d9::gl {
@@ -80,6 +81,12 @@ void ColourOf(D3DCOLOR color, float out[4]) {
 
 }  // namespace
 
+namespace {
+std::uint64_t gConstantBytes = 0;
+}  // namespace
+
+std::uint64_t ConstantBytesUploaded() { return gConstantBytes; }
+
 bool SamplerUnit(DWORD sampler, UINT* unit) {
   if (sampler < 16) {
     *unit = sampler;
@@ -110,6 +117,7 @@ size_t RegisterFile::Upload() {
   glNamedBufferSubData(buffer, static_cast<GLintptr>(dirtyBegin) * 16, static_cast<GLsizeiptr>(bytes),
                        registers[dirtyBegin].data());
   dirtyBegin = dirtyEnd = 0;
+  gConstantBytes += bytes;
   return bytes;
 }
 
@@ -141,7 +149,9 @@ void DrawState::SetDefaults(UINT width, UINT height, bool autoDepthStencil) {
 }
 
 void GlDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
-  if (state < kRenderStateLimit) draw_.renderStates[state] = value;
+  if (state >= kRenderStateLimit) return;
+  draw_.renderStates[state] = value;
+  glState_.renderStatesSent = false;
 }
 
 void GlDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
@@ -445,9 +455,13 @@ void GlDevice::UploadConstantsAndTarget(UINT targetWidth, UINT targetHeight) {
                             machine_->gl.clipControl ? 0.0f : 1.0f, float(vp.X), float(vp.Y), width, height};
     glNamedBufferSubData(targetBlock_, 0, sizeof block, block);
   }
-  glBindBufferBase(GL_UNIFORM_BUFFER, kVertexConstantsBinding, vertexConstants_.buffer);
-  glBindBufferBase(GL_UNIFORM_BUFFER, kPixelConstantsBinding, pixelConstants_.buffer);
-  glBindBufferBase(GL_UNIFORM_BUFFER, kTargetBinding, targetBlock_);
+  // The compositor uses no uniform buffers; only a forgotten cache binds again.
+  if (!glState_.uniformBuffersBound) {
+    glBindBufferBase(GL_UNIFORM_BUFFER, kVertexConstantsBinding, vertexConstants_.buffer);
+    glBindBufferBase(GL_UNIFORM_BUFFER, kPixelConstantsBinding, pixelConstants_.buffer);
+    glBindBufferBase(GL_UNIFORM_BUFFER, kTargetBinding, targetBlock_);
+    glState_.uniformBuffersBound = true;
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -455,13 +469,24 @@ void GlDevice::UploadConstantsAndTarget(UINT targetWidth, UINT targetHeight) {
 // ---------------------------------------------------------------------------
 
 bool GlDevice::BindStreams(GLuint array, const GlDeclaration& declaration, const DrawCall& call) {
+  if (glState_.streamsOf != array) {
+    glState_.streamsOf = array;
+    glState_.streams = {};
+    glState_.elementBuffer = 0;
+  }
+  auto point = [&](UINT stream, GLuint buffer, GLintptr offset, GLsizei stride) {
+    const GlStateCache::Stream wanted{buffer, offset, stride};
+    if (glState_.streams[stream] == wanted) return;
+    glVertexArrayVertexBuffer(array, stream, buffer, offset, stride);
+    glState_.streams[stream] = wanted;
+  };
   if (call.userVertices != nullptr) {
     // The program's memory, copied into fresh storage: no earlier draw
     // still reads it. User-pointer draws read stream 0 only.
     if (declaration.streamMask != 1u) return false;
     glNamedBufferData(streamVertices_, static_cast<GLsizeiptr>(call.userVertexBytes), call.userVertices,
                       GL_STREAM_DRAW);
-    glVertexArrayVertexBuffer(array, 0, streamVertices_, 0, static_cast<GLsizei>(call.userStride));
+    point(0, streamVertices_, 0, static_cast<GLsizei>(call.userStride));
     return true;
   }
   for (UINT stream = 0; stream < kStreamCount; ++stream) {
@@ -469,10 +494,15 @@ bool GlDevice::BindStreams(GLuint array, const GlDeclaration& declaration, const
     const DrawState::Stream& binding = draw_.streams[stream];
     const GlResource* buffer = Find(binding.buffer);
     if (buffer == nullptr || buffer->kind != GlResource::Kind::Buffer) return false;
-    glVertexArrayVertexBuffer(array, stream, buffer->buffer, static_cast<GLintptr>(binding.offset),
-                              static_cast<GLsizei>(binding.stride));
+    point(stream, buffer->buffer, static_cast<GLintptr>(binding.offset), static_cast<GLsizei>(binding.stride));
   }
   return true;
+}
+
+void GlDevice::BindElements(GLuint array, GLuint buffer) {
+  if (glState_.streamsOf == array && glState_.elementBuffer == buffer) return;
+  glVertexArrayElementBuffer(array, buffer);
+  glState_.elementBuffer = buffer;
 }
 
 // ---------------------------------------------------------------------------
@@ -496,7 +526,17 @@ HRESULT GlDevice::Draw(const DrawCall& call) {
   const GLuint array = vertexArrays_.Find(declaration, *program);
   if (!BindStreams(array, declaration, call)) return D3DERR_INVALIDCALL;
 
-  glUseProgram(program->program);
+  // Someone else's program or vertex array: the compositor ran in this
+  // context, and left its own state everywhere.
+  GLint current[2] = {0, 0};
+  glGetIntegerv(GL_CURRENT_PROGRAM, &current[0]);
+  glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &current[1]);
+  if (static_cast<GLuint>(current[0]) != glState_.program || static_cast<GLuint>(current[1]) != glState_.vertexArray)
+    glState_.Forget();
+  if (glState_.program != program->program) {
+    glUseProgram(program->program);
+    glState_.program = program->program;
+  }
   if (fixed != nullptr) {
     const D3DMATRIX worldViewProjection = Multiply(Multiply(draw_.world, draw_.view), draw_.projection);
     glUniformMatrix4fv(fixed->worldViewProjection, 1, GL_FALSE, &worldViewProjection.m[0][0]);
@@ -508,18 +548,27 @@ HRESULT GlDevice::Draw(const DrawCall& call) {
     for (int i = 0; i < kFixedStageCount; ++i) ColourOf(draw_.stageStates[static_cast<std::size_t>(i)][D3DTSS_CONSTANT], constants[i]);
     glUniform4fv(fixed->stageConstants, kFixedStageCount, &constants[0][0]);
   }
-  const D3DVIEWPORT9& vp = viewport_;
-  const RECT viewport = TargetRect(RECT{static_cast<LONG>(vp.X), static_cast<LONG>(vp.Y),
-                                        static_cast<LONG>(vp.X + vp.Width), static_cast<LONG>(vp.Y + vp.Height)},
-                                   height);
-  glViewport(viewport.left, viewport.top, viewport.right - viewport.left, viewport.bottom - viewport.top);
-  glDepthRange(vp.MinZ, vp.MaxZ);
-  if (machine_->gl.clipControl) glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+  if (!glState_.viewportSent) {
+    const D3DVIEWPORT9& vp = viewport_;
+    const RECT viewport = TargetRect(RECT{static_cast<LONG>(vp.X), static_cast<LONG>(vp.Y),
+                                          static_cast<LONG>(vp.X + vp.Width), static_cast<LONG>(vp.Y + vp.Height)},
+                                     height);
+    glViewport(viewport.left, viewport.top, viewport.right - viewport.left, viewport.bottom - viewport.top);
+    glDepthRange(vp.MinZ, vp.MaxZ);
+    if (machine_->gl.clipControl) glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+    glState_.viewportSent = true;
+  }
   UploadConstantsAndTarget(width, height);
-  ApplyRenderStates(depthTarget_ != kNoResource, height);
+  if (!glState_.renderStatesSent) {
+    ApplyRenderStates(depthTarget_ != kNoResource, height);
+    glState_.renderStatesSent = true;
+  }
   BindTextures(*program);
 
-  glBindVertexArray(array);
+  if (glState_.vertexArray != array) {
+    glBindVertexArray(array);
+    glState_.vertexArray = array;
+  }
   const GLenum mode = kPrimitiveModes[call.primitiveType];
   const GLsizei count = static_cast<GLsizei>(call.vertexCount);
   if (!call.indexed) {
@@ -529,21 +578,17 @@ HRESULT GlDevice::Draw(const DrawCall& call) {
     const bool wide = call.userIndexFormat == D3DFMT_INDEX32;
     glNamedBufferData(streamIndices_, static_cast<GLsizeiptr>(call.vertexCount) * (wide ? 4 : 2), call.userIndices,
                       GL_STREAM_DRAW);
-    glVertexArrayElementBuffer(array, streamIndices_);
+    BindElements(array, streamIndices_);
     glDrawElements(mode, count, wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr);
   } else {
     const GlResource* indices = Find(draw_.indices);
-    if (indices == nullptr || indices->kind != GlResource::Kind::Buffer) {
-      glBindVertexArray(0);
-      return D3DERR_INVALIDCALL;
-    }
+    if (indices == nullptr || indices->kind != GlResource::Kind::Buffer) return D3DERR_INVALIDCALL;
     const bool wide = indices->indexFormat == D3DFMT_INDEX32;
-    glVertexArrayElementBuffer(array, indices->buffer);
+    BindElements(array, indices->buffer);
     glDrawElementsBaseVertex(mode, count, wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                              reinterpret_cast<const void*>(static_cast<std::size_t>(call.startIndex) * (wide ? 4 : 2)),
                              call.baseVertexIndex);
   }
-  glBindVertexArray(0);
   return D3D_OK;
 }
 

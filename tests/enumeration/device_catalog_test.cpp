@@ -532,8 +532,9 @@ long TreeBlocks(const DeviceCatalog& catalog) {
           blocks += ListBlocks(list);
         }
         // A shortened list never breaks the pairing of types and counts.
-        if (combo->multisampleTypes != nullptr && combo->multisampleQualityCounts != nullptr)
+        if (combo->multisampleTypes != nullptr && combo->multisampleQualityCounts != nullptr) {
           EXPECT_EQ(combo->multisampleTypes->Size(), combo->multisampleQualityCounts->Size());
+        }
       }
     }
   }

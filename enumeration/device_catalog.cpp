@@ -266,9 +266,16 @@ void DeviceCatalog::CollectMultisampleTypes(DeviceCombo* combo) {
                                                     combo->backBufferFormat, combo->windowed,
                                                     type, &msQuality)))
       continue;
-    // Keeps the two lists index for index.
-    if (SUCCEEDED(combo->multisampleTypes->Append(&type)))
-      combo->multisampleQualityCounts->Append(&msQuality);
+    // The two lists must stay index for index: the dialog reads the count
+    // of a type at the type's own index. A type whose count cannot be
+    // stored cannot be taken back alone, so the pair is given up whole and
+    // the combo, left without multisample types, is dropped.
+    if (FAILED(combo->multisampleTypes->Append(&type))) continue;
+    if (FAILED(combo->multisampleQualityCounts->Append(&msQuality))) {
+      combo->multisampleTypes->MakeEmpty();
+      combo->multisampleQualityCounts->MakeEmpty();
+      return;
+    }
   }
 }
 

@@ -391,6 +391,10 @@ TEST_F(TextureFontTest, CallersStatesComeBackAfterADraw) {
 
 TEST_F(TextureFontTest, ResetCycleKeepsTheTextureAndRebuildsTheDrawingObjects) {
   Open();
+  // The device keeps the declaration it makes for an FVF for its whole life;
+  // make the font's one first so that only the font's own objects are counted.
+  device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+  device->SetFVF(0);
   const size_t before = script->LiveResources();
   {
     TextureFont font("Arial", 12, FontBold);

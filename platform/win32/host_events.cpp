@@ -125,6 +125,11 @@ HWND ActivationTarget(HWND window) {
   return found;
 }
 
+void RaiseHostWindowOf(HWND window) {
+  const Window* w = FindWindowObject(window);
+  if (w != nullptr && w->hostWindow != host::kNoWindow && w->IsVisible()) Host().RaiseWindow(w->hostWindow);
+}
+
 bool AcceptsInput(HWND window) {
   for (const Window* w = FindWindowObject(window); w != nullptr; w = FindWindowObject(w->parent)) {
     if (!w->IsEnabled()) return false;
@@ -300,7 +305,14 @@ void Translate(const Event& e) {
       break;
     case EventType::WindowFocusGained:
       s.appDeactivationPending = false;
-      if (HWND target = ActivationTarget(window)) ActivateWindow(target);
+      if (HWND target = ActivationTarget(window)) {
+        ActivateWindow(target);
+        // The desktop focused a window that cannot be active (an owner
+        // disabled under its modal dialog, after a click): the focus goes
+        // back to the window that is, so that the desktop draws that one
+        // active and keeps it in front.
+        if (target != window && !IsWindowEnabled(window)) RaiseHostWindowOf(target);
+      }
       break;
     case EventType::WindowFocusLost:
       // Only the active window's loss counts: when the front itself moved

@@ -115,5 +115,33 @@ TEST_F(ModalWindowTest, TheDisabledOwnerHandsTheDesktopsFocusBackToTheDialog) {
   EXPECT_EQ(ownerActivations, 0u) << "the owner's frame never drew active";
 }
 
+// Some desktops offer to minimise a modal dialog anyway, and openbox then
+// minimises its owner with it: the program would vanish with no way back
+// but the task list. Neither window can be minimised by the user while the
+// dialog is up, so both are given back and the owner is told nothing.
+TEST_F(ModalWindowTest, ADesktopMinimiseOfTheDialogAndItsOwnerIsUndone) {
+  CreateMainWindow();
+  Pump();
+  bool dialogShown = false, ownerShown = false, dialogIconic = true, ownerIconic = true;
+  Script({[&] {
+            Log().clear();
+            Host().UserMinimize(HostOf(g_dialog));
+            Host().UserMinimize(HostOf(main_));
+          },
+          [&] {
+            dialogShown = !Host().FindWindow(HostOf(g_dialog))->minimized;
+            ownerShown = !Host().FindWindow(HostOf(main_))->minimized;
+            dialogIconic = IsIconic(g_dialog) != FALSE;
+            ownerIconic = IsIconic(main_) != FALSE;
+            EndDialog(g_dialog, IDOK);
+          }});
+  EXPECT_EQ(ShowDialog(), IDOK);
+  EXPECT_TRUE(dialogShown);
+  EXPECT_TRUE(ownerShown);
+  EXPECT_FALSE(dialogIconic);
+  EXPECT_FALSE(ownerIconic);
+  for (const Logged& m : Of(main_, WM_SIZE)) EXPECT_NE(m.wParam, static_cast<WPARAM>(SIZE_MINIMIZED));
+}
+
 }  // namespace
 }  // namespace ui_test

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/backends/host.h"
@@ -152,6 +153,11 @@ DialogDescription LayOut(const std::string& text, const std::string& caption, UI
   return box;
 }
 
+// A box nobody sees (or that could not be made) still tells its text.
+void WriteUnshownBox(const MessageBoxRecord& record) {
+  std::fprintf(stderr, "%s: %s\n", record.caption.c_str(), record.text.c_str());
+}
+
 }  // namespace
 
 void SetMessageBoxResponder(MessageBoxResponder responder) { Captured().responder = std::move(responder); }
@@ -176,15 +182,18 @@ int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   Capture& capture = Captured();
   int answer = 0;
   if (capture.responder) answer = capture.responder(record);
-  if (answer <= 0 && !capture.responder && std::strcmp(platform::host::CurrentHost().Name(), "headless") == 0)
-    answer = IDOK;
-  if (answer <= 0) {
+  const bool seen = capture.responder || platform::host::CurrentHost().CanAskTheUser();
+  if (answer <= 0 && seen) {
     RegisterUiClasses();
     RegisterBoxTextClass();
     const BoxLayout saved = CurrentLayout();  // boxes may nest
     INT_PTR result = RunModalDialog(LayOut(record.text, record.caption, type), owner, BoxProc, 0);
     CurrentLayout() = saved;
     answer = result > 0 ? static_cast<int>(result) : 0;
+    if (result < 0) WriteUnshownBox(record);
+  } else if (answer <= 0) {
+    WriteUnshownBox(record);  // nobody could answer it: OK, as its only button
+    answer = IDOK;
   }
   record.answer = answer;
   capture.shown.push_back(record);

@@ -17,6 +17,8 @@
 #                   size and frame; a resize after the round trip still resizes the back buffer
 #     alt-enter-wm  the same under a window manager (xvfb-session --wm), which places the window
 #                   itself when it first shows: it comes back where the manager put it, framed
+#     settings-from-full-wm  F2 in full screen brings the window back, framed, with the dialog
+#                   over it; Esc leaves it windowed and framed
 #     move-resize-wm  a move and a resize that are no mouse drag (as a keyboard move by the
 #                   window manager): the resize resets the device once, frames go on after each
 #
@@ -380,6 +382,36 @@ case "$scenario" in
       expect_frames_after_change
       sleep 0.5
       [ "$(trace_count "device reset")" = 3 ] || fail "one resize reset the device $(( $(trace_count "device reset") - 2 )) times"
+      press Escape
+    fi
+    wait_exit 10
+    [ "$exit_status" = 0 ] || fail "exit status $exit_status"
+    ;;
+  settings-from-full-wm)
+    start_program
+    if ! find_window main; then
+      fail "no window titled \"main\""
+    else
+      main_window="$window"
+      wait_trace "device opened" 1 5 || fail "no device opened"
+      press alt+Return
+      wait_trace "device reset" 1 5 || fail "Alt+Enter reset no device"
+      sleep 0.5
+      press F2
+      if ! find_window "Direct3D Settings"; then
+        fail "F2 in full screen opened no dialog"
+      else
+        sleep 0.5
+        back=$(trace_lines "device reset" | sed -n 2p)
+        [ "$(field "$back" windowed)" = 1 ] || fail "the dialog opened over a full-screen device: $back"
+        expect_framed "$main_window"
+        expect_dialog_shown "$window" "$main_window"
+        press Escape
+        sleep 0.5
+        expect_dialog_gone closed
+        expect_framed "$main_window"
+      fi
+      window="$main_window"
       press Escape
     fi
     wait_exit 10

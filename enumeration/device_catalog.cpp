@@ -75,15 +75,10 @@ int CompareDisplayModes(const void* first, const void* second) {
 // 3. Adapters and their display modes
 // ---------------------------------------------------------------------------
 DeviceCatalog::~DeviceCatalog() {
-  if (adapters != nullptr) {
-    for (UINT i = 0; i < adapters->Size(); ++i) delete RecordAt<AdapterRecord>(adapters, i);
-    delete adapters;
-    adapters = nullptr;
-  }
-  if (adapterFormatsToTry != nullptr) {
-    delete adapterFormatsToTry;
-    adapterFormatsToTry = nullptr;
-  }
+  DeleteRecordList<AdapterRecord>(adapters);
+  adapters = nullptr;
+  delete adapterFormatsToTry;
+  adapterFormatsToTry = nullptr;
 }
 
 HRESULT DeviceCatalog::BuildCatalog() {

@@ -9,8 +9,8 @@
 
 namespace {
 
-using catalog_test::AdapterSpec;
-using catalog_test::DeviceTypeSpec;
+using catalog_test::AdapterDescription;
+using catalog_test::DeviceTypeDescription;
 using catalog_test::Machine;
 using catalog_test::MachineDirect3D;
 
@@ -147,8 +147,8 @@ TEST(CompareDisplayModes, OrdersFormatsAsSignedNumbers) {
 TEST(CatalogDevices, CombosRunByAdapterFormatThenBackBufferThenFullScreenFirst) {
   Machine machine;
   // R5G6B5 appears before X8R8G8B8 in the mode list, but adapter formats are
-  // tried in their fixed order.
-  machine.adapters[0].modes = {{640, 480, 60, R5}, {800, 600, 60, X8}};
+  // tried in their fixed order; a format with several modes is tried once.
+  machine.adapters[0].modes = {{640, 480, 60, R5}, {800, 600, 60, X8}, {1024, 768, 60, X8}, {800, 600, 60, R5}};
   machine.deviceType = [](UINT, D3DDEVTYPE, D3DFORMAT adapterFormat, D3DFORMAT backBuffer,
                           bool windowed) {
     if (adapterFormat == X8) return backBuffer == A8 || backBuffer == X8;

@@ -85,10 +85,9 @@ session() {
   sleep 1
   press alt+Return
   wait_trace "device reset" $((resets + 2)) 20 || fail "Alt+Enter again reset no device"
-  # The pointer over the window, as a person's would be. (Without it, a
-  # heavily loaded machine once drew nothing until the next input event:
-  # the window manager's placement of the restored window left the size-move
-  # bracket open; that fault is the host's and has its own tests.)
+  # The pointer over the window, as a person's would be. (Without it, on a
+  # heavily loaded machine the program once drew nothing more until the next
+  # input event; the host's own tests follow moves without input.)
   xdotool mousemove --window "$main_window" 40 40 >/dev/null 2>&1
   frames_go_on "the return from full screen"
 

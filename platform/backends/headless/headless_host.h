@@ -97,6 +97,7 @@ class HeadlessHost final : public Host {
   std::int64_t CounterFrequency() override;
   std::int64_t CounterValue() override;
   std::uint32_t Milliseconds() override;
+  bool CanAskTheUser() const override { return false; }  // nobody sees these windows
 
   // --- Displays --------------------------------------------------------
   static DisplayInfo DefaultDisplay();

@@ -1,9 +1,9 @@
 #include "platform/backends/sdl_gl/sdl_desktop.h"
 
 #include <SDL_syswm.h>
+#include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 
 namespace platform::host::sdl {
 
@@ -42,13 +42,44 @@ int LogXError(Display* display, XErrorEvent* error) {
   return 0;
 }
 
+int EndOnLostDisplay(Display* display) {
+  std::fprintf(stderr, "sdl host: lost the connection to the X display %s\n",
+               display != nullptr ? DisplayString(display) : "");
+  _exit(1);
+}
+
 }  // namespace
 #endif
 
-void KeepRunningOnXErrors() {
+void InstallXHandlers() {
 #if defined(SDL_VIDEO_DRIVER_X11)
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver != nullptr && std::strcmp(driver, "x11") == 0) XSetErrorHandler(LogXError);
+  XSetErrorHandler(LogXError);
+  XSetIOErrorHandler(EndOnLostDisplay);
+#endif
+}
+
+XConnection XConnectionOf(SDL_Window* window) {
+  XConnection connection;
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (window != nullptr && SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+    connection.display = info.info.x11.display;
+    connection.fd = ConnectionNumber(info.info.x11.display);
+  }
+#else
+  (void)window;
+#endif
+  return connection;
+}
+
+bool XEventsArrived(const XConnection& connection) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (connection.display == nullptr) return false;
+  return XEventsQueued(static_cast<Display*>(connection.display), QueuedAfterFlush) > 0;
+#else
+  (void)connection;
+  return false;
 #endif
 }
 

@@ -4,6 +4,10 @@
 #include "platform/backends/sdl_gl/sdl_host_impl.h"
 
 #include "platform/backends/sdl_gl/sdl_desktop.h"
+#include "platform/backends/sdl_gl/sdl_end_signals.h"
+
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -12,6 +16,37 @@
 
 namespace platform::host {
 
+namespace {
+
+// SDL's video drivers that show nothing to anybody. SDL falls back to them
+// by itself when no display opens; the host uses them only when asked for
+// by name (SDL_VIDEODRIVER), as the GL tests do.
+constexpr const char* kInvisibleDrivers[] = {"offscreen", "dummy", "evdev"};
+
+bool IsInvisible(const char* driver) {
+  for (const char* invisible : kInvisibleDrivers)
+    if (std::strcmp(driver, invisible) == 0) return true;
+  return false;
+}
+
+// Whether SDL_VIDEODRIVER (a comma-separated list) names `driver`.
+bool NamedByTheUser(const char* named, const char* driver) {
+  if (named == nullptr) return false;
+  const std::size_t length = std::strlen(driver);
+  for (const char* at = named; *at != '\0';) {
+    const char* end = std::strchr(at, ',');
+    const std::size_t itemLength = end != nullptr ? static_cast<std::size_t>(end - at) : std::strlen(at);
+    if (itemLength == length && SDL_strncasecmp(at, driver, length) == 0) return true;
+    if (end == nullptr) break;
+    at = end + 1;
+  }
+  return false;
+}
+
+const char* NonEmpty(const char* value) { return value != nullptr && *value != '\0' ? value : nullptr; }
+
+}  // namespace
+
 std::unique_ptr<Host> CreateSdlHost() {
   // The front decides what closing the last window means, and what a
   // full-screen window does when it loses focus: SDL must not decide first.
@@ -19,11 +54,39 @@ std::unique_ptr<Host> CreateSdlHost() {
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   // A click that activates a window also reaches it, as on Windows.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // SIGTERM and SIGINT are the host's (sdl_end_signals.h).
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+
+  // Without a display SDL would quietly pick a driver that draws to
+  // nothing and the program would run unseen: only a display the user
+  // has, or a driver named outright, will do.
+  const char* named = NonEmpty(SDL_getenv("SDL_VIDEODRIVER"));
+  const char* xDisplay = NonEmpty(SDL_getenv("DISPLAY"));
+  const char* waylandDisplay = NonEmpty(SDL_getenv("WAYLAND_DISPLAY"));
+  if (named == nullptr) {
+    if (xDisplay == nullptr && waylandDisplay == nullptr) {
+      std::fprintf(stderr, "sdl host: no display to show the windows on (neither DISPLAY nor WAYLAND_DISPLAY is set)\n");
+      return nullptr;
+    }
+    if (waylandDisplay == nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  }
+  sdl::InstallXHandlers();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    std::fprintf(stderr, "sdl host: SDL video does not start: %s\n", SDL_GetError());
+    const bool onlyX = named == nullptr ? waylandDisplay == nullptr : SDL_strcasecmp(named, "x11") == 0;
+    if (onlyX) {
+      std::fprintf(stderr, "sdl host: cannot open the X display \"%s\"\n", xDisplay != nullptr ? xDisplay : "");
+    } else {
+      std::fprintf(stderr, "sdl host: SDL video does not start: %s\n", SDL_GetError());
+    }
     return nullptr;
   }
-  sdl::KeepRunningOnXErrors();
+  sdl::InstallXHandlers();
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver != nullptr && IsInvisible(driver) && !NamedByTheUser(named, driver)) {
+    std::fprintf(stderr, "sdl host: no display to show the windows on (SDL chose its \"%s\" driver)\n", driver);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
   return std::make_unique<sdl::SdlHostImpl>();
 }
 
@@ -33,6 +96,8 @@ SdlHost* CurrentSdlHost() { return dynamic_cast<SdlHost*>(&CurrentHost()); }
 
 SdlHostImpl::SdlHostImpl() {
   wakeEventType_ = SDL_RegisterEvents(1);
+  wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  InstallEndSignals(wakeFd_);
   const char* driver = SDL_GetCurrentVideoDriver();
   offscreen_ = driver != nullptr && std::strcmp(driver, "offscreen") == 0;
   counterFrequency_ = static_cast<std::int64_t>(SDL_GetPerformanceFrequency());
@@ -61,9 +126,13 @@ SdlHostImpl::~SdlHostImpl() {
   }
   for (auto& [id, window] : windows_) SDL_DestroyWindow(window.sdl);
   if (anchor_ != nullptr) SDL_DestroyWindow(anchor_);
+  xConnection_ = {};
   if (imageCursor_ != nullptr) SDL_FreeCursor(imageCursor_);
   if (arrowCursor_ != nullptr) SDL_FreeCursor(arrowCursor_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  InstallXHandlers();  // for what Xlib still reports after SDL let go
+  UninstallEndSignals();
+  if (wakeFd_ >= 0) close(wakeFd_);
 }
 
 HostWindow* SdlHostImpl::Find(WindowId window) {
@@ -95,6 +164,7 @@ bool SdlHostImpl::EnsureContext() {
     std::fprintf(stderr, "sdl host: no window for the GL context: %s\n", SDL_GetError());
     return false;
   }
+  xConnection_ = XConnectionOf(anchor_);  // lives as long as the anchor
   context_ = SDL_GL_CreateContext(anchor_);
   if (context_ == nullptr) {
     std::fprintf(stderr, "sdl host: no OpenGL 3.3 core context: %s\n", SDL_GetError());
@@ -208,6 +278,7 @@ WindowId SdlHostImpl::CreateHostWindow(const WindowDesc& desc) {
   window.surfaceWidth = surfaceWidth;
   window.surfaceHeight = surfaceHeight;
   window.everShown = desc.visible;
+  window.decorated = desc.decorated;
   if (desc.owner != kNoWindow) {
     SDL_SetWindowModalFor(sdlWindow, Find(desc.owner)->sdl);  // only X11 can; elsewhere harmless
   }
@@ -326,11 +397,8 @@ void SdlHostImpl::AwaitFirstPlacement(HostWindow& window) {
 void SdlHostImpl::SetWindowDecorated(WindowId window, bool decorated) {
   HostWindow* hostWindow = Find(window);
   if (hostWindow == nullptr) return;
-  if (hostWindow->coveredByHand) {
-    hostWindow->borderedBeforeCover = decorated;  // shown when full screen ends
-    return;
-  }
-  SDL_SetWindowBordered(hostWindow->sdl, decorated ? SDL_TRUE : SDL_FALSE);
+  hostWindow->decorated = decorated;
+  if (!hostWindow->fullscreen) SDL_SetWindowBordered(hostWindow->sdl, decorated ? SDL_TRUE : SDL_FALSE);
 }
 
 void SdlHostImpl::ChangeShowState(WindowId window, ShowState state) {
@@ -399,13 +467,12 @@ bool SdlHostImpl::SetWindowFullscreen(WindowId window, bool fullscreen, const Di
 
   if (!fullscreen) {
     if (!hostWindow->fullscreen) return true;
-    if (hostWindow->coveredByHand) {
-      SDL_SetWindowBordered(sdlWindow, hostWindow->borderedBeforeCover ? SDL_TRUE : SDL_FALSE);
-    } else if (SDL_SetWindowFullscreen(sdlWindow, 0) != 0) {
-      return false;
-    }
+    if (!hostWindow->coveredByHand && SDL_SetWindowFullscreen(sdlWindow, 0) != 0) return false;
     hostWindow->fullscreen = false;
     hostWindow->coveredByHand = false;
+    // Only now, out of full screen, does the frame asked for take effect;
+    // with a window manager SDL would otherwise leave the window without one.
+    SDL_SetWindowBordered(sdlWindow, hostWindow->decorated ? SDL_TRUE : SDL_FALSE);
     const Rect bounds = hostWindow->windowedBounds;
     ExpectBounds(*hostWindow, bounds);
     SDL_SetWindowPosition(sdlWindow, bounds.x, bounds.y);
@@ -429,9 +496,6 @@ bool SdlHostImpl::SetWindowFullscreen(WindowId window, bool fullscreen, const Di
   if (!DesktopHasWindowManager(sdlWindow)) {
     // Nobody would act on SDL's request: cover the display at its desktop
     // mode with a borderless window, which a bare X server does at once.
-    if (!hostWindow->fullscreen) {
-      hostWindow->borderedBeforeCover = (SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_BORDERLESS) == 0;
-    }
     hostWindow->fullscreen = true;
     hostWindow->coveredByHand = true;
     SDL_SetWindowBordered(sdlWindow, SDL_FALSE);

@@ -13,10 +13,9 @@ MeshModel::MeshModel(const char* modelName)
       materials(nullptr),
       textures(nullptr),
       applyMaterials(true) {
-  // Up to 512 characters, padded with zeros; the last one is then always the end.
+  // At most 511 characters, padded with zeros: the last one is always the end.
   std::memset(name, 0, sizeof name);
-  if (modelName != nullptr) std::strncpy(name, modelName, sizeof name);
-  name[sizeof name - 1] = '\0';
+  if (modelName != nullptr) std::strncpy(name, modelName, sizeof name - 1);
 }
 
 MeshModel::~MeshModel() { DestroyDeviceResources(); }

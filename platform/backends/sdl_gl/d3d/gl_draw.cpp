@@ -44,14 +44,22 @@ constexpr GLenum kBlendFactors[] = {
 };
 constexpr GLenum kBlendOperations[] = {GL_FUNC_ADD, GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT,
                                        GL_MIN, GL_MAX};
-// MIRRORONCE has no core GL form before 4.4: mirrored repeat comes closest.
+// MIRRORONCE is GL 4.4's mirror-clamp-to-edge.
 constexpr GLenum kAddressModes[] = {GL_REPEAT, GL_REPEAT, GL_MIRRORED_REPEAT, GL_CLAMP_TO_EDGE,
-                                    GL_CLAMP_TO_BORDER, GL_MIRRORED_REPEAT};
+                                    GL_CLAMP_TO_BORDER, GL_MIRROR_CLAMP_TO_EDGE};
 constexpr GLenum kStencilOperations[] = {GL_KEEP, GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR,
                                          GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
 constexpr GLenum kFillModes[] = {GL_FILL, GL_POINT, GL_LINE, GL_FILL};
 constexpr GLenum kPrimitiveModes[] = {GL_POINTS, GL_POINTS, GL_LINES, GL_LINE_STRIP,
                                       GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN};
+
+constexpr GLenum kTextureMaxAnisotropy = 0x84FE;  // GL_TEXTURE_MAX_ANISOTROPY (4.6 / EXT)
+
+float FloatBits(DWORD bits) {
+  float value = 0.0f;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
 
 template <std::size_t N>
 GLenum Translate(const GLenum (&table)[N], DWORD value, GLenum fallback) {
@@ -223,12 +231,6 @@ void GlDevice::ReleaseDrawObjects() {
 // Render states and textures
 // ---------------------------------------------------------------------------
 
-static float FloatOf(DWORD bits) {
-  float value = 0.0f;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
-
 void GlDevice::ApplyStencil(bool hasStencil) {
   const auto& rs = draw_.renderStates;
   if (!hasStencil || rs[D3DRS_STENCILENABLE] == FALSE) {
@@ -262,8 +264,8 @@ void GlDevice::ApplyRenderStates(bool hasDepth, UINT targetHeight) {
 
   // Depth bias in Direct3D is in depth units; GL counts steps of the
   // 24-bit buffer.
-  const float bias = FloatOf(rs[D3DRS_DEPTHBIAS]);
-  const float slope = FloatOf(rs[D3DRS_SLOPESCALEDEPTHBIAS]);
+  const float bias = FloatBits(rs[D3DRS_DEPTHBIAS]);
+  const float slope = FloatBits(rs[D3DRS_SLOPESCALEDEPTHBIAS]);
   if (bias != 0.0f || slope != 0.0f) {
     glEnable(GL_POLYGON_OFFSET_FILL);
     glEnable(GL_POLYGON_OFFSET_LINE);
@@ -359,6 +361,14 @@ void GlDevice::UpdateSampler(UINT unit, const GlResource& texture) {
   float border[4];
   ColourOf(ss[D3DSAMP_BORDERCOLOR], border);
   glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
+  // MAXMIPLEVEL names the largest level used; LOD bias is a float's bits.
+  glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, float(ss[D3DSAMP_MAXMIPLEVEL]));
+  glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, FloatBits(ss[D3DSAMP_MIPMAPLODBIAS]));
+  const bool anisotropic = ss[D3DSAMP_MINFILTER] == D3DTEXF_ANISOTROPIC || ss[D3DSAMP_MAGFILTER] == D3DTEXF_ANISOTROPIC;
+  if (machine_->gl.maxAnisotropy > 1.0f) {
+    const float wanted = anisotropic ? float(std::max<DWORD>(ss[D3DSAMP_MAXANISOTROPY], 1)) : 1.0f;
+    glSamplerParameterf(sampler, kTextureMaxAnisotropy, std::min(wanted, machine_->gl.maxAnisotropy));
+  }
 }
 
 void GlDevice::BindTextures(const GlProgram& program) {

@@ -294,5 +294,56 @@ TEST_F(GlDrawTest, StatesSurviveTheHostsCompositionBetweenFrames) {
   }
 }
 
+// Fog over a red square at depth 0.5 towards blue: table fog from the
+// depth (linear from 0 to 1, exp with density 2), and vertex fog of
+// pre-transformed vertices from the specular alpha (0x40: a quarter red).
+TEST_F(GlDrawTest, FogMixesTowardsTheFogColour) {
+  struct Vertex {  // D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR
+    float x, y, z, rhw;
+    D3DCOLOR diffuse, specular;
+  };
+  auto asDword = [](float value) {
+    DWORD bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+  };
+  struct Case {
+    const char* name;
+    DWORD tableMode, vertexMode;
+    float density;
+    std::uint32_t expected;
+  } cases[] = {
+      {"table linear", D3DFOG_LINEAR, D3DFOG_NONE, 0.0f, 0x800080},
+      {"table exp", D3DFOG_EXP, D3DFOG_NONE, 2.0f, 0x5E00A1},  // e^-1 = 0.368
+      {"vertex, from specular alpha", D3DFOG_NONE, D3DFOG_LINEAR, 0.0f, 0x4000BF},
+  };
+  device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+  device_->SetRenderState(D3DRS_FOGENABLE, TRUE);
+  device_->SetRenderState(D3DRS_FOGCOLOR, 0x000000FF);
+  device_->SetRenderState(D3DRS_FOGSTART, asDword(0.0f));
+  device_->SetRenderState(D3DRS_FOGEND, asDword(1.0f));
+  device_->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR);
+  int index = 0;
+  for (const Case& c : cases) {
+    device_->SetRenderState(D3DRS_FOGTABLEMODE, c.tableMode);
+    device_->SetRenderState(D3DRS_FOGVERTEXMODE, c.vertexMode);
+    device_->SetRenderState(D3DRS_FOGDENSITY, asDword(c.density));
+    const float l = float(index * 10) - 0.5f, t = -0.5f, r = l + 8.0f, b = t + 8.0f;
+    const Vertex square[4] = {{l, t, 0.5f, 1, 0xFFFF0000, 0x40000000}, {r, t, 0.5f, 1, 0xFFFF0000, 0x40000000},
+                              {r, b, 0.5f, 1, 0xFFFF0000, 0x40000000}, {l, b, 0.5f, 1, 0xFFFF0000, 0x40000000}};
+    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, square, sizeof(Vertex)), D3D_OK) << c.name;
+    ++index;
+  }
+  const Shown shown = Finish();
+  index = 0;
+  for (const Case& c : cases) {
+    const std::uint32_t pixel = shown.Client(index * 10 + 4, 4);
+    for (int shift = 0; shift < 24; shift += 8)
+      EXPECT_NEAR(int((pixel >> shift) & 0xFF), int((c.expected >> shift) & 0xFF), 3) << c.name << std::hex << " " << pixel;
+    ++index;
+  }
+}
+
 }  // namespace
 }  // namespace gl_test

@@ -431,6 +431,12 @@ const GlProgram* GlDevice::ProgramForDraw(const GlDeclaration& declaration, cons
   key.alphaTest = draw_.renderStates[D3DRS_ALPHATESTENABLE] != FALSE;
   key.alphaFunc = key.alphaTest ? draw_.renderStates[D3DRS_ALPHAFUNC] : DWORD{D3DCMP_ALWAYS};
   key.specularEnable = draw_.renderStates[D3DRS_SPECULARENABLE] != FALSE;
+  if (draw_.renderStates[D3DRS_FOGENABLE] != FALSE) {
+    const DWORD table = draw_.renderStates[D3DRS_FOGTABLEMODE];
+    const DWORD vertex = draw_.renderStates[D3DRS_FOGVERTEXMODE];
+    key.fogTable = table != D3DFOG_NONE && table <= D3DFOG_LINEAR;
+    key.fogMode = key.fogTable ? table : (vertex <= D3DFOG_LINEAR ? vertex : DWORD{D3DFOG_NONE});
+  }
   for (int i = 0; i < kFixedStageCount; ++i) {
     const auto& st = draw_.stageStates[static_cast<std::size_t>(i)];
     FixedStage& stage = key.stages[static_cast<std::size_t>(i)];
@@ -557,6 +563,15 @@ HRESULT GlDevice::Draw(const DrawCall& call) {
     float constants[kFixedStageCount][4];
     for (int i = 0; i < kFixedStageCount; ++i) ColourOf(draw_.stageStates[static_cast<std::size_t>(i)][D3DTSS_CONSTANT], constants[i]);
     glUniform4fv(fixed->stageConstants, kFixedStageCount, &constants[0][0]);
+    if (fixed->fogColor >= 0 || fixed->worldView >= 0) {
+      const D3DMATRIX worldView = Multiply(draw_.world, draw_.view);
+      glUniformMatrix4fv(fixed->worldView, 1, GL_FALSE, &worldView.m[0][0]);
+      float fog[4];
+      ColourOf(draw_.renderStates[D3DRS_FOGCOLOR], fog);
+      glUniform4fv(fixed->fogColor, 1, fog);
+      glUniform3f(fixed->fogParams, FloatBits(draw_.renderStates[D3DRS_FOGSTART]),
+                  FloatBits(draw_.renderStates[D3DRS_FOGEND]), FloatBits(draw_.renderStates[D3DRS_FOGDENSITY]));
+    }
   }
   if (!glState_.viewportSent) {
     const D3DVIEWPORT9& vp = viewport_;

@@ -72,6 +72,16 @@ std::string AlphaTest(DWORD func) {
 
 std::string Index(int i) { return std::to_string(i); }
 
+// The fog factor of a distance for D3DFOG_EXP (1), EXP2 (2), LINEAR (3);
+// fogParams = (start, end, density).
+const char* FogFunction() {
+  return "float dx_FogFactor(float d, int mode) {\n"
+         "  if (mode == 3) return clamp((fogParams.y - d) / max(fogParams.y - fogParams.x, 1e-6), 0.0, 1.0);\n"
+         "  if (mode == 1) return clamp(exp(-fogParams.z * d), 0.0, 1.0);\n"
+         "  return clamp(exp(-(fogParams.z * d) * (fogParams.z * d)), 0.0, 1.0);\n"
+         "}\n";
+}
+
 std::string VertexSource(const FixedFunctionKey& key) {
   std::string s = "#version 330 core\n";
   s += kTargetGlsl;
@@ -88,7 +98,10 @@ std::string VertexSource(const FixedFunctionKey& key) {
     s += "in vec4 " + VertexInputName(D3DDECLUSAGE_TEXCOORD, static_cast<BYTE>(i)) + ";\n";
     s += "out vec4 " + VaryingName(D3DDECLUSAGE_TEXCOORD, static_cast<BYTE>(i)) + ";\n";
   }
-  s += "uniform mat4 worldViewProjection;\nvoid main() {\n";
+  s += "uniform mat4 worldViewProjection;\nuniform mat4 worldView;\nuniform vec3 fogParams;\n";
+  if (key.fogMode != D3DFOG_NONE) s += "out float dx_fog;\n";
+  s += FogFunction();
+  s += "void main() {\n";
   // Without a colour in the vertices, diffuse is opaque white.
   s += "  " + VaryingName(D3DDECLUSAGE_COLOR, 0) + " = " +
        (key.diffuse ? VertexInputName(D3DDECLUSAGE_COLOR, 0) : std::string("vec4(1.0)")) + ";\n";
@@ -106,10 +119,22 @@ std::string VertexSource(const FixedFunctionKey& key) {
     s += "  vec2 ndc = vec2((p.x - dx_viewport.x) / dx_viewport.z * 2.0 - 1.0,\n";
     s += "                  1.0 - (p.y - dx_viewport.y) / dx_viewport.w * 2.0);\n";
     s += "  gl_Position = dx_ToTarget(vec4(ndc * w, p.z * w, w));\n";
+    // Table fog reads the depth; vertex fog of pre-transformed vertices is
+    // the specular colour's alpha.
+    if (key.fogMode != D3DFOG_NONE)
+      s += key.fogTable ? "  dx_fog = p.z;\n"
+                        : std::string("  dx_fog = ") + (key.specular ? VertexInputName(D3DDECLUSAGE_COLOR, 1) + ".a" : "1.0") +
+                              ";\n";
   } else {
     // Direct3D's matrix bytes are its rows: as a GLSL matrix they are the
     // columns, so M * v is Direct3D's v * M.
-    s += "  gl_Position = dx_ToTarget(worldViewProjection * vec4(" + position + ".xyz, 1.0));\n";
+    s += "  vec4 clip = worldViewProjection * vec4(" + position + ".xyz, 1.0);\n";
+    s += "  gl_Position = dx_ToTarget(clip);\n";
+    if (key.fogMode != D3DFOG_NONE) {
+      s += key.fogTable ? "  dx_fog = clip.w != 0.0 ? clip.z / clip.w : clip.z;\n"
+                        : "  dx_fog = dx_FogFactor((worldView * vec4(" + position + ".xyz, 1.0)).z, " +
+                              std::to_string(key.fogMode) + ");\n";
+    }
   }
   s += "}\n";
   return s;
@@ -123,6 +148,9 @@ std::string FragmentSource(const FixedFunctionKey& key) {
     if (key.texCoordSizes[i] != 0) s += "in vec4 " + VaryingName(D3DDECLUSAGE_TEXCOORD, static_cast<BYTE>(i)) + ";\n";
   for (int i = 0; i < kFixedStageCount; ++i) s += "uniform sampler2D stage" + Index(i) + ";\n";
   s += "uniform vec4 textureFactor;\nuniform vec4 stageConstant[8];\nuniform float alphaReference;\n";
+  s += "uniform vec4 fogColor;\nuniform vec3 fogParams;\n";
+  if (key.fogMode != D3DFOG_NONE) s += "in float dx_fog;\n";
+  s += FogFunction();
   s += "out vec4 color;\nvoid main() {\n";
   s += "  vec4 diffuse = " + VaryingName(D3DDECLUSAGE_COLOR, 0) + ";\n";
   // Without a specular colour in the vertices, specular is 0.
@@ -153,6 +181,11 @@ std::string FragmentSource(const FixedFunctionKey& key) {
     s += std::string("  ") + result + " = clamp(vec4((" + colour + ").rgb, (" + alpha + ").a), 0.0, 1.0);\n";
   }
   if (key.specularEnable) s += "  current.rgb = clamp(current.rgb + specular.rgb, 0.0, 1.0);\n";
+  if (key.fogMode != D3DFOG_NONE) {
+    s += key.fogTable ? "  float fog = dx_FogFactor(dx_fog, " + std::to_string(key.fogMode) + ");\n"
+                      : "  float fog = clamp(dx_fog, 0.0, 1.0);\n";
+    s += "  current.rgb = mix(fogColor.rgb, current.rgb, fog);\n";
+  }
   if (key.alphaTest) s += AlphaTest(key.alphaFunc);
   s += "  color = current;\n}\n";
   return s;
@@ -223,6 +256,9 @@ const FixedFunctionProgram* FixedFunctionCache::Find(const FixedFunctionKey& key
   made.textureFactor = glGetUniformLocation(program, "textureFactor");
   made.alphaReference = glGetUniformLocation(program, "alphaReference");
   made.stageConstants = glGetUniformLocation(program, "stageConstant");
+  made.worldView = glGetUniformLocation(program, "worldView");
+  made.fogColor = glGetUniformLocation(program, "fogColor");
+  made.fogParams = glGetUniformLocation(program, "fogParams");
   entries_.push_back({key, made});
   return &entries_.back().program;
 }

@@ -8,9 +8,9 @@
 // positions, diffuse and specular colours, texture coordinates, the
 // texture stage cascade of up to eight stages with every operation but
 // bump mapping (arguments with COMPLEMENT / ALPHAREPLICATE, TFACTOR,
-// CURRENT, TEMP, SPECULAR, CONSTANT, result into TEMP), alpha test. Not
-// emulated: lighting, fog, texture coordinate generation and transforms,
-// vertex blending.
+// CURRENT, TEMP, SPECULAR, CONSTANT, result into TEMP), alpha test, fog
+// (table and vertex; linear, exp, exp2). Not emulated: lighting, texture
+// coordinate generation and transforms, vertex blending.
 #pragma once
 
 #include <d3d9.h>
@@ -46,6 +46,8 @@ struct FixedFunctionKey {
   bool diffuse = false;                      // COLOR0 in the declaration
   bool specular = false;                     // COLOR1 in the declaration
   bool specularEnable = false;               // D3DRS_SPECULARENABLE
+  DWORD fogMode = D3DFOG_NONE;               // fog on: the table mode, else the vertex mode
+  bool fogTable = false;                     // per pixel from depth (FOGTABLEMODE), else per vertex
   std::array<BYTE, 8> texCoordSizes{};       // components of TEXCOORDn, 0 = absent
   bool alphaTest = false;
   DWORD alphaFunc = D3DCMP_ALWAYS;
@@ -62,6 +64,9 @@ struct FixedFunctionProgram {
   GLint textureFactor = -1;        // vec4
   GLint alphaReference = -1;       // float
   GLint stageConstants = -1;       // vec4[8], D3DTSS_CONSTANT
+  GLint worldView = -1;            // mat4, for vertex fog distances
+  GLint fogColor = -1;             // vec4
+  GLint fogParams = -1;            // vec3 start, end, density
 };
 
 bool StageOperationSupported(DWORD op);

@@ -177,7 +177,12 @@ HRESULT GlDevice::CreateTexture(const TextureDesc& desc, ResourceId* id) {
   resource.width = desc.width;
   resource.height = desc.height;
   resource.levels = desc.levels;
-  resource.texture = NewTexture(*abilities->format, desc.width, desc.height, desc.levels);
+  resource.glLevels = desc.levels;
+  if ((desc.usage & D3DUSAGE_AUTOGENMIPMAP) != 0 && !abilities->format->compressed) {
+    for (UINT w = desc.width, h = desc.height; w > 1 || h > 1; w = std::max(w / 2, 1u), h = std::max(h / 2, 1u))
+      ++resource.glLevels;
+  }
+  resource.texture = NewTexture(*abilities->format, desc.width, desc.height, resource.glLevels);
   if (HRESULT result = ResultOfAllocation(); FAILED(result)) {
     Release(resource);
     return result;
@@ -324,6 +329,16 @@ void GlDevice::UpdateTextureLevel(ResourceId texture, UINT level, const RECT& ar
   }
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glBindTexture(GL_TEXTURE_2D, 0);
+  // Automatic levels follow every new top level.
+  if (level == 0 && resource->glLevels > resource->levels) glGenerateTextureMipmap(resource->texture);
+}
+
+void GlDevice::GenerateMipSubLevels(ResourceId texture) {
+  GlResource* resource = Find(texture);
+  if (resource == nullptr || resource->kind != GlResource::Kind::Texture || resource->glLevels <= 1 ||
+      !MakeCurrent())
+    return;
+  glGenerateTextureMipmap(resource->texture);
 }
 
 void GlDevice::UpdateBuffer(ResourceId buffer, UINT offset, UINT size, const void* data, DWORD lockFlags) {

@@ -208,6 +208,43 @@ TEST_F(GlShaderTest, ChangedRegistersReachTheNextDraw) {
   EXPECT_EQ(pixels[48 * kSize + 48] >> 16, 0u);
 }
 
+// A null shader is the fixed pipeline for its stage: a vertex shader with
+// the fixed pixel stage, and fixed vertices with a pixel shader.
+TEST_F(GlShaderTest, EitherStageCanBeFixedFunction) {
+  MakeBuffers();
+  Bind();
+  device_->SetPixelShader(nullptr);
+  device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+  device_->SetStreamSource(0, positions_, 0, sizeof(PositionAndExtra));
+  device_->SetStreamSource(1, colours_, 0, sizeof(D3DCOLOR));
+  ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(device_->BeginScene(), D3D_OK);
+  EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLEFAN, 2, 2), D3D_OK);
+  ASSERT_EQ(device_->EndScene(), D3D_OK);
+  ExpectTopLeftQuarter(ReadBackBuffer(), 0x40C0FF);  // the vertex colour through COLOR0
+
+  const std::vector<DWORD> tinting =
+      CompileHlsl("float4 tint : register(c0); float4 main(float4 c : COLOR0) : COLOR { return c * tint; }", false);
+  IDirect3DPixelShader9* tintShader = nullptr;
+  ASSERT_EQ(device_->CreatePixelShader(tinting.data(), &tintShader), D3D_OK);
+  device_->SetVertexShader(nullptr);
+  device_->SetPixelShader(tintShader);
+  struct Vertex {  // D3DFVF_XYZRHW | D3DFVF_DIFFUSE over pixels [0, 32)
+    float x, y, z, rhw;
+    D3DCOLOR colour;
+  } quad[4] = {{-0.5f, -0.5f, 0.5f, 1, 0xFF40C0FF}, {31.5f, -0.5f, 0.5f, 1, 0xFF40C0FF},
+               {31.5f, 31.5f, 0.5f, 1, 0xFF40C0FF}, {-0.5f, 31.5f, 0.5f, 1, 0xFF40C0FF}};
+  device_->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+  ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(device_->BeginScene(), D3D_OK);
+  EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(Vertex)), D3D_OK);
+  ASSERT_EQ(device_->EndScene(), D3D_OK);
+  ExpectTopLeftQuarter(ReadBackBuffer(), 0x406000);  // tint (1, 0.5, 0)
+  device_->SetPixelShader(nullptr);
+  tintShader->Release();
+}
+
 TEST_F(GlShaderTest, ShadersGlCannotTakeAreRefusedAndVaryingsLinkAcrossWidths) {
   // A container whose payload is no SPIR-V.
   const DWORD garbage[] = {D3DPS_VERSION(3, 0), platform::d3d9::kShaderContainerTag, 5, 1, 2, 3, 4, 5};
@@ -232,12 +269,7 @@ TEST_F(GlShaderTest, ShadersGlCannotTakeAreRefusedAndVaryingsLinkAcrossWidths) {
   ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3D_OK);
   ASSERT_EQ(device_->BeginScene(), D3D_OK);
   EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLEFAN, 2, 2), D3D_OK);
-  // A vertex shader with the fixed-function pixel stage is not emulated:
-  // the draw fails with its reason logged.
-  device_->SetPixelShader(nullptr);
-  EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLEFAN, 2, 2), D3DERR_INVALIDCALL);
   // Stream 1 unbound: the front refuses before the driver sees it.
-  device_->SetPixelShader(pixelShader_);
   device_->SetStreamSource(1, nullptr, 0, 0);
   EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLEFAN, 2, 2), D3DERR_INVALIDCALL);
   ASSERT_EQ(device_->EndScene(), D3D_OK);

@@ -282,7 +282,12 @@ void GlDevice::DestroyShader(ResourceId id) {
   }
   for (auto it = failedPrograms_.begin(); it != failedPrograms_.end();)
     it = it->first == id || it->second == id ? failedPrograms_.erase(it) : std::next(it);
-  if (current) glDeleteShader(found->second.object);
+  if (current) {
+    std::vector<unsigned> serials;
+    fixedFunction_.ForgetShader(id, &serials);
+    for (unsigned serial : serials) vertexArrays_.ForgetProgram(serial);
+    glDeleteShader(found->second.object);
+  }
   shaders_.erase(found);
 }
 

@@ -264,6 +264,7 @@ bool ConvertShader(ShaderStage stage, const std::vector<DWORD>& words, Converted
         return false;
       }
       spvc_compiler_set_name(compiler, outputs[i].id, ShaderVaryingName(usage, index).c_str());
+      converted.outputs.push_back(ShaderInput{usage, index, VaryingName(usage, index)});
       spvc_compiler_unset_decoration(compiler, outputs[i].id, SpvDecorationLocation);
     }
   }
@@ -288,7 +289,9 @@ bool ConvertShader(ShaderStage stage, const std::vector<DWORD>& words, Converted
       return false;
     }
     ShaderSampler sampler;
-    sampler.name = std::string("dx_sampler") + std::to_string(reg);
+    // Uniforms of one name are one uniform across stages: the stages' s0
+    // must not meet.
+    sampler.name = std::string(vertex ? "dx_vsampler" : "dx_sampler") + std::to_string(reg);
     sampler.unit = vertex ? kVertexSamplerUnitBase + reg : reg;
     const SpvDim dim = spvc_type_get_image_dimension(spvc_compiler_get_type_handle(compiler, samplers[i].type_id));
     sampler.kind = dim == SpvDim3D ? SamplerKind::Texture3D : dim == SpvDimCube ? SamplerKind::Cube : SamplerKind::Texture2D;

@@ -41,7 +41,8 @@ struct ShaderSampler {
 struct ConvertedShader {
   ShaderStage stage = ShaderStage::Vertex;
   std::string glsl;
-  std::vector<ShaderInput> inputs;  // vertex shaders: the vertex inputs
+  std::vector<ShaderInput> inputs;   // vertex shaders: the vertex inputs
+  std::vector<ShaderInput> outputs;  // vertex shaders: the varyings written (not the position)
   std::vector<ShaderSampler> samplers;
 };
 

@@ -241,6 +241,16 @@ TEST_F(GlShaderTest, EitherStageCanBeFixedFunction) {
   EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(Vertex)), D3D_OK);
   ASSERT_EQ(device_->EndScene(), D3D_OK);
   ExpectTopLeftQuarter(ReadBackBuffer(), 0x406000);  // tint (1, 0.5, 0)
+  // The alpha test follows the pixel shader: alpha 1 fails LESS 0x80.
+  device_->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+  device_->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_LESS);
+  device_->SetRenderState(D3DRS_ALPHAREF, 0x80);
+  ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(device_->BeginScene(), D3D_OK);
+  EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(Vertex)), D3D_OK);
+  ASSERT_EQ(device_->EndScene(), D3D_OK);
+  EXPECT_EQ(ReadBackBuffer()[16 * kSize + 16], 0u);
+  device_->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
   device_->SetPixelShader(nullptr);
   tintShader->Release();
 }

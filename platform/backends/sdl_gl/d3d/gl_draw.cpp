@@ -652,6 +652,11 @@ HRESULT GlDevice::Draw(const DrawCall& call) {
                   FloatBits(draw_.renderStates[D3DRS_FOGEND]), FloatBits(draw_.renderStates[D3DRS_FOGDENSITY]));
     }
   }
+  if (program->alphaTest >= 0) {
+    const bool test = draw_.renderStates[D3DRS_ALPHATESTENABLE] != FALSE;
+    glUniform2f(program->alphaTest, test ? float(draw_.renderStates[D3DRS_ALPHAFUNC]) : float(D3DCMP_ALWAYS),
+                float(draw_.renderStates[D3DRS_ALPHAREF] & 0xFF) / 255.0f);
+  }
   if (!glState_.viewportSent) {
     const D3DVIEWPORT9& vp = viewport_;
     const RECT viewport = TargetRect(RECT{static_cast<LONG>(vp.X), static_cast<LONG>(vp.Y),

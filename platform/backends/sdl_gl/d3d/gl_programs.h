@@ -26,6 +26,7 @@ struct GlProgram {
   std::vector<ProgramInput> inputs;  // the active vertex inputs
   std::vector<ShaderSampler> samplers;
   unsigned serial = 0;  // distinguishes programs in the vertex-array cache
+  GLint alphaTest = -1;  // converted pixel shaders: vec2 (function, reference)
 };
 
 // A compiled stage; 0 with GL's log in `error` when it does not compile.

@@ -251,7 +251,18 @@ bool ConvertShader(ShaderStage stage, const std::vector<DWORD>& words, Converted
     spvc_compiler_unset_decoration(compiler, inputs[i].id, SpvDecorationLocation);
     if (vertex) converted.inputs.push_back(ShaderInput{usage, index, name});
   }
-  // Vertex outputs by semantic; pixel outputs keep their locations (COLORn).
+  // Vertex outputs by semantic; pixel outputs keep their locations (COLORn),
+  // the first named for the alpha test after the shader.
+  if (!vertex) {
+    const spvc_reflected_resource* outputs = Resources(resources, SPVC_RESOURCE_TYPE_STAGE_OUTPUT, &count);
+    for (size_t i = 0; i < count; ++i) {
+      if (spvc_compiler_get_decoration(compiler, outputs[i].id, SpvDecorationLocation) != 0) continue;
+      auto semantic = facts.semantics.find(outputs[i].id);
+      if (semantic != facts.semantics.end() && semantic->second.rfind("DEPTH", 0) == 0) continue;
+      spvc_compiler_set_name(compiler, outputs[i].id, "dx_ps_colour");
+      converted.alphaTested = true;
+    }
+  }
   if (vertex) {
     const spvc_reflected_resource* outputs = Resources(resources, SPVC_RESOURCE_TYPE_STAGE_OUTPUT, &count);
     for (size_t i = 0; i < count; ++i) {
@@ -320,7 +331,19 @@ bool ConvertShader(ShaderStage stage, const std::vector<DWORD>& words, Converted
     converted.glsl += kTargetGlsl;
     converted.glsl += "void main() {\n  dx_shader_main();\n" + copies + "  gl_Position = dx_ToTarget(gl_Position);\n}\n";
   } else {
-    converted.glsl += "void main() {\n" + copies + "  dx_shader_main();\n}\n";
+    // Direct3D's alpha test follows the pixel shader (dx_alphaTest: the
+    // D3DCMP function, 8 = always, and the reference in [0, 1]).
+    converted.glsl += "uniform vec2 dx_alphaTest;\n";
+    converted.glsl += "void main() {\n" + copies + "  dx_shader_main();\n";
+    if (converted.alphaTested) {
+      converted.glsl +=
+          "  int f = int(dx_alphaTest.x);\n"
+          "  float a = dx_ps_colour.a, r = dx_alphaTest.y;\n"
+          "  bool pass = f == 1 ? false : f == 2 ? a < r : f == 3 ? a == r : f == 4 ? a <= r : f == 5 ? a > r\n"
+          "            : f == 6 ? a != r : f == 7 ? a >= r : true;\n"
+          "  if (!pass) discard;\n";
+    }
+    converted.glsl += "}\n";
   }
   *out = std::move(converted);
   return true;

@@ -44,6 +44,7 @@ struct ConvertedShader {
   std::vector<ShaderInput> inputs;   // vertex shaders: the vertex inputs
   std::vector<ShaderInput> outputs;  // vertex shaders: the varyings written (not the position)
   std::vector<ShaderSampler> samplers;
+  bool alphaTested = false;  // pixel shaders: the colour output the alpha test reads
 };
 
 // GL texture units: pixel samplers 0..15 keep their number, the four

@@ -620,13 +620,7 @@ HRESULT GlDevice::Draw(const DrawCall& call) {
   const GLuint array = vertexArrays_.Find(declaration, *program);
   if (!BindStreams(array, declaration, call)) return D3DERR_INVALIDCALL;
 
-  // Someone else's program or vertex array: the compositor ran in this
-  // context, and left its own state everywhere.
-  GLint current[2] = {0, 0};
-  glGetIntegerv(GL_CURRENT_PROGRAM, &current[0]);
-  glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &current[1]);
-  if (static_cast<GLuint>(current[0]) != glState_.program || static_cast<GLuint>(current[1]) != glState_.vertexArray)
-    glState_.Forget();
+  // BindTargets found out whether the compositor ran since the last draw.
   if (glState_.program != program->program) {
     glUseProgram(program->program);
     glState_.program = program->program;
@@ -654,8 +648,13 @@ HRESULT GlDevice::Draw(const DrawCall& call) {
   }
   if (program->alphaTest >= 0) {
     const bool test = draw_.renderStates[D3DRS_ALPHATESTENABLE] != FALSE;
-    glUniform2f(program->alphaTest, test ? float(draw_.renderStates[D3DRS_ALPHAFUNC]) : float(D3DCMP_ALWAYS),
-                float(draw_.renderStates[D3DRS_ALPHAREF] & 0xFF) / 255.0f);
+    const float function = test ? float(draw_.renderStates[D3DRS_ALPHAFUNC]) : float(D3DCMP_ALWAYS);
+    const float reference = float(draw_.renderStates[D3DRS_ALPHAREF] & 0xFF) / 255.0f;
+    if (program->alphaTestSent[0] != function || program->alphaTestSent[1] != reference) {
+      glUniform2f(program->alphaTest, function, reference);
+      program->alphaTestSent[0] = function;
+      program->alphaTestSent[1] = reference;
+    }
   }
   if (!glState_.viewportSent) {
     const D3DVIEWPORT9& vp = viewport_;

@@ -374,7 +374,16 @@ void PumpHostEvents() {
     s.appDeactivationPending = false;
     DeactivateApp();
   }
-  if (s.sizeMoveWindow != nullptr && host.Milliseconds() - s.lastSizeMoveMs >= kSizeMoveSettleMs) CloseSizeMove();
+  if (s.sizeMoveWindow != nullptr && host.Milliseconds() - s.lastSizeMoveMs >= kSizeMoveSettleMs) {
+    HWND settled = s.sizeMoveWindow;
+    CloseSizeMove();
+    // On Windows the size-move loop runs inside the dispatch of the message
+    // that began it, so the program's own loop runs again as it ends. A
+    // burst that settles here (no drag: nothing else will arrive) posts a
+    // message instead, so that a GetMessage that waits returns and a
+    // program that paused for the burst goes on.
+    if (IsWindow(settled)) PostMessageA(settled, WM_NULL, 0, 0);
+  }
 }
 
 int HostWaitTimeoutMs() {

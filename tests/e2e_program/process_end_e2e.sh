@@ -10,6 +10,8 @@
 #     sigterm-dialog       SIGTERM while the dialog is open (the program cannot close
 #                          then): it still ends, by the grace deadline, with 128 + 15
 #     sigint-twice-dialog  a second signal ends it at once, with 128 + 2
+#     sigterm-box          SIGTERM while the fatal message box (no Direct3D) waits: it ends
+#                          within the grace period, closed (0) or ended (143)
 set -uo pipefail
 
 scenario="$1"
@@ -36,7 +38,10 @@ for _ in $(seq 1 100); do [ -s "$fdfile" ] && break; sleep 0.05; done
 [ -s "$fdfile" ] || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$fdfile")"
 
-(cd "$(dirname "$program")" && exec env PLATFORM_HOST=sdl SDL_VIDEODRIVER=x11 "$program") 2>"$errors" &
+driver=gl
+[ "$scenario" = sigterm-box ] && driver=none
+(cd "$(dirname "$program")" && exec env PLATFORM_HOST=sdl SDL_VIDEODRIVER=x11 PLATFORM_D3D_DRIVER=$driver "$program") \
+  2>"$errors" &
 program_pid=$!
 
 window=""
@@ -103,6 +108,11 @@ case "$scenario" in
     kill -INT "$program_pid"
     wait_end 5 || fail "still running half a second after the second SIGINT"
     [ "$status" = 130 ] || fail "exit status $status, expected 130"
+    ;;
+  sigterm-box)
+    kill -TERM "$program_pid"
+    wait_end 40 || fail "still running four seconds after SIGTERM"
+    [ "$status" = 0 ] || [ "$status" = 143 ] || fail "exit status $status, expected 0 or 143"
     ;;
   *) fail "unknown scenario" ;;
 esac

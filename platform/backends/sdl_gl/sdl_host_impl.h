@@ -1,5 +1,6 @@
 // The SDL2 host's object, shared by its source files:
-//   sdl_host.cpp      start-up, windows, geometry, full screen, GL context, composition
+//   sdl_start.cpp     start-up
+//   sdl_host.cpp      windows, geometry, full screen, GL context, composition
 //   sdl_events.cpp    event translation and queue, waiting, key and pointer state, cursor
 //   sdl_displays.cpp  displays, modes and the clock
 #pragma once

@@ -163,6 +163,10 @@ scenario_dialog() {
     fail "the dialog is not a dialog to the window manager"
   xprop -id "$dialog" _NET_WM_ALLOWED_ACTIONS | grep -q -E 'MAXIMIZE|RESIZE' &&
     fail "the window manager offers to maximise or resize the dialog"
+  # Motif hints: the functions (second word) leave out minimise (8) and maximise (16).
+  local functions
+  functions=$(xprop -id "$dialog" _MOTIF_WM_HINTS | sed -n 's/.* = //p' | cut -d, -f2 | tr -d ' ')
+  [ -n "$functions" ] && [ $((functions & 0x18)) = 0 ] || fail "the dialog asks for minimise or maximise ($functions)"
   # Dialog units to pixels: the dialog is 289 x 302 units.
   px() { echo $(($1 * dw / 289)); }
   py() { echo $(($1 * dh / 302)); }

@@ -77,6 +77,12 @@ struct AdapterRecord {
   ~AdapterRecord();
 };
 
+// Deletes every record a by-pointer list holds, in list order, then the
+// list itself; a null list is skipped. Every owner of a record list (the
+// catalogue, an adapter record, a device record) destroys it this way.
+template <typename Record>
+void DeleteRecordList(ItemArray* list);
+
 // Typed reads of the catalogue's lists. The index must lie below Size().
 template <typename Record>
 Record* RecordAt(ItemArray* list, UINT index) {
@@ -85,4 +91,11 @@ Record* RecordAt(ItemArray* list, UINT index) {
 template <typename Value>
 Value ValueAt(ItemArray* list, UINT index) {
   return *static_cast<const Value*>(list->ItemAt(index));
+}
+
+template <typename Record>
+void DeleteRecordList(ItemArray* list) {
+  if (list == nullptr) return;
+  for (UINT i = 0; i < list->Size(); ++i) delete RecordAt<Record>(list, i);
+  delete list;
 }

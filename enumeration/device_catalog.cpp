@@ -15,6 +15,7 @@
 #include <new>
 
 #include "enumeration/format_bits.h"
+#include "helpers/allocation_gate.h"
 
 // ---------------------------------------------------------------------------
 // 1. Candidate lists
@@ -40,10 +41,20 @@ constexpr UINT kPresentIntervals[] = {D3DPRESENT_INTERVAL_IMMEDIATE, D3DPRESENT_
                                       D3DPRESENT_INTERVAL_ONE,       D3DPRESENT_INTERVAL_TWO,
                                       D3DPRESENT_INTERVAL_THREE,     D3DPRESENT_INTERVAL_FOUR};
 
-ItemArray* NewValueList(UINT itemSize) {
-  return new (std::nothrow) ItemArray(ItemArray::ByValue, itemSize);
+// Every record and list of the tree is made here, through the allocation
+// gate; null when memory (or the gate) refuses.
+ItemArray* NewList(DWORD kind, UINT itemSize) {
+  if (!AllocationAllowed(AllocationKind::List, sizeof(ItemArray))) return nullptr;
+  return new (std::nothrow) ItemArray(kind, itemSize);
 }
-ItemArray* NewRecordList() { return new (std::nothrow) ItemArray(ItemArray::ByPointer, 0); }
+ItemArray* NewValueList(UINT itemSize) { return NewList(ItemArray::ByValue, itemSize); }
+ItemArray* NewRecordList() { return NewList(ItemArray::ByPointer, 0); }
+
+template <typename Record>
+Record* NewRecord() {
+  if (!AllocationAllowed(AllocationKind::Record, sizeof(Record))) return nullptr;
+  return new (std::nothrow) Record;
+}
 
 }  // namespace
 
@@ -75,15 +86,10 @@ int CompareDisplayModes(const void* first, const void* second) {
 // 3. Adapters and their display modes
 // ---------------------------------------------------------------------------
 DeviceCatalog::~DeviceCatalog() {
-  if (adapters != nullptr) {
-    for (UINT i = 0; i < adapters->Size(); ++i) delete RecordAt<AdapterRecord>(adapters, i);
-    delete adapters;
-    adapters = nullptr;
-  }
-  if (adapterFormatsToTry != nullptr) {
-    delete adapterFormatsToTry;
-    adapterFormatsToTry = nullptr;
-  }
+  DeleteRecordList<AdapterRecord>(adapters);
+  adapters = nullptr;
+  delete adapterFormatsToTry;
+  adapterFormatsToTry = nullptr;
 }
 
 HRESULT DeviceCatalog::BuildCatalog() {
@@ -104,7 +110,7 @@ HRESULT DeviceCatalog::BuildCatalog() {
 
   const UINT adapterCount = direct3d->GetAdapterCount();
   for (UINT ordinal = 0; ordinal < adapterCount; ++ordinal) {
-    auto* adapter = new (std::nothrow) AdapterRecord;
+    auto* adapter = NewRecord<AdapterRecord>();
     if (adapter == nullptr) return E_OUTOFMEMORY;
     adapter->displayModes = NewValueList(sizeof(D3DDISPLAYMODE));
     adapter->devices = NewRecordList();
@@ -152,7 +158,7 @@ HRESULT DeviceCatalog::BuildCatalog() {
 // ---------------------------------------------------------------------------
 HRESULT DeviceCatalog::CollectDeviceRecords(AdapterRecord* adapter, ItemArray* adapterFormatList) {
   for (D3DDEVTYPE deviceType : kDeviceTypes) {
-    auto* device = new (std::nothrow) DeviceRecord;
+    auto* device = NewRecord<DeviceRecord>();
     if (device == nullptr) return E_OUTOFMEMORY;
     device->combos = NewRecordList();
     if (device->combos == nullptr) {
@@ -187,7 +193,7 @@ HRESULT DeviceCatalog::CollectDeviceCombos(DeviceRecord* device, ItemArray* adap
                                              adapterFormat, backBufferFormat, windowed)))
           continue;
 
-        auto* combo = new (std::nothrow) DeviceCombo;
+        auto* combo = NewRecord<DeviceCombo>();
         if (combo == nullptr) return E_OUTOFMEMORY;
         combo->depthFormats = NewValueList(sizeof(D3DFORMAT));
         combo->multisampleTypes = NewValueList(sizeof(D3DMULTISAMPLE_TYPE));
@@ -260,9 +266,16 @@ void DeviceCatalog::CollectMultisampleTypes(DeviceCombo* combo) {
                                                     combo->backBufferFormat, combo->windowed,
                                                     type, &msQuality)))
       continue;
-    // Keeps the two lists index for index.
-    if (SUCCEEDED(combo->multisampleTypes->Append(&type)))
-      combo->multisampleQualityCounts->Append(&msQuality);
+    // The two lists must stay index for index: the dialog reads the count
+    // of a type at the type's own index. A type whose count cannot be
+    // stored cannot be taken back alone, so the pair is given up whole and
+    // the combo, left without multisample types, is dropped.
+    if (FAILED(combo->multisampleTypes->Append(&type))) continue;
+    if (FAILED(combo->multisampleQualityCounts->Append(&msQuality))) {
+      combo->multisampleTypes->MakeEmpty();
+      combo->multisampleQualityCounts->MakeEmpty();
+      return;
+    }
   }
 }
 

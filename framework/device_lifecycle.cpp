@@ -2,6 +2,7 @@
 // presentation parameters, reset after loss or resize, and release.
 
 #include <cstdio>
+#include <initializer_list>
 
 #include "framework/debug_trace.h"
 #include "framework/device_stats_text.h"
@@ -77,7 +78,18 @@ static void AdoptSwapChain(RenderApp& app) {
   }
 }
 
-// One line per device made or reset, with the choice it was made from.
+// The vertex processing a device was created with, read back from its
+// creation flags: a reset keeps the device's own, whatever the half that is
+// current now says.
+static const char* CreatedVertexProcessingName(DWORD behaviorFlags) {
+  for (auto type : {VertexProcessingType::SOFTWARE_VP, VertexProcessingType::MIXED_VP,
+                    VertexProcessingType::HARDWARE_VP, VertexProcessingType::PURE_HARDWARE_VP})
+    if (RenderApp::BehaviorFlagsFor(type) == behaviorFlags) return VertexProcessingName(type);
+  return "(unknown)";
+}
+
+// One line per device made or reset: what the device was created with and
+// what it presents now.
 static void TraceDevice(const RenderApp& app, const char* event) {
   if (!DebugTraceEnabled()) return;
   const D3DPRESENT_PARAMETERS& pp = app.presentParams;
@@ -85,12 +97,12 @@ static void TraceDevice(const RenderApp& app, const char* event) {
   std::snprintf(line, sizeof(line),
                 "%s: type=%s; windowed=%d; size=%ux%u; adapterFormat=%s; backBuffer=%s; depth=%s; "
                 "multisample=%s/%lu; vertexProcessing=%s; interval=%s; adapter=%s\n",
-                event, DeviceTypeName(app.settings.CurrentDeviceType()), pp.Windowed, pp.BackBufferWidth,
+                event, DeviceTypeName(app.settings.CurrentDevice()->deviceType), pp.Windowed, pp.BackBufferWidth,
                 pp.BackBufferHeight, FormatName(app.settings.CurrentDisplayMode().Format, true),
                 FormatName(pp.BackBufferFormat, true),
                 pp.EnableAutoDepthStencil ? FormatName(pp.AutoDepthStencilFormat, true) : "(not used)",
                 MultisampleTypeName(pp.MultiSampleType), static_cast<unsigned long>(pp.MultiSampleQuality),
-                VertexProcessingName(app.settings.CurrentVertexProcessing()),
+                CreatedVertexProcessingName(app.behaviorFlags),
                 PresentIntervalName(pp.PresentationInterval), app.settings.CurrentAdapter()->identifier.Description);
   OutputDebugStringA(line);
 }
@@ -107,7 +119,7 @@ HRESULT RenderApp::OpenDevice() {
   // window; the close path then has released the Direct3D object.
   if (deviceRecord->caps.PrimitiveMiscCaps & D3DPMISCCAPS_NULLREFERENCE) {
     ReportError(AppError::ReferenceDeviceIsNull, ErrorKind::Notice);
-    if (direct3d == nullptr) return E_ABORT;
+    if (ProgramClosed()) return E_ABORT;
   }
 
   const DWORD flags = BehaviorFlagsFor(settings.CurrentVertexProcessing());
@@ -139,7 +151,7 @@ HRESULT RenderApp::OpenDevice() {
     CloseDevice();
     // A leaked reference was reported as fatal and the close path has run:
     // there is no Direct3D object left to fall back on.
-    if (direct3d == nullptr) return hr;
+    if (ProgramClosed()) return E_ABORT;
   }
 
   const bool mayFallBack = hr != AppError::MediaMissing && hr != kFileNotFound &&
@@ -150,7 +162,7 @@ HRESULT RenderApp::OpenDevice() {
   AdjustWindowForDeviceChange();
   PlaceWindow(mainWindow, windowBounds);
   ReportError(hr, ErrorKind::ReferenceFallback);
-  if (direct3d == nullptr) return hr;
+  if (ProgramClosed()) return E_ABORT;
   return OpenDevice();
 }
 

@@ -5,13 +5,9 @@
 #include "helpers/frame_timer.h"
 #include "settings/settings_dialog.h"
 
-namespace {
-
-// Out of video memory keeps its own message; every other failure of a
-// reset or reopen is told as a failed reset.
-HRESULT AsResetFailure(HRESULT hr) { return hr == D3DERR_OUTOFVIDEOMEMORY ? hr : AppError::DeviceResetFailed; }
-
-}  // namespace
+HRESULT RenderApp::ResetFailureCode(HRESULT hr) {
+  return hr == D3DERR_OUTOFVIDEOMEMORY ? hr : AppError::DeviceResetFailed;
+}
 
 // A failed switch to full screen puts the window back first, so that the
 // fatal message shows over a normal window.
@@ -27,10 +23,11 @@ HRESULT RenderApp::SwitchDisplayKind() {
   const UINT oldAdapterOrdinal = settings.CurrentAdapterOrdinal();
   const D3DDEVTYPE oldDeviceType = settings.CurrentDeviceType();
 
-  // When the initial choice could fill only one half there is no other
-  // kind of display to go to.
+  // When the initial choice could fill only one half (or the dialog left
+  // the other one without a combo of its device) there is no other kind of
+  // display to go to.
   const DeviceSettingsHalf& otherHalf = windowed ? settings.fullscreenHalf : settings.windowedHalf;
-  if (otherHalf.combo == nullptr) return S_OK;
+  if (!HalfCanOpen(otherHalf, !windowed)) return S_OK;
 
   SetPaused(true);
   ignoreSizeChange = true;
@@ -45,12 +42,12 @@ HRESULT RenderApp::SwitchDisplayKind() {
     hr = ResetDevice();
   } else {
     CloseDevice();
-    // A fatal report from CloseDevice has closed the program already.
-    hr = direct3d != nullptr ? OpenDevice() : AppError::ObjectsStillReferenced;
+    hr = ProgramClosed() ? E_ABORT : OpenDevice();
   }
 
   if (FAILED(hr)) {
-    hr = AsResetFailure(hr);
+    if (ProgramClosed()) return hr;
+    hr = ResetFailureCode(hr);
     ignoreSizeChange = false;
     ReturnToWindow(*this);
     return ReportError(hr, ErrorKind::Fatal);
@@ -64,6 +61,7 @@ HRESULT RenderApp::SwitchDisplayKind() {
 
 HRESULT RenderApp::ChangeDeviceFromDialog() {
   if (!windowed && FAILED(SwitchDisplayKind())) {
+    if (ProgramClosed()) return E_ABORT;
     ReportError(AppError::DeviceResetFailed, ErrorKind::Fatal);
     return E_FAIL;
   }
@@ -71,13 +69,22 @@ HRESULT RenderApp::ChangeDeviceFromDialog() {
   SettingsDialog settingsDialog(&catalog, &settings);
   if (settingsDialog.ShowModal(mainWindow) != IDOK) return S_OK;
 
-  settingsDialog.CopySettingsOut(&settings);
+  // The dialog can end on a half that cannot be opened: Windowed chosen
+  // where the initial choice never filled the windowed half, or a device
+  // type without a combo for the display mode, which leaves the previous
+  // type's combo in the half. The device in force then stays as it is.
+  DeviceSettings chosen;
+  settingsDialog.CopySettingsOut(&chosen);
+  if (!HalfCanOpen(chosen.CurrentHalf(), chosen.windowed))
+    return ReportError(AppError::NoUsableDevice, ErrorKind::Notice);
+  settings = chosen;
   windowed = settings.windowed;
 
   CloseDevice();
-  HRESULT hr = direct3d != nullptr ? OpenDevice() : AppError::ObjectsStillReferenced;
+  HRESULT hr = ProgramClosed() ? E_ABORT : OpenDevice();
   if (FAILED(hr)) {
-    hr = AsResetFailure(hr);
+    if (ProgramClosed()) return hr;
+    hr = ResetFailureCode(hr);
     ReturnToWindow(*this);
     return ReportError(hr, ErrorKind::Fatal);
   }

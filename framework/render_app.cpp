@@ -159,11 +159,12 @@ HRESULT RenderApp::Create(HINSTANCE instance) {
 
   hr = OpenDevice();
   if (FAILED(hr)) {
-    // A fatal report inside OpenDevice may already have run the close path.
-    if (direct3d != nullptr) {
-      direct3d->Release();
-      direct3d = nullptr;
-    }
+    // Closed while one of OpenDevice's boxes was open, or by its own fatal
+    // report: the close path has released everything, and closing the
+    // program is not an error to tell the user about.
+    if (ProgramClosed()) return hr;
+    direct3d->Release();
+    direct3d = nullptr;
     return ReportError(hr, ErrorKind::Fatal);
   }
 

@@ -59,6 +59,14 @@ class RenderApp {
                                D3DFORMAT backBufferFormat);
   // Creation flags for a vertex processing type (0 for an unknown one).
   static DWORD BehaviorFlagsFor(VertexProcessingType vertexProcessingType);
+  // The code a failed reset or reopen is reported with: out of video memory
+  // keeps its own, anything else is a failed reset.
+  static HRESULT ResetFailureCode(HRESULT hr);
+
+  // True once the close path has run. A message box or a fatal report lets
+  // the user (or the report itself) close the program in the middle of an
+  // operation; the operation then stops and reports nothing more.
+  bool ProgramClosed() const { return mainWindow == nullptr; }
 
   // --- Main loop ----------------------------------------------------------
   HRESULT RunFrame();

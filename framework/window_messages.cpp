@@ -95,7 +95,7 @@ LRESULT RenderApp::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARA
       // A leaked device reference is reported as fatal, and that report
       // closes the window from inside CloseDevice: the nested close has
       // then done everything below.
-      if (!IsWindow(window)) return 0;
+      if (ProgramClosed()) return 0;
       if (direct3d != nullptr) {
         direct3d->Release();
         direct3d = nullptr;
@@ -138,7 +138,8 @@ LRESULT RenderApp::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARA
           return 0;
         case CmdSwitchDisplayKind:
           SetPaused(true);
-          if (FAILED(SwitchDisplayKind())) ReportError(AppError::DeviceResetFailed, ErrorKind::Fatal);
+          if (FAILED(SwitchDisplayKind()) && !ProgramClosed())
+            ReportError(AppError::DeviceResetFailed, ErrorKind::Fatal);
           SetPaused(false);
           return 0;
         case CmdExit:
@@ -173,7 +174,7 @@ HRESULT RenderApp::UpdateBackBufferSize() {
   if (device != nullptr) {
     hr = ResetDevice();
     if (FAILED(hr)) {
-      if (hr != D3DERR_OUTOFVIDEOMEMORY) hr = AppError::DeviceResetFailed;
+      hr = ResetFailureCode(hr);
       ReportError(hr, ErrorKind::Fatal);
     }
   }

@@ -1,6 +1,8 @@
 // ItemArray: growth by doubling from 16 items, byte-wise comparison.
 #include "helpers/item_array.h"
 
+#include "helpers/allocation_gate.h"
+
 #include <cstring>
 #include <new>
 
@@ -8,11 +10,7 @@ namespace {
 
 constexpr UINT kFirstCapacity = 16;
 
-ItemArray::AllocationGate allocationGate = nullptr;
-
 }  // namespace
-
-void ItemArray::SetAllocationGate(AllocationGate gate) { allocationGate = gate; }
 
 // Items of the by-pointer kind are the pointers themselves, so their size is
 // a pointer's on this build (8 bytes), whatever the caller passes.
@@ -27,7 +25,7 @@ HRESULT ItemArray::Append(const void* item) {
     const UINT newCapacity = capacity == 0 ? kFirstCapacity : capacity * 2;
     if (newCapacity <= capacity) return E_OUTOFMEMORY;  // the count itself would overflow
     const std::size_t bytes = static_cast<std::size_t>(newCapacity) * itemSize;
-    if (allocationGate != nullptr && !allocationGate(bytes)) return E_OUTOFMEMORY;
+    if (!AllocationAllowed(AllocationKind::ListItems, bytes)) return E_OUTOFMEMORY;
     BYTE* grown = new (std::nothrow) BYTE[bytes];
     if (grown == nullptr) return E_OUTOFMEMORY;
     if (storage != nullptr) {

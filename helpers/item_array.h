@@ -4,6 +4,8 @@
 // ItemArray::ByValue copies each item into the array's own block;
 // ItemArray::ByPointer stores the addresses of records that live elsewhere
 // (and never frees them).
+//
+// The growth of the block passes the allocation gate (allocation_gate.h).
 #pragma once
 
 #include <windows.h>
@@ -33,11 +35,6 @@ class ItemArray {
 
   UINT Capacity() const { return capacity; }
   UINT ItemSize() const { return itemSize; }
-
-  // Tests stand in for exhausted memory: a gate that returns false refuses
-  // the allocation of `bytes`. Null restores the normal allocation.
-  using AllocationGate = bool (*)(std::size_t bytes);
-  static void SetAllocationGate(AllocationGate gate);
 
  private:
   DWORD kind;

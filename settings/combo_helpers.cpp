@@ -60,3 +60,8 @@ bool SettingsDialog::ComboHasText(int id, const char* text) {
   }
   return false;
 }
+
+void SettingsDialog::SelectRememberedItem(int id, std::optional<DWORD_PTR> remembered) {
+  if (remembered.has_value()) SelectComboItemByData(id, *remembered);
+  if (!ComboHasSelection(id) && ComboItemCount(id) > 0) SelectComboItemByIndex(id, 0);
+}

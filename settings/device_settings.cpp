@@ -9,6 +9,13 @@ bool SameMode(const D3DDISPLAYMODE& a, const D3DDISPLAYMODE& b) {
 
 }  // namespace
 
+bool HalfCanOpen(const DeviceSettingsHalf& half, bool windowedWay) {
+  if (half.adapter == nullptr || half.device == nullptr || half.combo == nullptr) return false;
+  if (half.adapter->devices == nullptr || !half.adapter->devices->Includes(half.device)) return false;
+  if (half.device->combos == nullptr || !half.device->combos->Includes(half.combo)) return false;
+  return half.combo->windowed == windowedWay;
+}
+
 bool operator==(const DeviceSettingsHalf& a, const DeviceSettingsHalf& b) {
   return a.adapter == b.adapter && a.device == b.device && a.combo == b.combo &&
          SameMode(a.displayMode, b.displayMode) && a.depthFormat == b.depthFormat &&

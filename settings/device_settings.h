@@ -52,6 +52,13 @@ struct DeviceSettings {
   void SetCurrentPresentInterval(UINT interval) { CurrentHalf().presentInterval = interval; }
 };
 
+// True when a device can be made from `half` for the given way of display:
+// its three records are set and belong together (the combo is one of the
+// device record's, the device record one of the adapter's), and the combo
+// is of that way. A half the initial choice never filled, or one the dialog
+// left with another device type's combo, cannot be opened.
+bool HalfCanOpen(const DeviceSettingsHalf& half, bool windowedWay);
+
 // Field-for-field equality (the dialog compares its copy with the record in
 // force).
 bool operator==(const DeviceSettingsHalf& a, const DeviceSettingsHalf& b);

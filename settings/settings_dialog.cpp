@@ -65,16 +65,16 @@ INT_PTR SettingsDialog::OnDialogMessage(HWND window, UINT message, WPARAM wParam
     dialogWindow = window;
     ItemArray* adapters = catalog->adapters;
     const UINT adapterCount = adapters != nullptr ? adapters->Size() : 0;
+    std::optional<DWORD_PTR> remembered;
     for (UINT i = 0; i < adapterCount; ++i) {
       AdapterRecord* adapter = RecordAt<AdapterRecord>(adapters, i);
       char strDescription[512];
       BoundedCopy(strDescription, adapter->identifier.Description, 512);
       AddComboItem(IDC_ADAPTER_COMBO, reinterpret_cast<DWORD_PTR>(adapter), strDescription);
-      if (settings.CurrentCombo() != nullptr && adapter->ordinal == settings.CurrentAdapterOrdinal())
-        SelectComboItemByData(IDC_ADAPTER_COMBO, reinterpret_cast<DWORD_PTR>(adapter));
+      if (!remembered && settings.CurrentCombo() != nullptr && adapter->ordinal == settings.CurrentAdapterOrdinal())
+        remembered = reinterpret_cast<DWORD_PTR>(adapter);
     }
-    if (!ComboHasSelection(IDC_ADAPTER_COMBO) && ComboItemCount(IDC_ADAPTER_COMBO) > 0)
-      SelectComboItemByIndex(IDC_ADAPTER_COMBO, 0);
+    SelectRememberedItem(IDC_ADAPTER_COMBO, remembered);
     return TRUE;
   }
 
@@ -120,15 +120,15 @@ void SettingsDialog::OnAdapterSelected() {
 
   // The remembered device type: none when the half was never filled.
   const DeviceCombo* currentCombo = settings.CurrentCombo();
+  std::optional<DWORD_PTR> remembered;
   ClearCombo(IDC_DEVICE_COMBO);
   for (UINT i = 0; i < adapter->devices->Size(); ++i) {
     DeviceRecord* record = RecordAt<DeviceRecord>(adapter->devices, i);
     AddComboItem(IDC_DEVICE_COMBO, reinterpret_cast<DWORD_PTR>(record), DeviceTypeName(record->deviceType));
-    if (currentCombo != nullptr && record->deviceType == currentCombo->deviceType)
-      SelectComboItemByData(IDC_DEVICE_COMBO, reinterpret_cast<DWORD_PTR>(record));
+    if (!remembered && currentCombo != nullptr && record->deviceType == currentCombo->deviceType)
+      remembered = reinterpret_cast<DWORD_PTR>(record);
   }
-  if (!ComboHasSelection(IDC_DEVICE_COMBO) && ComboItemCount(IDC_DEVICE_COMBO) > 0)
-    SelectComboItemByIndex(IDC_DEVICE_COMBO, 0);
+  SelectRememberedItem(IDC_DEVICE_COMBO, remembered);
 }
 
 void SettingsDialog::OnDeviceSelected() {
@@ -198,11 +198,8 @@ void SettingsDialog::OnDisplayKindChosen() {
     const char* name = FormatName(combo->adapterFormat, true);
     if (ComboHasText(IDC_ADAPTERFORMAT_COMBO, name)) continue;
     AddComboItem(IDC_ADAPTERFORMAT_COMBO, static_cast<DWORD_PTR>(combo->adapterFormat), name);
-    if (combo->adapterFormat == settings.fullscreenHalf.displayMode.Format)
-      SelectComboItemByData(IDC_ADAPTERFORMAT_COMBO, static_cast<DWORD_PTR>(combo->adapterFormat));
   }
-  if (!ComboHasSelection(IDC_ADAPTERFORMAT_COMBO) && ComboItemCount(IDC_ADAPTERFORMAT_COMBO) > 0)
-    SelectComboItemByIndex(IDC_ADAPTERFORMAT_COMBO, 0);
+  SelectRememberedItem(IDC_ADAPTERFORMAT_COMBO, static_cast<DWORD_PTR>(settings.fullscreenHalf.displayMode.Format));
 
   EnableWindow(GetDlgItem(dialogWindow, IDC_ADAPTERFORMAT_COMBO), TRUE);
   EnableWindow(GetDlgItem(dialogWindow, IDC_RESOLUTION_COMBO), TRUE);
@@ -225,13 +222,9 @@ void SettingsDialog::OnAdapterFormatSelected() {
         char text[50];
         ResolutionText(text, mode.Width, mode.Height);
         if (ComboHasText(IDC_RESOLUTION_COMBO, text)) continue;
-        const DWORD_PTR data = PackResolution(mode.Width, mode.Height);
-        AddComboItem(IDC_RESOLUTION_COMBO, data, text);
-        if (mode.Width == fullscreenMode.Width && mode.Height == fullscreenMode.Height)
-          SelectComboItemByData(IDC_RESOLUTION_COMBO, data);
+        AddComboItem(IDC_RESOLUTION_COMBO, PackResolution(mode.Width, mode.Height), text);
       }
-      if (!ComboHasSelection(IDC_RESOLUTION_COMBO) && ComboItemCount(IDC_RESOLUTION_COMBO) > 0)
-        SelectComboItemByIndex(IDC_RESOLUTION_COMBO, 0);
+      SelectRememberedItem(IDC_RESOLUTION_COMBO, PackResolution(fullscreenMode.Width, fullscreenMode.Height));
     }
   }
 
@@ -248,11 +241,10 @@ void SettingsDialog::OnAdapterFormatSelected() {
     const char* name = FormatName(combo->backBufferFormat, true);
     if (ComboHasText(IDC_BACKBUFFERFORMAT_COMBO, name)) continue;
     AddComboItem(IDC_BACKBUFFERFORMAT_COMBO, static_cast<DWORD_PTR>(combo->backBufferFormat), name);
-    if (currentCombo != nullptr && combo->backBufferFormat == currentCombo->backBufferFormat)
-      SelectComboItemByData(IDC_BACKBUFFERFORMAT_COMBO, static_cast<DWORD_PTR>(combo->backBufferFormat));
   }
-  if (!ComboHasSelection(IDC_BACKBUFFERFORMAT_COMBO) && ComboItemCount(IDC_BACKBUFFERFORMAT_COMBO) > 0)
-    SelectComboItemByIndex(IDC_BACKBUFFERFORMAT_COMBO, 0);
+  std::optional<DWORD_PTR> remembered;
+  if (currentCombo != nullptr) remembered = static_cast<DWORD_PTR>(currentCombo->backBufferFormat);
+  SelectRememberedItem(IDC_BACKBUFFERFORMAT_COMBO, remembered);
 }
 
 void SettingsDialog::OnResolutionSelected() {
@@ -275,10 +267,8 @@ void SettingsDialog::OnResolutionSelected() {
     RefreshRateText(text, mode.RefreshRate);
     if (ComboHasText(IDC_REFRESHRATE_COMBO, text)) continue;
     AddComboItem(IDC_REFRESHRATE_COMBO, mode.RefreshRate, text);
-    if (mode.RefreshRate == fullscreenMode.RefreshRate) SelectComboItemByData(IDC_REFRESHRATE_COMBO, mode.RefreshRate);
   }
-  if (!ComboHasSelection(IDC_REFRESHRATE_COMBO) && ComboItemCount(IDC_REFRESHRATE_COMBO) > 0)
-    SelectComboItemByIndex(IDC_REFRESHRATE_COMBO, 0);
+  SelectRememberedItem(IDC_REFRESHRATE_COMBO, fullscreenMode.RefreshRate);
 }
 
 void SettingsDialog::OnRefreshRateSelected() {
@@ -307,11 +297,8 @@ void SettingsDialog::OnBackBufferFormatSelected() {
     for (UINT i = 0; i < chosen->depthFormats->Size(); ++i) {
       const auto format = ValueAt<D3DFORMAT>(chosen->depthFormats, i);
       AddComboItem(IDC_DEPTHSTENCILBUFFERFORMAT_COMBO, static_cast<DWORD_PTR>(format), FormatName(format, true));
-      if (format == settings.CurrentDepthFormat())
-        SelectComboItemByData(IDC_DEPTHSTENCILBUFFERFORMAT_COMBO, static_cast<DWORD_PTR>(format));
     }
-    if (!ComboHasSelection(IDC_DEPTHSTENCILBUFFERFORMAT_COMBO) && ComboItemCount(IDC_DEPTHSTENCILBUFFERFORMAT_COMBO) > 0)
-      SelectComboItemByIndex(IDC_DEPTHSTENCILBUFFERFORMAT_COMBO, 0);
+    SelectRememberedItem(IDC_DEPTHSTENCILBUFFERFORMAT_COMBO, static_cast<DWORD_PTR>(settings.CurrentDepthFormat()));
   } else {
     EnableWindow(GetDlgItem(dialogWindow, IDC_DEPTHSTENCILBUFFERFORMAT_COMBO), FALSE);
     AddComboItem(IDC_DEPTHSTENCILBUFFERFORMAT_COMBO, 0, kNotUsed);
@@ -322,20 +309,15 @@ void SettingsDialog::OnBackBufferFormatSelected() {
   for (UINT i = 0; i < chosen->vertexProcessingTypes->Size(); ++i) {
     const auto type = ValueAt<VertexProcessingType>(chosen->vertexProcessingTypes, i);
     AddComboItem(IDC_VERTEXPROCESSING_COMBO, static_cast<DWORD_PTR>(type), VertexProcessingName(type));
-    if (type == settings.CurrentVertexProcessing())
-      SelectComboItemByData(IDC_VERTEXPROCESSING_COMBO, static_cast<DWORD_PTR>(type));
   }
-  if (!ComboHasSelection(IDC_VERTEXPROCESSING_COMBO) && ComboItemCount(IDC_VERTEXPROCESSING_COMBO) > 0)
-    SelectComboItemByIndex(IDC_VERTEXPROCESSING_COMBO, 0);
+  SelectRememberedItem(IDC_VERTEXPROCESSING_COMBO, static_cast<DWORD_PTR>(settings.CurrentVertexProcessing()));
 
   ClearCombo(IDC_PRESENTINTERVAL_COMBO);
   for (UINT i = 0; i < chosen->presentIntervals->Size(); ++i) {
     const auto interval = ValueAt<UINT>(chosen->presentIntervals, i);
     AddComboItem(IDC_PRESENTINTERVAL_COMBO, interval, PresentIntervalName(interval));
-    if (interval == settings.CurrentPresentInterval()) SelectComboItemByData(IDC_PRESENTINTERVAL_COMBO, interval);
   }
-  if (!ComboHasSelection(IDC_PRESENTINTERVAL_COMBO) && ComboItemCount(IDC_PRESENTINTERVAL_COMBO) > 0)
-    SelectComboItemByIndex(IDC_PRESENTINTERVAL_COMBO, 0);
+  SelectRememberedItem(IDC_PRESENTINTERVAL_COMBO, settings.CurrentPresentInterval());
 }
 
 void SettingsDialog::OnDepthFormatSelected() {
@@ -354,11 +336,8 @@ void SettingsDialog::OnDepthFormatSelected() {
     }
     if (conflicts) continue;
     AddComboItem(IDC_MULTISAMPLE_COMBO, static_cast<DWORD_PTR>(type), MultisampleTypeName(type));
-    if (type == settings.CurrentMultisampleType())
-      SelectComboItemByData(IDC_MULTISAMPLE_COMBO, static_cast<DWORD_PTR>(type));
   }
-  if (!ComboHasSelection(IDC_MULTISAMPLE_COMBO) && ComboItemCount(IDC_MULTISAMPLE_COMBO) > 0)
-    SelectComboItemByIndex(IDC_MULTISAMPLE_COMBO, 0);
+  SelectRememberedItem(IDC_MULTISAMPLE_COMBO, static_cast<DWORD_PTR>(settings.CurrentMultisampleType()));
 }
 
 void SettingsDialog::OnMultisampleTypeSelected() {
@@ -380,10 +359,8 @@ void SettingsDialog::OnMultisampleTypeSelected() {
     char text[50];
     std::snprintf(text, sizeof(text), "%d", static_cast<int>(level));
     AddComboItem(IDC_MULTISAMPLE_QUALITY_COMBO, level, text);
-    if (level == settings.CurrentMultisampleQuality()) SelectComboItemByData(IDC_MULTISAMPLE_QUALITY_COMBO, level);
   }
-  if (!ComboHasSelection(IDC_MULTISAMPLE_QUALITY_COMBO) && ComboItemCount(IDC_MULTISAMPLE_QUALITY_COMBO) > 0)
-    SelectComboItemByIndex(IDC_MULTISAMPLE_QUALITY_COMBO, 0);
+  SelectRememberedItem(IDC_MULTISAMPLE_QUALITY_COMBO, settings.CurrentMultisampleQuality());
 }
 
 void SettingsDialog::OnMultisampleQualitySelected() {

@@ -15,6 +15,8 @@
 
 #include <windows.h>
 
+#include <optional>
+
 #include "enumeration/device_catalog.h"
 #include "settings/device_settings.h"
 
@@ -73,6 +75,10 @@ class SettingsDialog {
   int ComboItemCount(int id);
   void ClearCombo(int id);
   bool ComboHasText(int id, const char* text);
+  // After a list is filled: selects the item carrying `remembered` (the
+  // value of the working settings), else item 0 of a list that is not
+  // empty. Either selection announces itself like a user's choice.
+  void SelectRememberedItem(int id, std::optional<DWORD_PTR> remembered);
 
   // --- Fields, in order -------------------------------------------------
   HWND dialogWindow;

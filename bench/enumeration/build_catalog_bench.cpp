@@ -7,7 +7,7 @@
 
 namespace {
 
-using catalog_test::AdapterSpec;
+using catalog_test::AdapterDescription;
 using catalog_test::Machine;
 using catalog_test::MachineDirect3D;
 
@@ -18,7 +18,7 @@ Machine TypicalMachine(int adapters) {
   machine.adapters.resize(static_cast<std::size_t>(adapters));
   const UINT sizes[][2] = {{640, 480}, {800, 600}, {1024, 768}, {1152, 864}, {1280, 720},
                            {1280, 1024}, {1600, 900}, {1600, 1200}, {1920, 1080}, {2560, 1440}};
-  for (AdapterSpec& adapter : machine.adapters) {
+  for (AdapterDescription& adapter : machine.adapters) {
     adapter.modes.clear();
     for (const auto& size : sizes)
       for (UINT rate : {60u, 75u, 85u})

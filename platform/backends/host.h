@@ -7,7 +7,8 @@
 //
 // Hosts are picked by name from a table at start-up (see host_table.cpp):
 // "sdl" (default, real windows through SDL2) and "headless" (in memory, for
-// tests). The environment variable PLATFORM_HOST chooses.
+// tests). The environment variable PLATFORM_HOST chooses; a host that
+// cannot open is reported and ends the process, never replaced by another.
 //
 // Geometry: a host window's rectangle is its *content area* in screen
 // coordinates: what the program draws, menu strip included. Title bar and
@@ -49,6 +50,12 @@ struct DisplayInfo {
   std::vector<DisplayMode> modes;  // every mode the display offers
 };
 
+// What a window is to the desktop's window manager. A modal dialog gets a
+// title bar with a close button and a system menu only (no minimise, no
+// maximise), stays above its owner and takes the focus from it; a popup (a
+// menu, a drop-down list) is not managed at all and never takes the focus.
+enum class WindowKind { Normal, ModalDialog, Popup };
+
 struct WindowDesc {
   std::string title;
   Rect bounds;               // content area, screen coordinates
@@ -56,6 +63,7 @@ struct WindowDesc {
   bool decorated = true;     // false: no title bar and frame (popup / full screen)
   bool resizable = true;
   WindowId owner = kNoWindow;  // dialogs and message boxes: stays above its owner
+  WindowKind kind = WindowKind::Normal;
 };
 
 // A view of a window's content pixels (menu strip + client area), kept by
@@ -176,11 +184,20 @@ class Host {
   virtual std::int64_t CounterFrequency() = 0;
   virtual std::int64_t CounterValue() = 0;
   virtual std::uint32_t Milliseconds() = 0;
+
+  // --- The person in front of the windows ------------------------------
+  // False when nobody sees this host's windows (the headless host, SDL's
+  // offscreen driver): a modal window there would wait for an answer that
+  // nobody can give, so the front answers it itself and writes what it
+  // would have shown to standard error.
+  virtual bool CanAskTheUser() const = 0;
 };
 
-// The host of this process, created on first use from PLATFORM_HOST
-// (default "sdl"). Never null: a host that cannot start falls back to
-// "headless" with a line on standard error.
+// The host of this process, opened on first use from PLATFORM_HOST
+// (default "sdl"). Never null: when the host asked for cannot open (or no
+// such host exists) the reason goes to standard error and the process ends
+// at once with status 1. It runs on no other host than the one asked for,
+// and ends without running destructors that would ask the host again.
 Host& CurrentHost();
 
 // Replaces the current host (tests). Returns the previous one.

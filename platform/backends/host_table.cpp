@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace platform::host {
 
@@ -29,17 +30,18 @@ std::unique_ptr<Host>& HostSlot() {
   return host;
 }
 
+// Null when the host asked for cannot open; its factory has said why on
+// standard error (one line), or this says that no such host exists.
 std::unique_ptr<Host> CreateNamedHost() {
   const char* wanted = std::getenv("PLATFORM_HOST");
   if (wanted == nullptr || *wanted == '\0') wanted = kHosts[0].name;
   for (const HostEntry& entry : kHosts) {
-    if (std::strcmp(entry.name, wanted) != 0) continue;
-    if (std::unique_ptr<Host> host = entry.create()) return host;
-    std::fprintf(stderr, "platform: host \"%s\" could not start; using \"headless\"\n", wanted);
-    return CreateHeadlessHost();
+    if (std::strcmp(entry.name, wanted) == 0) return entry.create();
   }
-  std::fprintf(stderr, "platform: unknown host \"%s\"; using \"headless\"\n", wanted);
-  return CreateHeadlessHost();
+  std::string known;
+  for (const HostEntry& entry : kHosts) known += std::string(known.empty() ? "" : ", ") + entry.name;
+  std::fprintf(stderr, "platform: no window host is called \"%s\" (PLATFORM_HOST: %s)\n", wanted, known.c_str());
+  return nullptr;
 }
 
 }  // namespace
@@ -47,6 +49,11 @@ std::unique_ptr<Host> CreateNamedHost() {
 Host& CurrentHost() {
   std::unique_ptr<Host>& slot = HostSlot();
   if (!slot) slot = CreateNamedHost();
+  if (!slot) {
+    // Static destructors would ask for the host again: end without them.
+    std::fflush(nullptr);
+    std::_Exit(EXIT_FAILURE);
+  }
   return *slot;
 }
 

@@ -17,6 +17,13 @@ constexpr int kDefaultWindowHeight = 480;
 constexpr int kMinTrackWidth = 112;
 constexpr int kMinTrackHeight = 27;
 
+// The room a desktop's window manager may take around a decorated window
+// (a title bar above, a border on the other sides). The frame lies outside
+// the window's rectangle and the front never learns its size, so where a
+// window must stay wholly on a display (a dialog) this much room is kept.
+constexpr int kFrameTitleAllowance = 32;
+constexpr int kFrameBorderAllowance = 4;
+
 // Icons and cursors of the system.
 constexpr int kSystemIconSize = 32;
 

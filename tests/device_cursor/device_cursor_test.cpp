@@ -14,6 +14,7 @@
 #include "platform/backends/headless/d3d/scripted_driver.h"
 #include "platform/backends/headless/headless_host.h"
 #include "platform/win32/cursor_data.h"
+#include "platform/win32/gdi/gdi_objects.h"
 #include "recording_app.h"
 #include "surface_refusing_device.h"
 
@@ -175,6 +176,37 @@ TEST_F(DeviceCursor, AColourCursorKeepsItsColoursWhereItsMaskIsBlack) {
   EXPECT_EQ(At(cursor, 16, 20), kWhite);
 }
 
+// A hot spot off the diagonal tells x from y: the icon's image is the
+// platform's own, so the test moves its hot spot for the time it runs.
+TEST_F(DeviceCursor, TheHotSpotKeepsItsTwoCoordinatesApart) {
+  HCURSOR icon = LoadIconA(nullptr, IDI_APPLICATION);
+  auto* data = const_cast<platform::win32::CursorData*>(platform::win32::LookupCursorData(icon));
+  ASSERT_NE(data, nullptr);
+  const int hotX = data->hotX;
+  const int hotY = data->hotY;
+  data->hotX = 3;
+  data->hotY = 11;
+  const HRESULT hr = ApplyDeviceCursor(device, icon, false);
+  data->hotX = hotX;
+  data->hotY = hotY;
+  ASSERT_EQ(hr, S_OK);
+  EXPECT_EQ(script->Cursor().hotX, 3u);
+  EXPECT_EQ(script->Cursor().hotY, 11u);
+}
+
+// Every bitmap and DC the routine makes or is handed is gone when it
+// returns, on success and on failure alike.
+TEST_F(DeviceCursor, NoGdiObjectOutlivesTheCall) {
+  const int before = platform::win32::gdi::LiveObjectCount();
+  EXPECT_EQ(ApplyDeviceCursor(device, ClassCursor(), true), S_OK);
+  EXPECT_EQ(platform::win32::gdi::LiveObjectCount(), before) << "monochrome";
+  EXPECT_EQ(ApplyDeviceCursor(device, LoadIconA(nullptr, IDI_APPLICATION), false), S_OK);
+  EXPECT_EQ(platform::win32::gdi::LiveObjectCount(), before) << "colour";
+  script->FailNext("SetCursorImage", D3DERR_INVALIDCALL);
+  EXPECT_EQ(ApplyDeviceCursor(device, LoadIconA(nullptr, IDI_APPLICATION), false), D3DERR_INVALIDCALL);
+  EXPECT_EQ(platform::win32::gdi::LiveObjectCount(), before) << "refused by the device";
+}
+
 enum class Handle { ClassArrow, Stale, Null };
 
 struct FailureCase {
@@ -249,6 +281,30 @@ TEST_F(FullScreenCursor, AFullScreenDeviceGetsTheMarkedArrowWhenOpened) {
   ASSERT_FALSE(app->windowed);
   EXPECT_EQ(script->Cursor().pixels, MarkedArrow());
   EXPECT_EQ(script->CallTexts("ShowCursor"), std::vector<std::string>{"ShowCursor(TRUE)"});
+}
+
+TEST_F(FullScreenCursor, TheCursorIsConfinedToTheWindowOnlyWhileFullScreen) {
+  auto& host = platform::host::Headless();
+  app->showCursorFullScreen = false;
+  app->clipCursorFullScreen = true;
+  app->startFullScreen = true;
+  ASSERT_EQ(app->Create(GetModuleHandleA(nullptr)), S_OK);
+  ASSERT_FALSE(app->windowed);
+  RECT bounds;
+  GetWindowRect(app->mainWindow, &bounds);
+  ASSERT_TRUE(host.CursorClip().has_value());
+  EXPECT_EQ(*host.CursorClip(), (platform::host::Rect{bounds.left, bounds.top, bounds.right - bounds.left,
+                                                      bounds.bottom - bounds.top}));
+
+  SendMessageA(app->mainWindow, WM_COMMAND, CmdSwitchDisplayKind, 0);
+  ASSERT_TRUE(app->windowed);
+  EXPECT_FALSE(host.CursorClip().has_value()) << "windowed: free";
+  SendMessageA(app->mainWindow, WM_COMMAND, CmdSwitchDisplayKind, 0);
+  ASSERT_FALSE(app->windowed);
+  EXPECT_TRUE(host.CursorClip().has_value()) << "full screen again after the reset";
+
+  SendMessageA(app->mainWindow, WM_SIZE, SIZE_MINIMIZED, 0);
+  EXPECT_FALSE(host.CursorClip().has_value()) << "minimised: free";
 }
 
 TEST_F(FullScreenCursor, AWindowedDeviceHasNoneUntilItIsResetIntoFullScreen) {

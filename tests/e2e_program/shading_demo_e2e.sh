@@ -13,9 +13,17 @@
 #     settings-cancel  the same change, then Cancel: no new device
 #     settings-ref  the Render Device list offers D3DDEVTYPE_REF after HAL; choosing it and OK
 #                   rebuilds the device on the reference rasterizer; frames go on
-#     alt-enter     Alt+Enter covers the screen; Alt+Enter again restores the window's place and size
+#     alt-enter     Alt+Enter covers the whole screen; Alt+Enter again restores the window's place,
+#                   size and frame; a resize after the round trip still resizes the back buffer
 #     alt-enter-wm  the same under a window manager (xvfb-session --wm), which places the window
-#                   itself when it first shows: it comes back where the manager put it
+#                   itself when it first shows: it comes back where the manager put it, framed
+#     settings-from-full-wm  F2 in full screen brings the window back, framed, with the dialog
+#                   over it; Esc leaves it windowed and framed
+#     move-resize-wm  a move and a resize that are no mouse drag (as a keyboard move by the
+#                   window manager): the resize resets the device once, frames go on after each
+#
+# The desktop's backdrop is a colour of its own, so that screenshots tell
+# what covers what: the dialog, the full-screen window, the window's frame.
 #
 # The program runs with RENDER_APP_TRACE set: each device made or reset and
 # each frame-rate update is a line on its standard error, which is how the
@@ -32,8 +40,15 @@ mkdir -p "$out"
 failures=0
 fail() { echo "FAIL [$scenario]: $*" >&2; failures=$((failures + 1)); }
 
+# The desktop shows this colour wherever no window covers it.
+backdrop='#20a040'
+set_backdrop() {
+  convert -size 8x8 "xc:$backdrop" "$out/backdrop.png" && display -window root "$out/backdrop.png"
+}
+
 program_pid=""
 start_program() {
+  set_backdrop
   (cd "$(dirname "$program")" && env PLATFORM_HOST=sdl SDL_VIDEODRIVER=x11 RENDER_APP_TRACE=1 "$@" "$program") \
     2>"$out/$scenario.stderr" &
   program_pid=$!
@@ -96,6 +111,72 @@ expect_frames_after_change() {
   local before
   before=$(trace_count "frame stats")
   wait_trace "frame stats" $((before + 1)) 3 || fail "no frame after the device change"
+}
+
+# --- Screenshots -------------------------------------------------------------
+shot=""
+screenshot() {  # name
+  shot="$out/$scenario-$1.png"
+  import -window root "$shot" 2>/dev/null
+}
+backdrop_pixels() {  # x y w h: how many pixels of that screen rectangle show the backdrop
+  convert "$shot" -crop "$3x$4+$1+$2" +repage -fill black +opaque "$backdrop" -fill white -opaque "$backdrop" \
+    -format "%[fx:round(mean*w*h)]" info: 2>/dev/null
+}
+brightness() {  # x y w h: mean grey level (0..100) of that rectangle
+  convert "$shot" -crop "$3x$4+$1+$2" +repage -colorspace gray -format "%[fx:round(mean*100)]" info: 2>/dev/null
+}
+screen_size() {
+  xwininfo -root | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'
+}
+has_window_manager() {
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+
+# The window's frame as the window manager and the server are told it.
+# _MOTIF_WM_HINTS: flags, functions, decorations (flag 2: decorations given).
+expect_framed() {  # window
+  local hints
+  hints=$(xprop -id "$1" _MOTIF_WM_HINTS 2>/dev/null | sed -n 's/.* = //p' | tr -d ' ')
+  if [ -n "$hints" ]; then
+    local flags decorations
+    flags=$(printf '%s' "$hints" | cut -d, -f1)
+    decorations=$(printf '%s' "$hints" | cut -d, -f3)
+    [ $((flags & 2)) = 0 ] || [ $((decorations)) != 0 ] || fail "the window asks for no frame (_MOTIF_WM_HINTS $hints)"
+  fi
+  has_window_manager || return 0
+  local extents top
+  extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.* = //p' | tr -d ' ')
+  top=$(printf '%s' "$extents" | cut -d, -f3)
+  [ "${top:-0}" -gt 0 ] || fail "the window manager gives the window no title bar (_NET_FRAME_EXTENTS $extents)"
+}
+
+# The settings dialog as a person sees it: on the screen as a whole, over
+# the main window, drawn (its light face, not the scene or the desktop).
+dialog_rect=""
+expect_dialog_shown() {  # dialog window, main window
+  local screen dx dy dw dh mx my mw mh
+  screen=$(screen_size)
+  read -r dx dy dw dh < <(geometry "$1" | tr ',x' '  ')
+  read -r mx my mw mh < <(geometry "$2" | tr ',x' '  ')
+  dialog_rect="$dx $dy $dw $dh"
+  [ "$dx" -ge 0 ] && [ "$dy" -ge 0 ] && [ $((dx + dw)) -le "${screen%x*}" ] && [ $((dy + dh)) -le "${screen#*x}" ] ||
+    fail "the dialog at $dx,$dy ${dw}x$dh is not all on the $screen screen"
+  local cx=$((dx + dw / 2)) cy=$((dy + dh / 2))
+  [ "$cx" -ge "$mx" ] && [ "$cx" -lt $((mx + mw)) ] && [ "$cy" -ge "$my" ] && [ "$cy" -lt $((my + mh)) ] ||
+    fail "the dialog's centre $cx,$cy is not over the main window at $mx,$my ${mw}x$mh"
+  screenshot dialog
+  # shellcheck disable=SC2086  # the rectangle is four words
+  [ "$(backdrop_pixels $dialog_rect)" = 0 ] || fail "the desktop shows where the dialog should be"
+  # shellcheck disable=SC2086
+  [ "$(brightness $dialog_rect)" -ge 60 ] || fail "the dialog's place is dark (grey level $(brightness $dialog_rect)): not drawn"
+}
+expect_dialog_gone() {  # screenshot name
+  xdotool search --onlyvisible --name "^Direct3D Settings\$" >/dev/null 2>&1 && fail "the dialog is still open"
+  screenshot "$1"
+  # shellcheck disable=SC2086
+  [ -z "$dialog_rect" ] || [ "$(brightness $dialog_rect)" -lt 50 ] ||
+    fail "the dialog's face still shows where it was (grey level $(brightness $dialog_rect))"
 }
 
 geometry() {  # window: "X,Y WxH" of its client area on the screen
@@ -166,10 +247,10 @@ case "$scenario" in
         fail "F2 opened no \"Direct3D Settings\" dialog"
       else
         sleep 0.5
-        import -window root "$out/$scenario.png" 2>/dev/null
+        expect_dialog_shown "$window" "$main_window"
         press Escape
         sleep 0.5
-        xdotool search --onlyvisible --name "^Direct3D Settings\$" >/dev/null 2>&1 && fail "Esc left the dialog open"
+        expect_dialog_gone closed
       fi
       window="$main_window"
       press Escape
@@ -180,10 +261,11 @@ case "$scenario" in
   settings-ok)
     start_program
     if open_dialog; then
-      import -window root "$out/$scenario-dialog.png" 2>/dev/null
+      expect_dialog_shown "$window" "$main_window"
       press Return
       wait_trace "device opened" 2 5 || fail "OK built no new device"
-      xdotool search --onlyvisible --name "^Direct3D Settings\$" >/dev/null 2>&1 && fail "OK left the dialog open"
+      sleep 0.3
+      expect_dialog_gone after-ok
       second=$(trace_lines "device opened" | sed -n 2p)
       [ "$second" = "$first_device" ] || fail "OK at once changed the device: $second"
       expect_frames_after_change
@@ -255,8 +337,12 @@ case "$scenario" in
       fail "no window titled \"main\""
     else
       wait_trace "device opened" 1 5 || fail "no device opened"
-      screen=$(xwininfo -root | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
+      screen=$(screen_size)
+      screen_w=${screen%x*}
+      screen_h=${screen#*x}
       windowed=$(geometry "$window")
+      read -r _ content_h < <(xwininfo -id "$window" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')
+      menu_h=$((content_h - 512))
       press alt+Return
       wait_trace "device reset" 1 5 || fail "Alt+Enter reset no device"
       sleep 0.5
@@ -264,7 +350,8 @@ case "$scenario" in
       [ "$(field "$full" windowed)" = 0 ] && [ "$(field "$full" size)" = "$screen" ] ||
         fail "full-screen device: $full"
       [ "$(geometry "$window")" = "0,0 $screen" ] || fail "full screen at $(geometry "$window"), screen $screen"
-      import -window root "$out/$scenario-full.png" 2>/dev/null
+      screenshot full
+      [ "$(backdrop_pixels 0 0 "$screen_w" "$screen_h")" = 0 ] || fail "the desktop shows beside the full-screen window"
       press alt+Return
       wait_trace "device reset" 2 5 || fail "Alt+Enter again reset no device"
       sleep 0.5
@@ -272,7 +359,84 @@ case "$scenario" in
       [ "$(field "$back" windowed)" = 1 ] && [ "$(field "$back" size)" = 512x512 ] || fail "windowed device: $back"
       [ "$(geometry "$window")" = "$windowed" ] || fail "back at $(geometry "$window"), was $windowed"
       expect_frames_after_change
-      import -window root "$out/$scenario.png" 2>/dev/null
+
+      # The window is a window again: framed, the desktop around it.
+      expect_framed "$window"
+      screenshot windowed
+      read -r x y w h < <(geometry "$window" | tr ',x' '  ')
+      [ "$(backdrop_pixels 0 0 "$screen_w" "$screen_h")" -gt 0 ] || fail "the desktop does not show around the window"
+      [ "$(backdrop_pixels "$x" "$y" "$w" "$h")" = 0 ] || fail "the desktop shows through the window"
+      if has_window_manager; then
+        top=$(xprop -id "$window" _NET_FRAME_EXTENTS | sed -n 's/.* = //p' | tr -d ' ' | cut -d, -f3)
+        if [ "${top:-0}" -gt 0 ] && [ "$y" -ge "$top" ]; then
+          [ "$(backdrop_pixels "$x" $((y - top)) "$w" "$top")" = 0 ] || fail "no title bar drawn above the window"
+        fi
+      fi
+
+      # And it still resizes its back buffer.
+      xdotool windowsize "$window" 600 $((menu_h + 400))
+      wait_trace "device reset" 3 5 || fail "a resize after the round trip reset no device"
+      resized=$(trace_lines "device reset" | sed -n 3p)
+      [ "$(field "$resized" windowed)" = 1 ] && [ "$(field "$resized" size)" = 600x400 ] ||
+        fail "device after the resize: $resized"
+      expect_frames_after_change
+      sleep 0.5
+      [ "$(trace_count "device reset")" = 3 ] || fail "one resize reset the device $(( $(trace_count "device reset") - 2 )) times"
+      press Escape
+    fi
+    wait_exit 10
+    [ "$exit_status" = 0 ] || fail "exit status $exit_status"
+    ;;
+  settings-from-full-wm)
+    start_program
+    if ! find_window main; then
+      fail "no window titled \"main\""
+    else
+      main_window="$window"
+      wait_trace "device opened" 1 5 || fail "no device opened"
+      press alt+Return
+      wait_trace "device reset" 1 5 || fail "Alt+Enter reset no device"
+      sleep 0.5
+      press F2
+      if ! find_window "Direct3D Settings"; then
+        fail "F2 in full screen opened no dialog"
+      else
+        sleep 0.5
+        back=$(trace_lines "device reset" | sed -n 2p)
+        [ "$(field "$back" windowed)" = 1 ] || fail "the dialog opened over a full-screen device: $back"
+        expect_framed "$main_window"
+        expect_dialog_shown "$window" "$main_window"
+        press Escape
+        sleep 0.5
+        expect_dialog_gone closed
+        expect_framed "$main_window"
+      fi
+      window="$main_window"
+      press Escape
+    fi
+    wait_exit 10
+    [ "$exit_status" = 0 ] || fail "exit status $exit_status"
+    ;;
+  move-resize-wm)
+    start_program
+    if ! find_window main; then
+      fail "no window titled \"main\""
+    else
+      wait_trace "device opened" 1 5 || fail "no device opened"
+      sleep 0.5
+      read -r _ content_h < <(xwininfo -id "$window" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')
+      menu_h=$((content_h - 512))
+      xdotool windowmove "$window" 60 50
+      expect_frames_after_change
+      [ "$(trace_count "device reset")" = 0 ] || fail "a move reset the device"
+      xdotool windowsize "$window" 640 $((menu_h + 360))
+      wait_trace "device reset" 1 5 || fail "the resize reset no device"
+      resized=$(trace_lines "device reset" | sed -n 1p)
+      [ "$(field "$resized" size)" = 640x360 ] || fail "device after the resize: $resized"
+      expect_frames_after_change
+      before=$(trace_count "frame stats")
+      wait_trace "frame stats" $((before + 2)) 4 || fail "the frame-rate trace stopped after the resize"
+      [ "$(trace_count "device reset")" = 1 ] || fail "one resize reset the device $(trace_count "device reset") times"
       press Escape
     fi
     wait_exit 10

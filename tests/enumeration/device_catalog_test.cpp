@@ -2,15 +2,18 @@
 // which order, and what each combo offers.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <new>
 #include <vector>
 
 #include "enumeration/device_catalog.h"
+#include "helpers/allocation_gate.h"
 #include "test_machine.h"
 
 namespace {
 
-using catalog_test::AdapterSpec;
-using catalog_test::DeviceTypeSpec;
+using catalog_test::AdapterDescription;
+using catalog_test::DeviceTypeDescription;
 using catalog_test::Machine;
 using catalog_test::MachineDirect3D;
 
@@ -147,8 +150,8 @@ TEST(CompareDisplayModes, OrdersFormatsAsSignedNumbers) {
 TEST(CatalogDevices, CombosRunByAdapterFormatThenBackBufferThenFullScreenFirst) {
   Machine machine;
   // R5G6B5 appears before X8R8G8B8 in the mode list, but adapter formats are
-  // tried in their fixed order.
-  machine.adapters[0].modes = {{640, 480, 60, R5}, {800, 600, 60, X8}};
+  // tried in their fixed order; a format with several modes is tried once.
+  machine.adapters[0].modes = {{640, 480, 60, R5}, {800, 600, 60, X8}, {1024, 768, 60, X8}, {800, 600, 60, R5}};
   machine.deviceType = [](UINT, D3DDEVTYPE, D3DFORMAT adapterFormat, D3DFORMAT backBuffer,
                           bool windowed) {
     if (adapterFormat == X8) return backBuffer == A8 || backBuffer == X8;
@@ -470,30 +473,139 @@ TEST(CatalogDepthAndMultisample, AComboWithoutAnyMultisampleTypeIsDropped) {
 // Lack of memory
 // ---------------------------------------------------------------------------
 
-int allocationsLeft;
-bool CountedAllocation(std::size_t) { return allocationsLeft-- > 0; }
+// Heap blocks alive, counted while a build or a destruction runs: every
+// allocation of the process goes through these replacements.
+bool countingBlocks = false;
+long liveBlocks = 0;
 
-TEST(CatalogMemory, FailedAllocationsEndOrShortenTheBuildWithoutLeaks) {
-  Machine machine;
-  machine.adapters.resize(2);
+}  // namespace
+
+void* operator new(std::size_t bytes) {
+  void* block = std::malloc(bytes != 0 ? bytes : 1);
+  if (block == nullptr) throw std::bad_alloc();
+  if (countingBlocks) ++liveBlocks;
+  return block;
+}
+void* operator new[](std::size_t bytes) { return operator new(bytes); }
+void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept {
+  void* block = std::malloc(bytes != 0 ? bytes : 1);
+  if (block != nullptr && countingBlocks) ++liveBlocks;
+  return block;
+}
+void* operator new[](std::size_t bytes, const std::nothrow_t& tag) noexcept { return operator new(bytes, tag); }
+void operator delete(void* block) noexcept {
+  if (block != nullptr && countingBlocks) --liveBlocks;
+  std::free(block);
+}
+void operator delete[](void* block) noexcept { operator delete(block); }
+void operator delete(void* block, std::size_t) noexcept { operator delete(block); }
+void operator delete[](void* block, std::size_t) noexcept { operator delete(block); }
+
+namespace {
+
+// The heap blocks a list holds: the ItemArray and, once it has grown, its items.
+long ListBlocks(const ItemArray* list) { return list == nullptr ? 0 : 1 + (list->Capacity() > 0 ? 1 : 0); }
+
+// The blocks the tree holds; every record found must have all its lists,
+// and each combo as many quality counts as multisample types.
+long TreeBlocks(const DeviceCatalog& catalog) {
+  long blocks = ListBlocks(catalog.adapters) + ListBlocks(catalog.adapterFormatsToTry);
+  if (catalog.adapters == nullptr) return blocks;
+  for (UINT a = 0; a < catalog.adapters->Size(); ++a) {
+    AdapterRecord* adapter = RecordAt<AdapterRecord>(catalog.adapters, a);
+    EXPECT_TRUE(adapter->displayModes != nullptr && adapter->devices != nullptr);
+    if (adapter->devices == nullptr) continue;
+    blocks += 1 + ListBlocks(adapter->displayModes) + ListBlocks(adapter->devices);
+    for (UINT d = 0; d < adapter->devices->Size(); ++d) {
+      DeviceRecord* device = RecordAt<DeviceRecord>(adapter->devices, d);
+      EXPECT_NE(device->combos, nullptr);
+      if (device->combos == nullptr) continue;
+      blocks += 1 + ListBlocks(device->combos);
+      for (UINT c = 0; c < device->combos->Size(); ++c) {
+        DeviceCombo* combo = RecordAt<DeviceCombo>(device->combos, c);
+        ItemArray* lists[] = {combo->depthFormats,          combo->multisampleTypes,
+                              combo->multisampleQualityCounts, combo->conflicts,
+                              combo->vertexProcessingTypes,  combo->presentIntervals};
+        blocks += 1;
+        for (ItemArray* list : lists) {
+          EXPECT_NE(list, nullptr);
+          blocks += ListBlocks(list);
+        }
+        // A shortened list never breaks the pairing of types and counts.
+        if (combo->multisampleTypes != nullptr && combo->multisampleQualityCounts != nullptr) {
+          EXPECT_EQ(combo->multisampleTypes->Size(), combo->multisampleQualityCounts->Size());
+        }
+      }
+    }
+  }
+  return blocks;
+}
+
+// Numbers every allocation the build asks for and refuses one of them.
+std::vector<AllocationKind> allocationsAsked;
+long refusedAllocation = -1;
+bool NumberingGate(AllocationKind kind, std::size_t) {
+  allocationsAsked.push_back(kind);
+  return static_cast<long>(allocationsAsked.size()) - 1 != refusedAllocation;
+}
+
+// Refusing each allocation of a build in turn: a record or a list refused
+// ends the build with E_OUTOFMEMORY, as does the first items block (the
+// table of adapter formats); any later items block only leaves a list
+// shorter, and the build succeeds. Either way the catalogue holds exactly
+// the blocks of its tree (the record under construction is gone), and
+// destroying it frees every one.
+TEST(CatalogMemory, EachRefusedAllocationEndsOrShortensTheBuildAndFreesWhatItMade) {
+  Machine machine = SingleFormatMachine();
   machine.adapters[0].modes = {{640, 480, 60, X8}, {800, 600, 60, X8}};
-
-  // Nothing at all: the list of adapter formats cannot take its first entry.
-  allocationsLeft = 0;
-  ItemArray::SetAllocationGate(CountedAllocation);
+  machine.adapters[0].deviceTypes = {{D3DDEVTYPE_HAL}, {D3DDEVTYPE_REF}};
+  MachineDirect3D d3d(machine);
+  auto build = [&](DeviceCatalog& catalog) {
+    catalog.direct3d = d3d.direct3d();
+    catalog.needsDepthBuffer = true;
+    return catalog.BuildCatalog();
+  };
   {
-    Built built(machine);
-    EXPECT_EQ(built.result, E_OUTOFMEMORY);
+    DeviceCatalog warmUp;  // the Direct3D object's own first-call allocations
+    ASSERT_EQ(build(warmUp), S_OK);
   }
-  // Memory running out at every later point: the build either succeeds with
-  // shorter lists or reports E_OUTOFMEMORY; the sanitizer build checks that
-  // whatever was built is freed with the catalogue.
-  for (int budget = 1; budget < 40; ++budget) {
-    allocationsLeft = budget;
-    Built built(machine);
-    EXPECT_TRUE(built.result == S_OK || built.result == E_OUTOFMEMORY) << budget;
+
+  SetAllocationGate(NumberingGate);
+  allocationsAsked.clear();
+  refusedAllocation = -1;
+  {
+    DeviceCatalog full;
+    ASSERT_EQ(build(full), S_OK);
   }
-  ItemArray::SetAllocationGate(nullptr);
+  const std::vector<AllocationKind> kinds = allocationsAsked;
+  ASSERT_GT(kinds.size(), 20u);
+  long firstItems = -1;
+  for (std::size_t i = 0; i < kinds.size() && firstItems < 0; ++i)
+    if (kinds[i] == AllocationKind::ListItems) firstItems = static_cast<long>(i);
+
+  int ended = 0;
+  int shortened = 0;
+  for (long refused = 0; refused < static_cast<long>(kinds.size()); ++refused) {
+    SCOPED_TRACE(refused);
+    allocationsAsked.clear();
+    refusedAllocation = refused;
+    const bool ends = kinds[static_cast<std::size_t>(refused)] != AllocationKind::ListItems || refused == firstItems;
+    liveBlocks = 0;
+    countingBlocks = true;
+    auto* catalog = new DeviceCatalog;
+    const HRESULT result = build(*catalog);
+    countingBlocks = false;
+    EXPECT_EQ(result, ends ? E_OUTOFMEMORY : S_OK);
+    EXPECT_EQ(liveBlocks, TreeBlocks(*catalog) + 1) << "the catalogue object and its tree";
+    countingBlocks = true;
+    delete catalog;
+    countingBlocks = false;
+    EXPECT_EQ(liveBlocks, 0) << "everything the build made is freed with the catalogue";
+    ++(ends ? ended : shortened);
+  }
+  SetAllocationGate(nullptr);
+  EXPECT_GT(ended, 0);
+  EXPECT_GT(shortened, 0);
 }
 
 }  // namespace

@@ -18,13 +18,13 @@ std::shared_ptr<Script> ScriptFor(const Machine& machine) {
   auto script = std::make_shared<Script>();
   script->adapters.clear();
   for (UINT ordinal = 0; ordinal < machine.adapters.size(); ++ordinal) {
-    const AdapterSpec& spec = machine.adapters[ordinal];
+    const AdapterDescription& description = machine.adapters[ordinal];
     AdapterScript adapter;
-    std::strncpy(adapter.identifier.Description, spec.description.c_str(),
+    std::strncpy(adapter.identifier.Description, description.description.c_str(),
                  sizeof(adapter.identifier.Description) - 1);
-    adapter.desktop = spec.desktop;
-    for (const D3DDISPLAYMODE& mode : spec.modes) adapter.modes[mode.Format].push_back(mode);
-    for (const DeviceTypeSpec& type : spec.deviceTypes) {
+    adapter.desktop = description.desktop;
+    for (const D3DDISPLAYMODE& mode : description.modes) adapter.modes[mode.Format].push_back(mode);
+    for (const DeviceTypeDescription& type : description.deviceTypes) {
       D3DCAPS9 caps = platform::d3d9::scripted::StandardCaps(type.type, ordinal);
       caps.DevCaps = type.devCaps;
       caps.PresentationIntervals = type.presentationIntervals;

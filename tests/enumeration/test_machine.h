@@ -14,21 +14,21 @@
 
 namespace catalog_test {
 
-struct DeviceTypeSpec {
+struct DeviceTypeDescription {
   D3DDEVTYPE type = D3DDEVTYPE_HAL;
   DWORD devCaps = D3DDEVCAPS_HWTRANSFORMANDLIGHT;
   DWORD presentationIntervals = D3DPRESENT_INTERVAL_IMMEDIATE | D3DPRESENT_INTERVAL_ONE;
 };
 
-struct AdapterSpec {
+struct AdapterDescription {
   std::string description = "Test Adapter";
   D3DDISPLAYMODE desktop{1024, 768, 60, D3DFMT_X8R8G8B8};
   std::vector<D3DDISPLAYMODE> modes{{1024, 768, 60, D3DFMT_X8R8G8B8}};
-  std::vector<DeviceTypeSpec> deviceTypes{DeviceTypeSpec{}};  // a type not listed has no caps
+  std::vector<DeviceTypeDescription> deviceTypes{DeviceTypeDescription{}};  // a type not listed has no caps
 };
 
 struct Machine {
-  std::vector<AdapterSpec> adapters{AdapterSpec{}};
+  std::vector<AdapterDescription> adapters{AdapterDescription{}};
   std::function<bool(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat, D3DFORMAT backBuffer,
                      bool windowed)>
       deviceType;

@@ -9,6 +9,8 @@
 
 #include "framework/device_stats_text.h"
 #include "helpers/frame_timer.h"
+#include "platform/backends/headless/headless_host.h"
+#include "platform/win32/ui/message_box_capture.h"
 #include "recording_app.h"
 
 namespace {
@@ -160,10 +162,12 @@ TEST_F(FrameworkRules, NestedPausesStopTheClockAtTheFirstAndStartItAtTheLast) {
   EXPECT_GT(FrameTimer(TimerCommand::ReadElapsed), 0.0f);
 
   app.SetPaused(true);
+  Sleep(2);
+  EXPECT_EQ(FrameTimer(TimerCommand::ReadElapsed), 0.0f) << "stopped at the first pause";
   app.SetPaused(true);
   EXPECT_EQ(pauseCount, 2);
   Sleep(2);
-  EXPECT_EQ(FrameTimer(TimerCommand::ReadElapsed), 0.0f) << "stopped at the first pause";
+  EXPECT_EQ(FrameTimer(TimerCommand::ReadElapsed), 0.0f);
 
   app.SetPaused(false);
   EXPECT_FALSE(app.active);
@@ -239,6 +243,9 @@ TEST_F(FrameworkWindow, WindowedHitTestsAreTheSystemsAndTrackingStopsAt100) {
   // Far outside the window: the system says "nowhere", not the client area.
   EXPECT_NE(app.HandleMessage(window, WM_NCHITTEST, 0, MAKELPARAM(5000, 5000)), HTCLIENT);
 
+  // Only a full-screen window refuses system commands.
+  EXPECT_NE(app.HandleMessage(window, WM_SYSCOMMAND, SC_MONITORPOWER, 2), 1);
+
   MINMAXINFO info = {};
   app.HandleMessage(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
   EXPECT_EQ(info.ptMinTrackSize.x, 100);
@@ -263,6 +270,10 @@ TEST_F(FrameworkWindow, AMoveRefreshesTheBoundsAndAResizeTheBackBuffer) {
   EXPECT_EQ(app.presentParams.BackBufferWidth, static_cast<UINT>(app.clientRect.right));
   EXPECT_EQ(app.presentParams.BackBufferHeight, static_cast<UINT>(app.clientRect.bottom));
   EXPECT_EQ(pauseCount, 1) << "the resize's own pause is released";
+
+  SetWindowPos(window, nullptr, 0, 0, 400, 340, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_EQ(app.UpdateBackBufferSize(), S_OK);
+  EXPECT_EQ(app.presentParams.BackBufferHeight, static_cast<UINT>(app.clientRect.bottom)) << "height alone";
 
   app.ignoreSizeChange = true;
   SetWindowPos(window, nullptr, 0, 0, 500, 350, SWP_NOMOVE | SWP_NOZORDER);
@@ -289,6 +300,63 @@ TEST_F(FrameworkWindow, FullScreenTakesTheMenuAwayAndWindowedGivesItBack) {
   EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)), app.windowedStyle);
   EXPECT_EQ(GetMenu(window), menu);
   EXPECT_EQ(app.savedMenu, nullptr);
+}
+
+// The statistics line as RenderApp fills it from the device and the
+// settings, once more than a second of the absolute clock has passed.
+TEST_F(FrameworkWindow, TheFrameStatisticsComeFromTheBackBufferTheSettingsAndTheAbsoluteClock) {
+  auto& host = platform::host::Headless();
+  host.UseManualClock(true);
+  RecordingApp app;
+  TwoHalves halves;
+  halves.Fill(app.settings);
+  app.settings.windowed = true;
+  app.backBufferDesc.Width = 640;
+  app.backBufferDesc.Height = 400;
+  app.backBufferDesc.Format = D3DFMT_A8R8G8B8;  // the display is X8R8G8B8
+  app.catalog.needsDepthBuffer = true;
+
+  // The counter is the process's: close whatever interval earlier tests left open.
+  for (int second = 0; second < 100000 && app.frameStatsText[0] == '\0'; ++second) {
+    host.AdvanceClock(1001);
+    app.UpdateFrameStats();
+  }
+  ASSERT_NE(app.frameStatsText[0], '\0');
+  // The application clock is stopped (the app is paused): only the absolute
+  // clock may decide.
+  FrameTimer(TimerCommand::Start);
+  FrameTimer(TimerCommand::Stop);
+  host.AdvanceClock(2000);
+  app.UpdateFrameStats();
+  EXPECT_STREQ(app.frameStatsText, "0.50 fps (640x400), backbuf A8R8G8B8, adapter X8R8G8B8 (D16)");
+
+  app.catalog.needsDepthBuffer = false;
+  app.settings.windowed = false;  // 4 samples, D24S8 in the full-screen half
+  host.AdvanceClock(1001);
+  app.UpdateFrameStats();
+  EXPECT_STREQ(app.frameStatsText, "1.00 fps (640x400), backbuf A8R8G8B8, adapter X8R8G8B8 (4x Multisample)");
+  host.UseManualClock(false);
+}
+
+// Reports after the first fatal one are silent and hand their code back; the
+// fatal one is already counted while its box is open.
+TEST_F(FrameworkRules, AfterTheFirstFatalReportEveryReportIsSilent) {
+  namespace ui = platform::win32::ui;
+  RecordingApp app;
+  ui::ClearShownMessageBoxes();
+  bool fatalWhileShown = false;
+  ui::SetMessageBoxResponder([&](const ui::MessageBoxRecord&) {
+    fatalWhileShown = fatalShown;
+    EXPECT_EQ(app.ReportError(E_OUTOFMEMORY, ErrorKind::Notice), E_OUTOFMEMORY);
+    return IDOK;
+  });
+  EXPECT_EQ(app.ReportError(AppError::MediaMissing, ErrorKind::Fatal), AppError::MediaMissing);
+  EXPECT_TRUE(fatalWhileShown);
+  EXPECT_EQ(app.ReportError(AppError::DeviceResetFailed, ErrorKind::Fatal), AppError::DeviceResetFailed);
+  EXPECT_EQ(app.ReportError(E_FAIL, ErrorKind::ReferenceFallback), E_FAIL);
+  ui::SetMessageBoxResponder(nullptr);
+  ASSERT_EQ(ui::ShownMessageBoxes().size(), 1u);
+  EXPECT_EQ(ui::ShownMessageBoxes()[0].text, "Could not load required media.\n\nThis sample will now exit.");
 }
 
 TEST(ErrorMessages, CodesMapToTheirTextsAndAnythingElseToTheGenericOne) {

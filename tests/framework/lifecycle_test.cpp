@@ -4,17 +4,25 @@
 // bracket and the switch between windowed and full screen.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <ostream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/app_commands.h"
+#include "helpers/frame_timer.h"
 #include "platform/backends/headless/d3d/scripted_driver.h"
 #include "platform/backends/headless/headless_host.h"
 #include "platform/win32/ui/message_box_capture.h"
 #include "recording_app.h"
+
+// The device trace is on for this program: one test reads what it says
+// about a reset. The framework reads the switch once, at its first trace.
+const bool kTraceOn = setenv("RENDER_APP_TRACE", "1", 1) == 0;
 
 namespace scripted = platform::d3d9::scripted;
 namespace ui = platform::win32::ui;
@@ -62,10 +70,29 @@ class Lifecycle : public ::testing::Test {
     app->windowTitle = "main";
   }
   void TearDown() override {
+    ui::SetMessageBoxResponder(nullptr);
     if (app->mainWindow != nullptr) SendMessageA(app->mainWindow, WM_CLOSE, 0, 0);
     DrainQueue();
     app.reset();
     scripted::Uninstall();
+  }
+
+  // The user closes the main window while the box whose text starts with
+  // `textStart` is open.
+  void CloseTheProgramDuringTheBox(std::string textStart) {
+    ui::SetMessageBoxResponder([this, textStart](const ui::MessageBoxRecord& box) {
+      if (box.text.rfind(textStart, 0) == 0 && app->mainWindow != nullptr)
+        SendMessageA(app->mainWindow, WM_CLOSE, 0, 0);
+      return IDOK;
+    });
+  }
+
+  // Points the full-screen half at the reference device's first full-screen combo.
+  void UseReferenceDeviceInFullScreen() {
+    auto [record, combo] = FindCombo(D3DDEVTYPE_REF, false);
+    ASSERT_NE(combo, nullptr);
+    app->settings.fullscreenHalf.device = record;
+    app->settings.fullscreenHalf.combo = combo;
   }
 
   HRESULT Create() { return app->Create(GetModuleHandleA(nullptr)); }
@@ -280,11 +307,94 @@ TEST_F(Lifecycle, TheNullReferenceDeviceWarnsAndCreationGoesOn) {
   EXPECT_NE(app->device, nullptr);
 }
 
+// Closing the program is not a failure to report: the operation that was
+// showing the box stops, and the close path runs once.
+TEST_F(Lifecycle, ClosingTheProgramDuringANoticeOrFallbackBoxJustCloses) {
+  static constexpr char kNullReference[] = "Warning: Nothing will be rendered.";
+  struct Case {
+    const char* name;
+    void (*arrange)(Lifecycle&);
+    bool fromAltEnter;  // else during Create
+    std::vector<Box> boxes;
+  };
+  const Case cases[] = {
+      {"the null-reference notice while creating",
+       [](Lifecycle& t) {
+         t.script->adapters[0].caps[D3DDEVTYPE_HAL].PrimitiveMiscCaps |= D3DPMISCCAPS_NULLREFERENCE;
+         t.CloseTheProgramDuringTheBox(kNullReference);
+       },
+       false, {}},
+      {"the fall-back box while creating",
+       [](Lifecycle& t) {
+         t.script->FailNext("CreateDevice", D3DERR_NOTAVAILABLE);
+         t.CloseTheProgramDuringTheBox(kGeneric);
+       },
+       false, {{std::string(kGeneric) + kReference, MB_ICONWARNING}}},
+      {"the null-reference notice of Alt+Enter to the reference device",
+       [](Lifecycle& t) {
+         t.script->adapters[0].caps[D3DDEVTYPE_REF].PrimitiveMiscCaps |= D3DPMISCCAPS_NULLREFERENCE;
+         t.CloseTheProgramDuringTheBox(kNullReference);
+       },
+       true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    c.arrange(*this);
+    if (c.fromAltEnter) {
+      ASSERT_EQ(Create(), S_OK);
+      UseReferenceDeviceInFullScreen();
+      SendMessageA(app->mainWindow, WM_COMMAND, CmdSwitchDisplayKind, 0);
+    } else {
+      EXPECT_TRUE(FAILED(Create()));
+    }
+    std::vector<Box> boxes = BoxesShown();
+    ASSERT_FALSE(boxes.empty());
+    if (c.boxes.empty()) {
+      EXPECT_EQ(boxes.size(), 1u) << "only the notice: " << boxes.back();
+      EXPECT_EQ(boxes[0].text.rfind(kNullReference, 0), 0u) << boxes[0];
+    } else {
+      EXPECT_EQ(boxes, c.boxes);
+    }
+    EXPECT_FALSE(fatalShown);
+    EXPECT_EQ(app->mainWindow, nullptr);
+    EXPECT_EQ(app->direct3d, nullptr);
+    EXPECT_EQ(app->CountOf("Shutdown"), 1);
+    EXPECT_EQ(script->LiveDevices(), 0);
+    DrainQueue();
+    EXPECT_TRUE(sawQuit);
+  }
+}
+
 TEST_F(Lifecycle, AFailingReferenceDeviceDoesNotFallBackAgain) {
   app->failures["RestoreDeviceResources"] = E_FAIL;
   EXPECT_EQ(Create(), E_FAIL);
   EXPECT_EQ(script->Count("CreateDevice"), 2);
   EXPECT_EQ(app->CountOf("Shutdown"), 1);
+}
+
+// A reset keeps the device, so the trace must describe the device, not the
+// half that became current.
+TEST_F(Lifecycle, TheTraceOfAResetNamesTheDevicesOwnVertexProcessing) {
+  ASSERT_TRUE(kTraceOn);
+  ASSERT_EQ(Create(), S_OK);
+  ASSERT_EQ(app->settings.fullscreenHalf.vertexProcessing, VertexProcessingType::PURE_HARDWARE_VP);
+  app->settings.windowedHalf.vertexProcessing = VertexProcessingType::HARDWARE_VP;
+  app->CloseDevice();
+  ASSERT_EQ(app->OpenDevice(), S_OK);
+
+  testing::internal::CaptureStderr();
+  SendMessageA(app->mainWindow, WM_COMMAND, CmdSwitchDisplayKind, 0);
+  const std::string trace = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(script->Count("Reset"), 1);
+  ASSERT_FALSE(app->windowed);
+  const size_t line = trace.find("device reset: ");
+  ASSERT_NE(line, std::string::npos) << trace;
+  const std::string reset = trace.substr(line, trace.find('\n', line) - line);
+  EXPECT_NE(reset.find("type=D3DDEVTYPE_HAL;"), std::string::npos) << reset;
+  EXPECT_NE(reset.find("windowed=0;"), std::string::npos) << reset;
+  EXPECT_NE(reset.find("vertexProcessing=HARDWARE_VP;"), std::string::npos) << reset;
 }
 
 TEST_F(Lifecycle, ClosingTwiceReleasesTheDeviceOnce) {
@@ -321,6 +431,10 @@ TEST_F(Lifecycle, ALeakedDeviceReferenceIsFatalAndTheCloseRunsOnce) {
 
 TEST_F(Lifecycle, ALostDeviceIsResetWhenItMayBeAndDrawnOnTheNextPass) {
   ASSERT_EQ(Create(), S_OK);
+  script->FailNext("Present", D3DERR_DRIVERINTERNALERROR);
+  EXPECT_EQ(app->RunFrame(), S_OK);
+  EXPECT_FALSE(app->deviceLost) << "only a lost device marks the device lost";
+
   script->LoseDevice();
   EXPECT_EQ(app->RunFrame(), S_OK);
   EXPECT_TRUE(app->deviceLost);
@@ -342,6 +456,29 @@ TEST_F(Lifecycle, ALostDeviceIsResetWhenItMayBeAndDrawnOnTheNextPass) {
   EXPECT_EQ(app->RunFrame(), S_OK);
   EXPECT_FALSE(app->deviceLost);
   EXPECT_EQ(LogSince(mark), (Log{"UpdateFrame", "DrawFrame"}));
+}
+
+// While lost, each empty pass sleeps: a spinning loop would burn the
+// processor for the whole time. The close request comes from another
+// thread, as the desktop's would.
+TEST_F(Lifecycle, ALostDeviceLeavesTheProcessorIdle) {
+  ASSERT_EQ(Create(), S_OK);
+  script->LoseDevice();
+  auto& host = platform::host::Headless();
+  const platform::host::WindowId window = host.LastCreatedWindow();
+  std::thread desktop([&host, window] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(450));
+    platform::host::Event close;
+    close.type = platform::host::EventType::WindowCloseRequested;
+    close.window = window;
+    host.Push(close);
+  });
+  const std::clock_t before = std::clock();
+  EXPECT_EQ(app->Run(), 0);
+  const double cpuSeconds = static_cast<double>(std::clock() - before) / CLOCKS_PER_SEC;
+  desktop.join();
+  EXPECT_TRUE(app->deviceLost);
+  EXPECT_LT(cpuSeconds, 0.2) << "the loop spun while the device was lost";
 }
 
 TEST_F(Lifecycle, AFailedResetEndsTheLoop) {
@@ -373,10 +510,30 @@ TEST_F(Lifecycle, AFrameWithNoElapsedTimeIsSkippedAndSingleStepUpdatesOnce) {
   const float steppedTime = app->appTime;
   host.AdvanceClock(16);
   app->RunFrame();
-  EXPECT_EQ(LogSince(mark), (Log{"UpdateFrame", "DrawFrame", "DrawFrame"}));
+  // No time has passed: a still picture is drawn all the same.
+  app->RunFrame();
+  EXPECT_EQ(LogSince(mark), (Log{"UpdateFrame", "DrawFrame", "DrawFrame", "DrawFrame"}));
   EXPECT_FALSE(app->singleStep);
   EXPECT_EQ(app->appTime, steppedTime);
   host.UseManualClock(false);
+}
+
+TEST_F(Lifecycle, AResetOfAStillPictureUpdatesItOnceWithTheClockHeld) {
+  ASSERT_EQ(Create(), S_OK);
+  app->animating = false;
+  FrameTimer(TimerCommand::Stop);
+  app->presentParams.BackBufferWidth = 300;
+  ASSERT_EQ(app->ResetDevice(), S_OK);
+  EXPECT_TRUE(app->singleStep);
+  const float heldTime = FrameTimer(TimerCommand::ReadAppTime);
+  Sleep(2);
+  EXPECT_EQ(FrameTimer(TimerCommand::ReadAppTime), heldTime) << "Start then Stop: the clock is held";
+
+  const size_t mark = app->log.size();
+  app->RunFrame();
+  app->RunFrame();
+  EXPECT_EQ(LogSince(mark), (Log{"UpdateFrame", "DrawFrame", "DrawFrame"}));
+  EXPECT_FALSE(app->singleStep);
 }
 
 TEST_F(Lifecycle, AFailingUpdateSkipsTheDrawAndClosesTheProgram) {
@@ -429,6 +586,15 @@ TEST_F(Lifecycle, MinimisingPausesAndRestoringReleasesThePauseOnce) {
   EXPECT_EQ(script->Count("Reset"), 0) << "same client size";
   SendMessageA(window, WM_SIZE, SIZE_RESTORED, 0);
   EXPECT_EQ(pauseCount, 0);
+
+  // Maximised straight from the task bar releases the minimising pause too.
+  SendMessageA(window, WM_SIZE, SIZE_MINIMIZED, 0);
+  EXPECT_FALSE(app->active);
+  SendMessageA(window, WM_SIZE, SIZE_MAXIMIZED, 0);
+  EXPECT_TRUE(app->active);
+  EXPECT_FALSE(app->minimized);
+  EXPECT_TRUE(app->maximized);
+  EXPECT_EQ(pauseCount, 0);
 }
 
 TEST_F(Lifecycle, AltEnterOnTheSameDeviceResetsIntoFullScreenAndBack) {
@@ -436,6 +602,7 @@ TEST_F(Lifecycle, AltEnterOnTheSameDeviceResetsIntoFullScreenAndBack) {
   HWND window = app->mainWindow;
   const RECT bounds = app->windowBounds;
   HMENU menu = GetMenu(window);
+  const LONG windowedStyle = GetWindowLongA(window, GWL_STYLE);
   const size_t mark = app->log.size();
 
   SendMessageA(window, WM_COMMAND, CmdSwitchDisplayKind, 0);
@@ -461,14 +628,21 @@ TEST_F(Lifecycle, AltEnterOnTheSameDeviceResetsIntoFullScreenAndBack) {
   EXPECT_EQ(LogSince(mark), (Log{"ReleaseDeviceResources", "RestoreDeviceResources", "ReleaseDeviceResources",
                                  "RestoreDeviceResources"}));
   EXPECT_EQ(pauseCount, 0);
+  EXPECT_EQ(GetWindowLongA(window, GWL_STYLE), windowedStyle) << "the frame comes back with the window";
+
+  // Back in a window, a drag of the frame resizes the back buffer again.
+  SendMessageA(window, WM_ENTERSIZEMOVE, 0, 0);
+  SetWindowPos(window, nullptr, 0, 0, now.right - now.left + 40, now.bottom - now.top, SWP_NOMOVE | SWP_NOZORDER);
+  SendMessageA(window, WM_EXITSIZEMOVE, 0, 0);
+  EXPECT_EQ(script->Count("Reset"), 3);
+  RECT client;
+  GetClientRect(window, &client);
+  EXPECT_EQ(app->presentParams.BackBufferWidth, static_cast<UINT>(client.right));
 }
 
 TEST_F(Lifecycle, AltEnterToAnotherDeviceTypeRebuildsTheDevice) {
   ASSERT_EQ(Create(), S_OK);
-  auto [record, combo] = FindCombo(D3DDEVTYPE_REF, false);
-  ASSERT_NE(combo, nullptr);
-  app->settings.fullscreenHalf.device = record;
-  app->settings.fullscreenHalf.combo = combo;
+  UseReferenceDeviceInFullScreen();
   const size_t mark = app->log.size();
 
   SendMessageA(app->mainWindow, WM_COMMAND, CmdSwitchDisplayKind, 0);

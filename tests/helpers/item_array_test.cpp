@@ -1,6 +1,8 @@
 // ItemArray: growth, failed growth, reuse and membership.
 #include "helpers/item_array.h"
 
+#include "helpers/allocation_gate.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -22,11 +24,11 @@ HRESULT AppendItem(ItemArray& array, int seed) {
   return array.Append(&item);
 }
 
-bool RefuseEverything(std::size_t) { return false; }
+bool RefuseEverything(AllocationKind, std::size_t) { return false; }
 
 class ItemArrayTest : public ::testing::Test {
  protected:
-  void TearDown() override { ItemArray::SetAllocationGate(nullptr); }
+  void TearDown() override { SetAllocationGate(nullptr); }
 };
 
 TEST_F(ItemArrayTest, GrowsFrom16To32KeepingItemsByteForByte) {
@@ -47,16 +49,16 @@ TEST_F(ItemArrayTest, GrowsFrom16To32KeepingItemsByteForByte) {
 
 TEST_F(ItemArrayTest, FailedGrowthLeavesTheArrayAsItWas) {
   ItemArray array(ItemArray::ByValue, sizeof(Item16));
-  ItemArray::SetAllocationGate(RefuseEverything);
+  SetAllocationGate(RefuseEverything);
   EXPECT_EQ(AppendItem(array, 0), E_OUTOFMEMORY);
   EXPECT_EQ(array.Size(), 0u);
   EXPECT_EQ(array.Capacity(), 0u);
   EXPECT_EQ(array.ItemAt(0), nullptr);
 
-  ItemArray::SetAllocationGate(nullptr);
+  SetAllocationGate(nullptr);
   for (int i = 0; i < 16; ++i) ASSERT_EQ(AppendItem(array, i), S_OK);
   void* block = array.ItemAt(0);
-  ItemArray::SetAllocationGate(RefuseEverything);
+  SetAllocationGate(RefuseEverything);
   EXPECT_EQ(AppendItem(array, 16), E_OUTOFMEMORY);
   EXPECT_EQ(array.Size(), 16u);
   EXPECT_EQ(array.Capacity(), 16u);
@@ -83,7 +85,7 @@ TEST_F(ItemArrayTest, MakeEmptyKeepsTheBlockForLaterAppends) {
   EXPECT_FALSE(array.Includes(&first));
 
   // With every allocation refused, the old 32 slots still take 32 items.
-  ItemArray::SetAllocationGate(RefuseEverything);
+  SetAllocationGate(RefuseEverything);
   for (int i = 0; i < 32; ++i) ASSERT_EQ(AppendItem(array, 100 + i), S_OK) << i;
   EXPECT_EQ(array.ItemAt(0), block);
   EXPECT_EQ(AppendItem(array, 200), E_OUTOFMEMORY);

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -104,6 +105,52 @@ TEST_F(MediaSearch, FailuresFollowTheTableOfResults) {
   EXPECT_STREQ(untouched, "keep");
 }
 
+// A buffer of exactly `length` characters with a guard character after it:
+// a copy one character too long shows in the guard.
+struct GuardedBuffer {
+  explicit GuardedBuffer(int length) : length(length), bytes(static_cast<std::size_t>(length) + 1, '#') {}
+  char* data() { return bytes.data(); }
+  bool GuardIntact() const { return bytes.back() == '#'; }
+  std::string Text() const { return std::string(bytes.data()); }
+  int length;
+  std::vector<char> bytes;
+};
+
+TEST_F(MediaSearch, APathThatFitsExactlyIsKeptAndOneCharacterMoreIsRefused) {
+  CreateFile("ball.x");
+  const std::string full = (fs::current_path() / "ball.x").string();
+  const int fullLength = static_cast<int>(full.size());
+  CreateFile(root_ / "drive_c" / "Samples" / "Media" / "ball.x");
+  SetSamplesPath("C:\\Samples");
+  const std::string media = "C:\\Samples\\Media\\ball.x";
+  const int mediaLength = static_cast<int>(media.size());
+  struct Case {
+    const char* what;
+    const char* fileName;
+    int length;
+    HRESULT expected;
+    std::string path;  // checked on success
+  };
+  const Case cases[] = {
+      {"the full path and its terminator", "ball.x", fullLength + 1, S_OK, full},
+      {"the full path without room for its terminator", "ball.x", fullLength, E_FAIL, ""},
+      // Found in the media folder, by the file part of a short absolute name.
+      {"the media folder, the file part and the terminator", "C:\\ball.x", mediaLength + 1, S_OK, media},
+      {"the media folder and the file part without the terminator", "C:\\ball.x", mediaLength, E_INVALIDARG, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The media folder is only searched when the current directory has no ball.x.
+    if (c.path == media || c.expected == E_INVALIDARG) fs::remove("ball.x");
+    GuardedBuffer path(c.length);
+    EXPECT_EQ(FindMediaFile(path.data(), path.length, c.fileName), c.expected);
+    EXPECT_TRUE(path.GuardIntact());
+    if (c.expected == S_OK) {
+      EXPECT_EQ(path.Text(), c.path);
+    }
+  }
+}
+
 TEST_F(MediaSearch, WithoutTheRegistryKeyTheThirdPlaceFailsWithAnEmptyPath) {
   char path[MAX_PATH];
   EXPECT_EQ(FindMediaFile(path, MAX_PATH, "ball.x"), E_FAIL);  // no registry file
@@ -128,6 +175,10 @@ TEST(MediaFolderFromRegistry, RejectsBadArgumentsAndFoldersThatDoNotFit) {
   char enough[32];
   EXPECT_EQ(MediaFolderFromRegistry(enough, 32), S_OK);
   EXPECT_STREQ(enough, "C:\\Samples\\Media\\");
+  // 17 characters and the terminator fit 18 exactly, not 17.
+  EXPECT_EQ(MediaFolderFromRegistry(enough, 18), S_OK);
+  EXPECT_STREQ(enough, "C:\\Samples\\Media\\");
+  EXPECT_EQ(MediaFolderFromRegistry(enough, 17), E_INVALIDARG);
   // The value does not fit at all: the query fails.
   EXPECT_EQ(MediaFolderFromRegistry(folder, 4), E_FAIL);
   std::remove(file.c_str());

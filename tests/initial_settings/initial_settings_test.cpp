@@ -10,8 +10,8 @@
 
 namespace {
 
-using catalog_test::AdapterSpec;
-using catalog_test::DeviceTypeSpec;
+using catalog_test::AdapterDescription;
+using catalog_test::DeviceTypeDescription;
 using catalog_test::Machine;
 using catalog_test::MachineDirect3D;
 
@@ -63,7 +63,7 @@ void ExpectCombo(const DeviceSettingsHalf& half, D3DDEVTYPE type, UINT ordinal,
 // X8R8G8B8 desktop of 1024x768 at 85 Hz.
 Machine TwoDeviceMachine() {
   Machine machine;
-  AdapterSpec& adapter = machine.adapters[0];
+  AdapterDescription& adapter = machine.adapters[0];
   adapter.desktop = {1024, 768, 85, X8};
   adapter.modes = {{800, 600, 60, X8}, {1024, 768, 60, X8}, {1024, 768, 85, X8}};
   adapter.deviceTypes = {
@@ -185,6 +185,16 @@ TEST(InitialSettings, WindowedChoiceLivesOnTheDefaultAdaptersDesktop) {
   // The window is on adapter 0's desktop whichever adapter renders.
   EXPECT_EQ(f.app.settings.windowedHalf.displayMode.Width, 1280u);
   EXPECT_EQ(f.app.settings.windowedHalf.displayMode.RefreshRate, 75u);
+}
+
+TEST(InitialSettings, TheWindowedSearchEndsAtTheFirstHalComboWithMatchingFormats) {
+  // Two adapters that render alike: the first one's combo is kept.
+  Machine machine = TwoDeviceMachine();
+  machine.adapters.push_back(machine.adapters[0]);
+  machine.adapters[1].description = "Second";
+  Fixture f(machine);
+  ASSERT_TRUE(f.app.PickWindowedSettings(false, false));
+  ExpectCombo(f.app.settings.windowedHalf, D3DDEVTYPE_HAL, 0, X8, X8, true);
 }
 
 TEST(InitialSettings, FullScreenPrefersAHalComboMatchingItsAdaptersDesktop) {

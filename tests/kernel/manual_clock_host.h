@@ -50,6 +50,7 @@ class ManualClockHost : public platform::host::Host {
   std::int64_t CounterFrequency() override { return frequency_; }
   std::int64_t CounterValue() override { return micros_ * frequency_ / 1000000; }
   std::uint32_t Milliseconds() override { return static_cast<std::uint32_t>(micros_ / 1000); }
+  bool CanAskTheUser() const override { return false; }
 
  private:
   std::int64_t frequency_;

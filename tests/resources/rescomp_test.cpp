@@ -192,6 +192,63 @@ TEST(ResourceCompiler, MalformedScriptsReportFileAndLine) {
   }
 }
 
+// Scripts written to hurt the compiler: arithmetic that leaves 64 bits, and
+// macros that would grow without bound. Each must end in its error, quickly
+// and within a small amount of memory.
+TEST(ResourceCompiler, HostileScriptsEndInAClearError) {
+  const std::string int64Min = "(-0x80000000 * 0x10000 * 0x10000)";
+  const std::string almostMax = "(0x7FFFFFFF * 0x10000 * 0x10000)";
+  std::string doubling = "#define M0 x\n";
+  for (int i = 1; i <= 30; ++i) doubling += "#define M" + std::to_string(i) + " M" + std::to_string(i - 1) + " M" + std::to_string(i - 1) + "\n";
+  std::string wideCondition = "#define WIDE";
+  for (int i = 0; i < 2000; ++i) wideCondition += " 1 +";
+  wideCondition += " 1\n#if";
+  for (int i = 0; i < 1000; ++i) wideCondition += " WIDE +";
+  wideCondition += " 0\n#endif\n";
+  struct Case {
+    std::string script;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"#if 0xFFFFFFFF * 0xFFFFFFFF\n#endif\n", "bad.rc:1: arithmetic overflow in #if"},
+      {"\n#if " + almostMax + " + 0x10000 * 0x10000\n#endif\n", "bad.rc:2: arithmetic overflow in #if"},
+      {"#if " + int64Min + " - 1\n#endif\n", "bad.rc:1: arithmetic overflow in #if"},
+      {"#if -" + int64Min + "\n#endif\n", "bad.rc:1: arithmetic overflow in #if"},
+      {"#if " + int64Min + " / -1\n#endif\n", "bad.rc:1: arithmetic overflow in #if"},
+      {"#if 1 / (2 - 2)\n#endif\n", "bad.rc:1: division by zero in #if"},
+      {"1 DIALOG 0, 0, 0xFFFFFFFF * 0xFFFFFFFF, 10\nBEGIN\nEND\n", "bad.rc:1: arithmetic overflow in expression"},
+      {"1 DIALOG 0, 0, " + int64Min + " / -1, 10\nBEGIN\nEND\n", "bad.rc:1: arithmetic overflow in expression"},
+      {"1 DIALOG 0, 0, -" + int64Min + ", 10\nBEGIN\nEND\n", "bad.rc:1: arithmetic overflow in expression"},
+      {"1 DIALOG 0, 0, " + almostMax + " + 0x10000 * 0x10000, 10\nBEGIN\nEND\n", "bad.rc:1: arithmetic overflow in expression"},
+      // 2^30 tokens from one name: the total size is bounded, not only the depth.
+      {doubling + "1 MENU BEGIN MENUITEM \"a\", M30 END\n", "bad.rc:32: macro expansion exceeds"},
+      {wideCondition, "bad.rc:2: macro expansion exceeds"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script.substr(0, 80));
+    rescomp::CompileResult result;
+    rescomp::CompileError error;
+    ASSERT_FALSE(rescomp::CompileScriptText("bad.rc", c.script, {}, result, error));
+    EXPECT_EQ(error.Text().rfind(c.expected, 0), 0u) << error.Text();
+  }
+}
+
+// Names defined as nothing vanish, however many come in a row, and the
+// largest 64-bit values still compute.
+TEST(ResourceCompiler, LongRunsOfEmptyMacrosAndLargeValuesCompile) {
+  std::string script = "#define NOTHING\n";
+  for (int i = 0; i < 1000000; ++i) script += "NOTHING ";
+  script += "\n#if (0x7FFFFFFF * 0x10000 * 0x10000 + 0xFFFFFFFF) / -1 == -(0x7FFFFFFF * 0x10000 * 0x10000) - 0xFFFFFFFF\n";
+  script += "7 MENU BEGIN MENUITEM \"a\", 0xFFFFFFFF * 0x80000000 / 0x80000000 END\n#endif\n";
+  rescomp::CompileResult result;
+  rescomp::CompileError error;
+  ASSERT_TRUE(rescomp::CompileScriptText("runs.rc", script, {}, result, error)) << error.Text();
+  ASSERT_EQ(result.module.menus.size(), 1u);
+  EXPECT_EQ(result.module.menus[0].name.id, 7);
+  ASSERT_EQ(result.module.menus[0].items.size(), 1u);
+  EXPECT_EQ(result.module.menus[0].items[0].id, 0xFFFFFFFFu);
+}
+
 // The build runs the executable: a malformed script must fail it with the
 // message on standard error.
 TEST(ResourceCompiler, TheToolFailsTheBuildOnAMalformedScript) {

@@ -122,6 +122,54 @@ TEST_F(DialogTest, RunsModallyOverItsDisabledOwnerAndReturnsTheEndDialogValue) {
   EXPECT_NEAR((dialogRect.left + dialogRect.right) / 2, (ownerRect.left + ownerRect.right) / 2, 1);
 }
 
+// A window manager frames the dialog (1 pixel each side, a 20-pixel title
+// bar) and puts the frame where the content was asked to be, as openbox
+// does. Centred over its owner, the dialog must stay whole, frame included,
+// on the display that holds the owner.
+TEST_F(DialogTest, ACentredDialogStaysWhollyOnItsOwnersDisplayFrameIncluded) {
+  auto display = [](int x, int y, int width, int height) {
+    platform::host::DisplayInfo d = platform::host::HeadlessHost::DefaultDisplay();
+    d.bounds = {x, y, width, height};
+    d.desktop = {width, height, 60, 32};
+    return d;
+  };
+  struct PlacementCase {
+    const char* name;
+    std::vector<platform::host::DisplayInfo> displays;
+    POINT owner;
+    int display;  // the one the dialog must lie on
+  };
+  const std::vector<PlacementCase> cases = {
+      {"owner near the bottom right", {display(0, 0, 1280, 1024)}, {1200, 950}, 0},
+      {"owner above and left of the screen", {display(0, 0, 1280, 1024)}, {-400, -300}, 0},
+      {"owner near the bottom right of the second display",
+       {display(0, 0, 1280, 1024), display(1280, 0, 1024, 768)}, {2200, 700}, 1},
+      {"owner on the second display, left of it", {display(0, 0, 1280, 1024), display(1280, 0, 1024, 768)},
+       {1240, 100}, 1},
+  };
+  constexpr int kFrameSide = 1, kTitleBar = 20;
+  for (const PlacementCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Host().SetDisplays(c.displays);
+    HWND owner = CreateMainWindow();
+    SetWindowPos(owner, nullptr, c.owner.x, c.owner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    Host().PlaceOnFirstShow(kFrameSide, kTitleBar);
+    RECT content{};
+    Script({[&] {
+      GetWindowRect(run_.dialog, &content);
+      EndDialog(run_.dialog, IDOK);
+    }});
+    EXPECT_EQ(Show(owner), IDOK);
+    const platform::host::Rect area = c.displays[static_cast<std::size_t>(c.display)].bounds;
+    EXPECT_GE(content.left - kFrameSide, area.x);
+    EXPECT_GE(content.top - kTitleBar, area.y);
+    EXPECT_LE(content.right + kFrameSide, area.x + area.width);
+    EXPECT_LE(content.bottom + kFrameSide, area.y + area.height);
+    Host().PlaceOnFirstShow(0, 0);
+    DestroyWindow(owner);
+  }
+}
+
 TEST_F(DialogTest, TemplatesThatCannotBeShownReturnMinusOne) {
   HWND owner = CreateMainWindow();
   EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(4321), owner, RecordingDialogProc, 0), -1);
@@ -214,6 +262,49 @@ TEST_F(DialogTest, TabShiftTabAndMnemonicsMoveTheFocus) {
   EXPECT_EQ(focus, (std::vector<int>{1002, 1018, 1003, 1018, 1004, 1016}));
   const auto clicked = std::find(run_.commands.begin(), run_.commands.end(), std::make_pair(1016, BN_CLICKED));
   EXPECT_NE(clicked, run_.commands.end());
+}
+
+// Every label starts a WS_GROUP group, so "Present Interval", OK and Cancel
+// share one: Tab must still visit each tab stop in template order, cycling,
+// and the arrows move between the buttons of that group.
+TEST_F(DialogTest, TabVisitsEveryTabStopInTemplateOrderAndArrowsStayInTheGroup) {
+  struct Step {
+    const char* name;
+    int key;
+    bool shift;
+    int focusAfter;
+  };
+  const std::vector<Step> steps = {
+      {"Tab from Present Interval", VK_TAB, false, IDOK},
+      {"Tab from OK", VK_TAB, false, IDCANCEL},
+      {"Tab from Cancel cycles to the first control", VK_TAB, false, 1002},
+      {"Shift+Tab from the first control cycles to Cancel", VK_TAB, true, IDCANCEL},
+      {"Shift+Tab from Cancel", VK_TAB, true, IDOK},
+      {"Shift+Tab from OK", VK_TAB, true, 1010},
+      {"Tab back to OK", VK_TAB, false, IDOK},
+      {"Right arrow on OK", VK_RIGHT, false, IDCANCEL},
+      {"Left arrow on Cancel", VK_LEFT, false, IDOK},
+      {"Left arrow on OK to the group's combo box", VK_LEFT, false, 1010},
+      {"Tab to OK again", VK_TAB, false, IDOK},
+      {"Right arrow twice wraps past the label", VK_RIGHT, false, IDCANCEL},
+      {"... to the group's combo box", VK_RIGHT, false, 1010},
+  };
+  HWND owner = CreateMainWindow();
+  std::vector<int> seen;
+  std::vector<std::function<void()>> script = {[&] { SetFocus(GetDlgItem(run_.dialog, 1010)); }};
+  for (const Step& step : steps) {
+    script.push_back([&, step] {
+      if (step.shift) Host().PressKey(VK_SHIFT);
+      Host().TapKey(step.key);
+      if (step.shift) Host().ReleaseKey(VK_SHIFT);
+    });
+    script.push_back([&] { seen.push_back(GetDlgCtrlID(GetFocus())); });
+  }
+  script.push_back([&] { EndDialog(run_.dialog, IDCANCEL); });
+  Script(script);
+  EXPECT_EQ(Show(owner), IDCANCEL);
+  ASSERT_EQ(seen.size(), steps.size());
+  for (std::size_t i = 0; i < steps.size(); ++i) EXPECT_EQ(seen[i], steps[i].focusAfter) << steps[i].name;
 }
 
 TEST_F(DialogTest, ArrowsMoveInsideTheRadioGroupAndCheckAsTheyGo) {

@@ -11,10 +11,15 @@ using platform::win32::ui::ShownMessageBoxes;
 
 class MessageBoxTest : public UiTest {};
 
-TEST_F(MessageBoxTest, WithoutAResponderTheHeadlessHostAnswersOkAndRecordsTheBox) {
+// Nobody sees the headless host's windows: the box's text goes to
+// standard error instead, so that a fatal message is never lost.
+TEST_F(MessageBoxTest, WithoutAResponderTheHeadlessHostAnswersOkAndWritesTheBox) {
+  ::testing::internal::CaptureStderr();
   EXPECT_EQ(MessageBoxA(nullptr, "Could not find any compatible Direct3D\ndevices.\n\nThis sample will now exit.",
                         "Demo", MB_ICONERROR | MB_OK),
             IDOK);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "Demo: Could not find any compatible Direct3D\ndevices.\n\nThis sample will now exit.\n");
   ASSERT_EQ(ShownMessageBoxes().size(), 1u);
   const MessageBoxRecord& box = ShownMessageBoxes()[0];
   EXPECT_EQ(box.text, "Could not find any compatible Direct3D\ndevices.\n\nThis sample will now exit.");

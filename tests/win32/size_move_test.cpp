@@ -79,6 +79,31 @@ TEST_F(SizeMoveTest, WithoutAPointerReleaseTheBurstEndsWhenItSettles) {
             (std::vector<UINT>{WM_ENTERSIZEMOVE, WM_EXITSIZEMOVE}));
 }
 
+// A move or resize the window system makes without a drag (xdotool, a
+// keyboard move by the manager) settles on the timer alone. The program
+// paused for the burst and waits in GetMessageA: the wait must return once
+// the burst closes, or drawing stays stopped until some input comes.
+TEST_F(SizeMoveTest, ABurstThatSettlesEndsTheWaitOfAPausedProgram) {
+  bool exited = false;
+  bool stalled = false;
+  CurrentHandler() = [&](HWND, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (message == WM_EXITSIZEMOVE) exited = true;
+    return std::nullopt;
+  };
+  // The host has nothing more to give: a wait after the bracket closed is a stall.
+  Host().SetIdleHandler([&] {
+    if (!exited || stalled) return;
+    stalled = true;
+    PostQuitMessage(0);
+  });
+  Host().DragResize(HostOf(window_), 400, 300, 2, /*release=*/false);
+  MSG msg;
+  while (!exited && GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+  ASSERT_TRUE(exited);
+  EXPECT_FALSE(stalled) << "GetMessageA went on waiting after the bracket closed";
+  Host().SetIdleHandler(nullptr);
+}
+
 TEST_F(SizeMoveTest, MinimiseMaximiseAndRestoreReportTheirKinds) {
   const auto id = HostOf(window_);
   Host().UserMinimize(id);

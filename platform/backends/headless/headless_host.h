@@ -44,6 +44,7 @@ struct HeadlessWindow {
   bool decorated = true;
   bool resizable = true;
   WindowId owner = kNoWindow;
+  WindowKind kind = WindowKind::Normal;
   bool minimized = false;
   bool maximized = false;
   bool fullscreen = false;
@@ -97,6 +98,7 @@ class HeadlessHost final : public Host {
   std::int64_t CounterFrequency() override;
   std::int64_t CounterValue() override;
   std::uint32_t Milliseconds() override;
+  bool CanAskTheUser() const override { return false; }  // nobody sees these windows
 
   // --- Displays --------------------------------------------------------
   static DisplayInfo DefaultDisplay();

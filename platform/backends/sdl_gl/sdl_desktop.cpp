@@ -1,9 +1,9 @@
 #include "platform/backends/sdl_gl/sdl_desktop.h"
 
 #include <SDL_syswm.h>
+#include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 
 namespace platform::host::sdl {
 
@@ -31,6 +31,30 @@ bool DesktopHasWindowManager(SDL_Window* window) {
   return true;
 }
 
+void MarkAsModalDialog(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE) return;
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (info.subsystem != SDL_SYSWM_X11) return;
+  Display* display = info.info.x11.display;
+  const ::Window x = info.info.x11.window;
+  auto atom = [display](const char* name) { return XInternAtom(display, name, False); };
+  const Atom type = atom("_NET_WM_WINDOW_TYPE_DIALOG");
+  const Atom state = atom("_NET_WM_STATE_MODAL");
+  // Motif hints: flags (functions | decorations), functions (move | close),
+  // decorations (border | title | menu), input mode, status.
+  const long motif[5] = {1 | 2, 4 | 32, 2 | 8 | 16, 0, 0};
+  const Atom motifAtom = atom("_MOTIF_WM_HINTS");
+  XChangeProperty(display, x, atom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&type), 1);
+  XChangeProperty(display, x, atom("_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&state), 1);
+  XChangeProperty(display, x, motifAtom, motifAtom, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(motif),
+                  5);
+#endif
+}
+
 #if defined(SDL_VIDEO_DRIVER_X11)
 namespace {
 
@@ -42,13 +66,44 @@ int LogXError(Display* display, XErrorEvent* error) {
   return 0;
 }
 
+int EndOnLostDisplay(Display* display) {
+  std::fprintf(stderr, "sdl host: lost the connection to the X display %s\n",
+               display != nullptr ? DisplayString(display) : "");
+  _exit(1);
+}
+
 }  // namespace
 #endif
 
-void KeepRunningOnXErrors() {
+void InstallXHandlers() {
 #if defined(SDL_VIDEO_DRIVER_X11)
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver != nullptr && std::strcmp(driver, "x11") == 0) XSetErrorHandler(LogXError);
+  XSetErrorHandler(LogXError);
+  XSetIOErrorHandler(EndOnLostDisplay);
+#endif
+}
+
+XConnection XConnectionOf(SDL_Window* window) {
+  XConnection connection;
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (window != nullptr && SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+    connection.display = info.info.x11.display;
+    connection.fd = ConnectionNumber(info.info.x11.display);
+  }
+#else
+  (void)window;
+#endif
+  return connection;
+}
+
+bool XEventsArrived(const XConnection& connection) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (connection.display == nullptr) return false;
+  return XEventsQueued(static_cast<Display*>(connection.display), QueuedAfterFlush) > 0;
+#else
+  (void)connection;
+  return false;
 #endif
 }
 

@@ -1,4 +1,5 @@
-// What SDL does not say about the desktop a window lives on.
+// What SDL does not say about the desktop a window lives on, and how the
+// host deals with the X connection under SDL itself.
 #pragma once
 
 #include <SDL.h>
@@ -10,11 +11,36 @@ namespace platform::host::sdl {
 // that nobody answers, so the host covers the display by hand.
 bool DesktopHasWindowManager(SDL_Window* window);
 
-// On X, makes protocol errors a line on standard error instead of the end
-// of the process. X reports them late and for any request: a window that a
-// race with its own destruction names after it is gone (seen under load when
-// a program closes) must not kill a desktop program. Call after SDL video
-// has started; does nothing on other video drivers.
-void KeepRunningOnXErrors();
+// Tells the window manager, before the window is first shown, that it is a
+// modal dialog: of the dialog type, modal, and framed with a title bar, a
+// close button and a system menu only. Does nothing off X.
+void MarkAsModalDialog(SDL_Window* window);
+
+// On X (all in one, process-wide, harmless elsewhere):
+//  - a protocol error is a line on standard error, not the end of the
+//    process: X reports errors late and for any request, and a window
+//    that a race with its own destruction names after it is gone must not
+//    kill a desktop program, least of all on its way out;
+//  - a lost connection (the server ended) ends the process at once, with
+//    one line on standard error and status 1, running no exit handlers:
+//    static destructors would talk to the dead connection and hang.
+// Call before SDL video starts and again after: SDL puts back the handlers
+// it found at start-up when its video shuts down, and may set its own.
+void InstallXHandlers();
+
+// The X connection behind SDL's windows, for waiting on it directly
+// instead of in SDL_WaitEvent (whose wake-up sends an event to one of the
+// program's windows from a second connection: that window may be gone by
+// the time the server reads it).
+struct XConnection {
+  void* display = nullptr;  // Xlib's Display; null on other video drivers
+  int fd = -1;
+};
+XConnection XConnectionOf(SDL_Window* window);
+
+// Sends what Xlib holds back and reads what the server has sent: true
+// when events are queued, so that a wait on the connection's descriptor
+// would wait for what has already arrived.
+bool XEventsArrived(const XConnection& connection);
 
 }  // namespace platform::host::sdl

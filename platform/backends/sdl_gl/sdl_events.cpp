@@ -1,10 +1,15 @@
 // SDL events -> host events, waiting and waking, key and pointer state, the
 // cursor.
 #include "platform/backends/sdl_gl/sdl_host_impl.h"
+#include "platform/backends/sdl_gl/sdl_end_signals.h"
 #include "platform/backends/sdl_gl/sdl_keys.h"
+
+#include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace platform::host::sdl {
 
@@ -185,14 +190,45 @@ void SdlHostImpl::Translate(const SDL_Event& sdlEvent) {
   if (event.type != EventType::None) queue_.Push(event);
 }
 
+void SdlHostImpl::ReportEndRequest() {
+  if (!TakeEndRequest()) return;
+  Event event;
+  event.type = EventType::Quit;  // as the desktop session asks
+  event.timeMs = Milliseconds();
+  queue_.Push(event);
+}
+
 void SdlHostImpl::PumpSdlEvents() {
   SDL_Event sdlEvent;
   while (SDL_PollEvent(&sdlEvent) != 0) Translate(sdlEvent);
+  ReportEndRequest();
 }
 
 bool SdlHostImpl::PollEvent(Event& event) {
   if (queue_.Empty()) PumpSdlEvents();
   return queue_.Pop(event);
+}
+
+bool SdlHostImpl::WaitForInput(int timeoutMs) {
+  if (xConnection_.fd < 0 || wakeFd_ < 0) {
+    // SDL blocks (or, where the video driver cannot wait, as the offscreen
+    // one, sleeps between polls) until an event comes; a pushed wake event
+    // interrupts it.
+    SDL_Event sdlEvent;
+    const int got = timeoutMs < 0 ? SDL_WaitEvent(&sdlEvent) : SDL_WaitEventTimeout(&sdlEvent, timeoutMs);
+    if (got == 0) return false;
+    Translate(sdlEvent);
+    return true;
+  }
+  if (XEventsArrived(xConnection_) || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return true;
+  pollfd waits[2] = {{xConnection_.fd, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+  const int ready = poll(waits, 2, timeoutMs < 0 ? -1 : timeoutMs);
+  if (ready <= 0) return ready < 0;  // a signal's interruption counts as input: look again
+  if (waits[1].revents & POLLIN) {
+    std::uint64_t count = 0;
+    if (read(wakeFd_, &count, sizeof count) == sizeof count) woken_ = true;
+  }
+  return true;
 }
 
 bool SdlHostImpl::WaitEvent(int timeoutMs) {
@@ -205,13 +241,7 @@ bool SdlHostImpl::WaitEvent(int timeoutMs) {
       if (waited >= static_cast<Uint64>(timeoutMs)) return false;
       remaining = timeoutMs - static_cast<int>(waited);
     }
-    // SDL blocks in the X connection's poll (or sleeps between polls where
-    // the video driver cannot wait, as the offscreen one) until an event
-    // comes; a pushed wake event interrupts it.
-    SDL_Event sdlEvent;
-    const int got = remaining < 0 ? SDL_WaitEvent(&sdlEvent) : SDL_WaitEventTimeout(&sdlEvent, remaining);
-    if (got == 0) break;
-    Translate(sdlEvent);
+    if (!WaitForInput(remaining)) break;
     PumpSdlEvents();
   }
   woken_ = false;
@@ -219,6 +249,12 @@ bool SdlHostImpl::WaitEvent(int timeoutMs) {
 }
 
 void SdlHostImpl::Wake() {
+  if (xConnection_.fd >= 0 && wakeFd_ >= 0) {
+    const std::uint64_t one = 1;
+    const ssize_t written = write(wakeFd_, &one, sizeof one);
+    (void)written;  // only a full counter refuses, and that wakes the wait too
+    return;
+  }
   // One wake event in flight is enough, however many threads ask.
   if (wakePending_.exchange(true)) return;
   SDL_Event sdlEvent{};

@@ -1,9 +1,13 @@
-// The SDL2 host: start-up, windows and their geometry, full screen, the GL
-// context and composition. Events, input and the cursor are in
-// sdl_events.cpp; displays and the clock in sdl_displays.cpp.
+// The SDL2 host: windows and their geometry, full screen, the GL context
+// and composition. Start-up is in sdl_start.cpp; events, input and the
+// cursor in sdl_events.cpp; displays and the clock in sdl_displays.cpp.
 #include "platform/backends/sdl_gl/sdl_host_impl.h"
 
 #include "platform/backends/sdl_gl/sdl_desktop.h"
+#include "platform/backends/sdl_gl/sdl_end_signals.h"
+
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -12,27 +16,14 @@
 
 namespace platform::host {
 
-std::unique_ptr<Host> CreateSdlHost() {
-  // The front decides what closing the last window means, and what a
-  // full-screen window does when it loses focus: SDL must not decide first.
-  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-  // A click that activates a window also reaches it, as on Windows.
-  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    std::fprintf(stderr, "sdl host: SDL video does not start: %s\n", SDL_GetError());
-    return nullptr;
-  }
-  sdl::KeepRunningOnXErrors();
-  return std::make_unique<sdl::SdlHostImpl>();
-}
-
 namespace sdl {
 
 SdlHost* CurrentSdlHost() { return dynamic_cast<SdlHost*>(&CurrentHost()); }
 
 SdlHostImpl::SdlHostImpl() {
   wakeEventType_ = SDL_RegisterEvents(1);
+  wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  InstallEndSignals(wakeFd_);
   const char* driver = SDL_GetCurrentVideoDriver();
   offscreen_ = driver != nullptr && std::strcmp(driver, "offscreen") == 0;
   counterFrequency_ = static_cast<std::int64_t>(SDL_GetPerformanceFrequency());
@@ -61,9 +52,13 @@ SdlHostImpl::~SdlHostImpl() {
   }
   for (auto& [id, window] : windows_) SDL_DestroyWindow(window.sdl);
   if (anchor_ != nullptr) SDL_DestroyWindow(anchor_);
+  xConnection_ = {};
   if (imageCursor_ != nullptr) SDL_FreeCursor(imageCursor_);
   if (arrowCursor_ != nullptr) SDL_FreeCursor(arrowCursor_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  InstallXHandlers();  // for what Xlib still reports after SDL let go
+  UninstallEndSignals();
+  if (wakeFd_ >= 0) close(wakeFd_);
 }
 
 HostWindow* SdlHostImpl::Find(WindowId window) {
@@ -95,6 +90,7 @@ bool SdlHostImpl::EnsureContext() {
     std::fprintf(stderr, "sdl host: no window for the GL context: %s\n", SDL_GetError());
     return false;
   }
+  xConnection_ = XConnectionOf(anchor_);  // lives as long as the anchor
   context_ = SDL_GL_CreateContext(anchor_);
   if (context_ == nullptr) {
     std::fprintf(stderr, "sdl host: no OpenGL 3.3 core context: %s\n", SDL_GetError());
@@ -180,6 +176,7 @@ WindowId SdlHostImpl::CreateHostWindow(const WindowDesc& desc) {
   Uint32 flags = SDL_WINDOW_OPENGL | (desc.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
   if (!desc.decorated) flags |= SDL_WINDOW_BORDERLESS;
   if (desc.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  if (desc.kind == WindowKind::Popup) flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR;  // unmanaged
   const int width = std::max(desc.bounds.width, 1);
   const int height = std::max(desc.bounds.height, 1);
   // An offscreen window's surface never grows: make it as large as the
@@ -208,9 +205,11 @@ WindowId SdlHostImpl::CreateHostWindow(const WindowDesc& desc) {
   window.surfaceWidth = surfaceWidth;
   window.surfaceHeight = surfaceHeight;
   window.everShown = desc.visible;
+  window.decorated = desc.decorated;
   if (desc.owner != kNoWindow) {
     SDL_SetWindowModalFor(sdlWindow, Find(desc.owner)->sdl);  // only X11 can; elsewhere harmless
   }
+  if (desc.kind == WindowKind::ModalDialog) MarkAsModalDialog(sdlWindow);
   if (desc.visible) {
     // A window manager places and frames a window as it maps it; that is
     // not the user moving it.
@@ -326,11 +325,8 @@ void SdlHostImpl::AwaitFirstPlacement(HostWindow& window) {
 void SdlHostImpl::SetWindowDecorated(WindowId window, bool decorated) {
   HostWindow* hostWindow = Find(window);
   if (hostWindow == nullptr) return;
-  if (hostWindow->coveredByHand) {
-    hostWindow->borderedBeforeCover = decorated;  // shown when full screen ends
-    return;
-  }
-  SDL_SetWindowBordered(hostWindow->sdl, decorated ? SDL_TRUE : SDL_FALSE);
+  hostWindow->decorated = decorated;
+  if (!hostWindow->fullscreen) SDL_SetWindowBordered(hostWindow->sdl, decorated ? SDL_TRUE : SDL_FALSE);
 }
 
 void SdlHostImpl::ChangeShowState(WindowId window, ShowState state) {
@@ -364,7 +360,8 @@ void SdlHostImpl::RaiseWindow(WindowId window) {
   HostWindow* hostWindow = Find(window);
   if (hostWindow == nullptr) return;
   SDL_RaiseWindow(hostWindow->sdl);
-  if (SDL_GetWindowFlags(hostWindow->sdl) & SDL_WINDOW_SHOWN) SDL_SetWindowInputFocus(hostWindow->sdl);
+  const Uint32 flags = SDL_GetWindowFlags(hostWindow->sdl);
+  if ((flags & SDL_WINDOW_SHOWN) && !(flags & SDL_WINDOW_POPUP_MENU)) SDL_SetWindowInputFocus(hostWindow->sdl);
 }
 
 // --- Full screen -------------------------------------------------------------
@@ -399,13 +396,12 @@ bool SdlHostImpl::SetWindowFullscreen(WindowId window, bool fullscreen, const Di
 
   if (!fullscreen) {
     if (!hostWindow->fullscreen) return true;
-    if (hostWindow->coveredByHand) {
-      SDL_SetWindowBordered(sdlWindow, hostWindow->borderedBeforeCover ? SDL_TRUE : SDL_FALSE);
-    } else if (SDL_SetWindowFullscreen(sdlWindow, 0) != 0) {
-      return false;
-    }
+    if (!hostWindow->coveredByHand && SDL_SetWindowFullscreen(sdlWindow, 0) != 0) return false;
     hostWindow->fullscreen = false;
     hostWindow->coveredByHand = false;
+    // Only now, out of full screen, does the frame asked for take effect;
+    // with a window manager SDL would otherwise leave the window without one.
+    SDL_SetWindowBordered(sdlWindow, hostWindow->decorated ? SDL_TRUE : SDL_FALSE);
     const Rect bounds = hostWindow->windowedBounds;
     ExpectBounds(*hostWindow, bounds);
     SDL_SetWindowPosition(sdlWindow, bounds.x, bounds.y);
@@ -429,9 +425,6 @@ bool SdlHostImpl::SetWindowFullscreen(WindowId window, bool fullscreen, const Di
   if (!DesktopHasWindowManager(sdlWindow)) {
     // Nobody would act on SDL's request: cover the display at its desktop
     // mode with a borderless window, which a bare X server does at once.
-    if (!hostWindow->fullscreen) {
-      hostWindow->borderedBeforeCover = (SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_BORDERLESS) == 0;
-    }
     hostWindow->fullscreen = true;
     hostWindow->coveredByHand = true;
     SDL_SetWindowBordered(sdlWindow, SDL_FALSE);

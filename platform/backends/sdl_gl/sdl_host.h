@@ -23,6 +23,16 @@
 // window being maximised or restored (for half a second after). Suspend and
 // Resume are never reported: SDL has no such events on a Linux desktop.
 //
+// Start-up: the host opens only on a display a person sees (X11 or
+// Wayland), or on an invisible SDL driver named outright in
+// SDL_VIDEODRIVER; SDL's own fall-back to a driver that draws to nothing is
+// refused. On the offscreen driver nobody can answer a modal window
+// (CanAskTheUser is false).
+//
+// Ending: a lost X connection ends the process at once (status 1, one line
+// on standard error); SIGTERM and SIGINT are reported as Quit and end the
+// process after a grace period if the program does not (sdl_end_signals.h).
+//
 // Offscreen (SDL_VIDEODRIVER=offscreen): each window's EGL surface is made
 // as large as the display and never resized; the window is drawn in its
 // top-left corner, which DrawableSize and ReadComposedPixels describe.
@@ -53,7 +63,8 @@
 
 namespace platform::host {
 
-// Null (with a line on stderr) when SDL video cannot start here.
+// Null (with one line on stderr) when SDL video cannot start here or would
+// show nothing to anybody without being asked to.
 std::unique_ptr<Host> CreateSdlHost();
 
 namespace sdl {

@@ -1,10 +1,12 @@
 // The SDL2 host's object, shared by its source files:
-//   sdl_host.cpp      start-up, windows, geometry, full screen, GL context, composition
+//   sdl_start.cpp     start-up
+//   sdl_host.cpp      windows, geometry, full screen, GL context, composition
 //   sdl_events.cpp    event translation and queue, waiting, key and pointer state, cursor
 //   sdl_displays.cpp  displays, modes and the clock
 #pragma once
 
 #include "platform/backends/sdl_gl/sdl_compositor.h"
+#include "platform/backends/sdl_gl/sdl_desktop.h"
 #include "platform/backends/sdl_gl/sdl_host.h"
 #include "platform/backends/sdl_gl/sdl_present_pacer.h"
 
@@ -87,7 +89,10 @@ struct HostWindow {
   bool everShown = false;  // the window manager has placed it once
   bool fullscreen = false;
   bool coveredByHand = false;        // full screen without a window manager
-  bool borderedBeforeCover = true;
+  // Title bar and frame as the front last asked. Full screen has neither,
+  // and SDL ignores a change asked for meanwhile: applied again whenever
+  // the window leaves full screen.
+  bool decorated = true;
   Rect windowedBounds;  // where full screen returns to
   int appliedSwapInterval = -1;
   PresentPacer pacer;  // used only while presents are paced
@@ -162,6 +167,7 @@ class SdlHostImpl final : public SdlHost {
   std::int64_t CounterFrequency() override;
   std::int64_t CounterValue() override;
   std::uint32_t Milliseconds() override;
+  bool CanAskTheUser() const override { return !offscreen_; }
 
   SDL_Window* NativeWindow(WindowId window) override;
   bool MakeContextCurrent(WindowId window) override;
@@ -210,10 +216,19 @@ class SdlHostImpl final : public SdlHost {
   bool pacedPresents_ = false;       // interval 1 without swap control
   Compositor compositor_;
 
+  // Waits until SDL has input or a wake, at most `timeoutMs` (negative: no
+  // limit); false when the time ran out.
+  bool WaitForInput(int timeoutMs);
+  void ReportEndRequest();
+
   EventQueue queue_;
+  // On X the host waits on the connection and on wakeFd_ itself (see
+  // XConnection); elsewhere in SDL_WaitEvent, woken by a pushed event.
+  XConnection xConnection_;
+  int wakeFd_ = -1;  // eventfd: Wake and the end signals write to it
   Uint32 wakeEventType_ = 0;
   std::atomic<bool> wakePending_{false};  // a wake event is in SDL's queue
-  bool woken_ = false;                    // a wake event arrived since the last WaitEvent
+  bool woken_ = false;                    // a wake arrived since the last WaitEvent
   unsigned buttonsDown_ = 0;
 
   SDL_Cursor* arrowCursor_ = nullptr;

@@ -75,19 +75,43 @@ void SetPushed(HWND window, bool pushed) {
   InvalidateRect(window, nullptr, FALSE);
 }
 
-// A small ring, filled in the middle when checked, drawn into the pixels.
+// The share of pixel (x, y) inside the circle of `radius` about (c, c),
+// from 4 × 4 samples: edges blend instead of stepping.
+float DiscCoverage(int x, int y, float c, float radius) {
+  int hits = 0;
+  for (int sy = 0; sy < 4; ++sy)
+    for (int sx = 0; sx < 4; ++sx) {
+      const float dx = x + (sx + 0.5f) / 4.0f - c, dy = y + (sy + 0.5f) / 4.0f - c;
+      if (dx * dx + dy * dy <= radius * radius) ++hits;
+    }
+  return hits / 16.0f;
+}
+
+COLORREF Mix(COLORREF a, COLORREF b, float t) {
+  auto channel = [t](int x, int y) { return static_cast<BYTE>(x + (y - x) * t + 0.5f); };
+  return RGB(channel(GetRValue(a), GetRValue(b)), channel(GetGValue(a), GetGValue(b)),
+             channel(GetBValue(a), GetBValue(b)));
+}
+
+// A small ring on the face, filled in the middle, with a round dot when
+// checked; drawn into the pixels with smoothed edges.
 void DrawRadioMark(HDC dc, const RECT& box, bool checked, bool enabled) {
   const int size = box.right - box.left;
   const float c = size / 2.0f;
+  const float inner = c - 1.2f;
+  const float dot = c * kRadioDotRatio;
+  const COLORREF ring = enabled ? kBorderColor : kLightBorderColor;
+  const COLORREF fill = enabled ? kWindowColor : kFaceColor;
+  const COLORREF mark = enabled ? kTextColor : kDisabledTextColor;
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {
-      float dx = x + 0.5f - c, dy = y + 0.5f - c;
-      float d2 = dx * dx + dy * dy;
-      COLORREF color;
-      if (d2 > c * c) continue;
-      if (d2 > (c - 1.2f) * (c - 1.2f)) color = enabled ? kBorderColor : kLightBorderColor;
-      else if (checked && d2 <= (c * 0.45f) * (c * 0.45f)) color = enabled ? kTextColor : kDisabledTextColor;
-      else color = enabled ? kWindowColor : kFaceColor;
+      const float outerShare = DiscCoverage(x, y, c, c);
+      if (outerShare <= 0.0f) continue;
+      const float innerShare = DiscCoverage(x, y, c, inner);
+      const float dotShare = checked ? DiscCoverage(x, y, c, dot) : 0.0f;
+      COLORREF color = Mix(kFaceColor, ring, outerShare);
+      color = Mix(color, fill, innerShare);
+      color = Mix(color, mark, dotShare);
       SetPixel(dc, box.left + x, box.top + y, color);
     }
   }

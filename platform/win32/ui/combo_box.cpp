@@ -262,8 +262,11 @@ void Paint(HWND combo) {
   const bool focused = GetFocus() == combo && !s.dropped;
   if (focused) FillSolid(dc, text, kSelectionColor);
   if (s.selected >= 0) {
+    // The text keeps as much room from the drop-down button as from the
+    // left border; what does not fit ends in an ellipsis inside that room.
     RECT label = text;
     label.left += 2;
+    label.right -= kComboTextMargin;
     DrawLabel(dc, s.items[static_cast<std::size_t>(s.selected)].text, label,
               DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS,
               !enabled ? kDisabledTextColor : focused ? kSelectionTextColor : kTextColor);

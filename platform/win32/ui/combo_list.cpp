@@ -60,10 +60,13 @@ void Paint(HWND list) {
       RECT r{items.left, items.top + row * itemHeight, items.right, items.top + (row + 1) * itemHeight};
       const bool hot = index == s->hot;
       if (hot) FillSolid(dc, r, kSelectionColor);
+      // Text margins on both sides; an entry wider than the list ends in an
+      // ellipsis inside the right one instead of a cut glyph.
       RECT text = r;
-      text.left += 4;
+      InflateRect(&text, -kListTextMargin, 0);
       DrawLabel(dc, s->items[static_cast<std::size_t>(index)].text, text,
-                DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, hot ? kSelectionTextColor : kTextColor);
+                DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS,
+                hot ? kSelectionTextColor : kTextColor);
     }
     if (ComboListHasScrollBar(*s)) PaintScrollBar(dc, ComboListScrollRect(list, *s), *s);
   }

@@ -8,13 +8,13 @@
 namespace platform::win32::ui {
 
 bool RegisterUiClasses() {
-  struct ClassSpec {
+  struct ControlClassDefinition {
     const char* name;
     WNDPROC proc;
     int extra;
     UINT style;
   };
-  const ClassSpec specs[] = {
+  const ControlClassDefinition definitions[] = {
       {kStaticClass, StaticProc, kStateExtraBytes, 0},
       {kButtonClass, ButtonProc, kStateExtraBytes, 0},
       {kComboBoxClass, ComboBoxProc, kStateExtraBytes, 0},
@@ -23,15 +23,15 @@ bool RegisterUiClasses() {
       {kMenuPopupClass, MenuPopupProc, kStateExtraBytes, 0},
   };
   bool all = true;
-  for (const ClassSpec& spec : specs) {
+  for (const ControlClassDefinition& definition : definitions) {
     WNDCLASSA existing;
-    if (GetClassInfoA(nullptr, spec.name, &existing)) continue;
+    if (GetClassInfoA(nullptr, definition.name, &existing)) continue;
     WNDCLASSA wc{};
-    wc.style = spec.style;
-    wc.lpfnWndProc = spec.proc;
-    wc.cbWndExtra = spec.extra;
+    wc.style = definition.style;
+    wc.lpfnWndProc = definition.proc;
+    wc.cbWndExtra = definition.extra;
     wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    wc.lpszClassName = spec.name;
+    wc.lpszClassName = definition.name;
     all = RegisterClassA(&wc) != 0 && all;
   }
   return all;

@@ -3,7 +3,8 @@
 // Layout: dialog units become pixels through the template font's base
 // units (x · baseX / 4, y · baseY / 8). DS_CENTER centres the dialog over its
 // owner window (on the screen when it has none) rather than on the owner's
-// display: the program's dialog is meant to sit over its main window.
+// display: the program's dialog is meant to sit over its main window. It
+// stays wholly, frame included, on the display that holds its owner.
 //
 // The modal loop dispatches every window's messages (the paused main window
 // keeps repainting) and hands the dialog's keys to IsDialogMessageA first.
@@ -19,6 +20,7 @@
 #include "platform/win32/ui/ui_draw.h"
 #include "platform/win32/ui/ui_style.h"
 #include "platform/win32/window_internal.h"
+#include "platform/win32/window_metrics.h"
 
 namespace platform::win32::ui {
 namespace {
@@ -28,29 +30,58 @@ std::map<HWND, DialogState>& Dialogs() {
   return dialogs;
 }
 
-RECT ScreenArea() {
+RECT ToRect(const host::Rect& r) { return RECT{r.x, r.y, r.x + r.width, r.y + r.height}; }
+
+// The display that holds the middle of `around` (the nearest one when none
+// does). The host names no panels, so a display's work area is all of it.
+RECT DisplayAreaAround(const RECT& around) {
   host::Host& host = host::CurrentHost();
-  host::Rect d{0, 0, 1024, 768};
-  if (host.DisplayCount() > 0) d = host.Display(0).bounds;
-  return RECT{d.x, d.y, d.x + d.width, d.y + d.height};
+  const LONG mx = (around.left + around.right) / 2, my = (around.top + around.bottom) / 2;
+  RECT best{0, 0, 1024, 768};
+  long long bestDistance = -1;
+  for (int i = 0; i < host.DisplayCount(); ++i) {
+    const RECT d = ToRect(host.Display(i).bounds);
+    const long long dx = mx < d.left ? d.left - mx : mx >= d.right ? mx - d.right + 1 : 0;
+    const long long dy = my < d.top ? d.top - my : my >= d.bottom ? my - d.bottom + 1 : 0;
+    const long long distance = dx * dx + dy * dy;
+    if (bestDistance < 0 || distance < bestDistance) {
+      best = d;
+      bestDistance = distance;
+    }
+  }
+  return best;
 }
 
-POINT PlaceDialog(const DialogSpec& spec, HWND owner) {
-  const RECT screen = ScreenArea();
+// Where the content of `size` may start so that it stays on `area` with its
+// frame. A window manager puts either the content or the frame's corner
+// where the window was asked to be: keep room for the frame both ways.
+// A dialog too large for the area keeps its title bar on it.
+POINT KeepOnArea(POINT at, SIZE size, const RECT& area) {
+  const LONG minX = area.left + kFrameBorderAllowance;
+  const LONG maxX = area.right - size.cx - 2 * kFrameBorderAllowance;
+  const LONG minY = area.top + kFrameTitleAllowance;
+  const LONG maxY = area.bottom - size.cy - kFrameTitleAllowance - kFrameBorderAllowance;
+  return POINT{std::max(minX, std::min(maxX, at.x)), std::max(minY, std::min(maxY, at.y))};
+}
+
+// DS_CENTER: over the owner (the first display without one); otherwise at
+// the template's offset from the owner's client area. Either way on the
+// owner's display.
+POINT PlaceDialog(const DialogDescription& description, HWND owner) {
+  RECT around{0, 0, 1024, 768};
+  if (host::CurrentHost().DisplayCount() > 0) around = ToRect(host::CurrentHost().Display(0).bounds);
+  if (owner != nullptr) GetWindowRect(owner, &around);
+  const RECT area = DisplayAreaAround(around);
+  const SIZE size = description.client;
   POINT at{};
-  if (spec.centred) {
-    RECT around = screen;
-    if (owner != nullptr) GetWindowRect(owner, &around);
-    at = POINT{(around.left + around.right - spec.client.cx) / 2, (around.top + around.bottom - spec.client.cy) / 2};
+  if (description.centred) {
+    at = POINT{(around.left + around.right - size.cx) / 2, (around.top + around.bottom - size.cy) / 2};
   } else {
-    POINT origin{screen.left, screen.top};
+    POINT origin{area.left, area.top};
     if (owner != nullptr) origin = ClientOriginOnScreen(owner);
-    at = POINT{origin.x + spec.offset.x, origin.y + spec.offset.y};
+    at = POINT{origin.x + description.offset.x, origin.y + description.offset.y};
   }
-  // Keep it on the screen.
-  at.x = std::clamp<LONG>(at.x, screen.left, std::max<LONG>(screen.left, screen.right - spec.client.cx));
-  at.y = std::clamp<LONG>(at.y, screen.top, std::max<LONG>(screen.top, screen.bottom - spec.client.cy));
-  return at;
+  return KeepOnArea(at, size, area);
 }
 
 HWND FirstTabStop(HWND dialog) {
@@ -135,7 +166,7 @@ SIZE DialogBaseUnits(HFONT font) {
   return SIZE{std::max<LONG>(1, (extent.cx / 26 + 1) / 2), std::max<LONG>(1, tm.tmHeight)};
 }
 
-INT_PTR RunModalDialog(const DialogSpec& spec, HWND owner, DLGPROC proc, LPARAM initParam, HINSTANCE instance) {
+INT_PTR RunModalDialog(const DialogDescription& description, HWND owner, DLGPROC proc, LPARAM initParam, HINSTANCE instance) {
   if (!RegisterUiClasses()) return -1;
   if (owner != nullptr) {
     if (!IsWindow(owner)) {
@@ -145,15 +176,15 @@ INT_PTR RunModalDialog(const DialogSpec& spec, HWND owner, DLGPROC proc, LPARAM 
     owner = GetAncestor(owner, GA_ROOT);
     AdoptHostPlacement(owner);  // centred over where it really is
   }
-  const POINT at = PlaceDialog(spec, owner);
-  HWND dialog = CreateWindowExA(spec.exStyle, kDialogClass, spec.caption.c_str(), spec.style & ~WS_VISIBLE, at.x,
-                                at.y, spec.client.cx, spec.client.cy, owner, nullptr, instance, nullptr);
+  const POINT at = PlaceDialog(description, owner);
+  HWND dialog = CreateWindowExA(description.exStyle, kDialogClass, description.caption.c_str(), description.style & ~WS_VISIBLE, at.x,
+                                at.y, description.client.cx, description.client.cy, owner, nullptr, instance, nullptr);
   if (dialog == nullptr) return -1;
   DialogState& state = Dialogs()[dialog];
-  state.font = spec.font;
-  state.baseUnits = spec.baseUnits;
+  state.font = description.font;
+  state.baseUnits = description.baseUnits;
 
-  for (const DialogItemSpec& item : spec.items) {
+  for (const DialogItemDescription& item : description.items) {
     const RECT& r = item.rect;
     HWND control = CreateWindowExA(item.exStyle, item.className.c_str(), item.text.c_str(), item.style | WS_CHILD,
                                    r.left, r.top, r.right - r.left, r.bottom - r.top, dialog,
@@ -163,7 +194,7 @@ INT_PTR RunModalDialog(const DialogSpec& spec, HWND owner, DLGPROC proc, LPARAM 
       SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
       return -1;
     }
-    SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(spec.font), FALSE);
+    SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(description.font), FALSE);
   }
 
   const bool ownerWasEnabled = owner != nullptr && IsWindowEnabled(owner);
@@ -210,29 +241,29 @@ INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND own
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return -1;
   }
-  DialogSpec spec;
-  spec.caption = tmpl->caption;
-  spec.style = tmpl->style;
-  spec.exStyle = tmpl->exStyle;
-  spec.font = (tmpl->style & DS_SETFONT) ? DialogFont(tmpl->fontFace, tmpl->fontPointSize) : UiFont();
-  spec.baseUnits = DialogBaseUnits(spec.font);
-  const LONG bx = spec.baseUnits.cx, by = spec.baseUnits.cy;
+  DialogDescription description;
+  description.caption = tmpl->caption;
+  description.style = tmpl->style;
+  description.exStyle = tmpl->exStyle;
+  description.font = (tmpl->style & DS_SETFONT) ? DialogFont(tmpl->fontFace, tmpl->fontPointSize) : UiFont();
+  description.baseUnits = DialogBaseUnits(description.font);
+  const LONG bx = description.baseUnits.cx, by = description.baseUnits.cy;
   auto px = [bx](int x) { return MulDiv(x, bx, 4); };
   auto py = [by](int y) { return MulDiv(y, by, 8); };
-  spec.client = SIZE{px(tmpl->cx), py(tmpl->cy)};
-  spec.offset = POINT{px(tmpl->x), py(tmpl->y)};
-  spec.centred = (tmpl->style & DS_CENTER) != 0;
+  description.client = SIZE{px(tmpl->cx), py(tmpl->cy)};
+  description.offset = POINT{px(tmpl->x), py(tmpl->y)};
+  description.centred = (tmpl->style & DS_CENTER) != 0;
   for (const res::DialogItemTemplate& item : tmpl->items) {
-    DialogItemSpec s;
-    s.className = item.className;
-    s.text = item.text;
-    s.id = item.id;
-    s.style = item.style;
-    s.exStyle = item.exStyle;
-    s.rect = RECT{px(item.x), py(item.y), px(item.x + item.cx), py(item.y + item.cy)};
-    spec.items.push_back(std::move(s));
+    DialogItemDescription itemDescription;
+    itemDescription.className = item.className;
+    itemDescription.text = item.text;
+    itemDescription.id = item.id;
+    itemDescription.style = item.style;
+    itemDescription.exStyle = item.exStyle;
+    itemDescription.rect = RECT{px(item.x), py(item.y), px(item.x + item.cx), py(item.y + item.cy)};
+    description.items.push_back(std::move(itemDescription));
   }
-  return RunModalDialog(spec, owner, proc, initParam, instance);
+  return RunModalDialog(description, owner, proc, initParam, instance);
 }
 
 BOOL WINAPI EndDialog(HWND dialog, INT_PTR result) {

@@ -9,7 +9,8 @@
 
 namespace platform::win32::ui {
 
-struct DialogItemSpec {
+// One control of a dialog, already in pixels.
+struct DialogItemDescription {
   std::string className;
   std::string text;
   int id = -1;
@@ -18,7 +19,8 @@ struct DialogItemSpec {
   RECT rect{};  // in the dialog's client area
 };
 
-struct DialogSpec {
+// A dialog ready to be made: what a template says, in pixels.
+struct DialogDescription {
   std::string caption;
   DWORD style = 0;
   DWORD exStyle = 0;
@@ -27,13 +29,13 @@ struct DialogSpec {
   bool centred = false;  // over the owner (on the screen without one)
   HFONT font = nullptr;
   SIZE baseUnits{};      // the font's dialog base units (MapDialogRect)
-  std::vector<DialogItemSpec> items;
+  std::vector<DialogItemDescription> items;
 };
 
 // Creates the dialog and its controls, disables `owner`, sends
 // WM_INITDIALOG, shows it and runs the modal loop until EndDialog.
 // Returns EndDialog's value, or -1 when the dialog could not be made.
-INT_PTR RunModalDialog(const DialogSpec& spec, HWND owner, DLGPROC proc, LPARAM initParam,
+INT_PTR RunModalDialog(const DialogDescription& dialog, HWND owner, DLGPROC proc, LPARAM initParam,
                        HINSTANCE instance = nullptr);
 
 // The dialog base units of a font: average width of the alphabet and height.

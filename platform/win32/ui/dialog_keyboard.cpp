@@ -3,6 +3,7 @@
 // dropped combo box takes Enter and Esc; combo boxes take the arrows).
 #include <windows.h>
 
+#include <algorithm>
 #include <cctype>
 #include <vector>
 
@@ -44,6 +45,17 @@ std::vector<HWND> GroupOf(HWND dialog, HWND control) {
     if (c == control) found = true;
   }
   return found ? group : std::vector<HWND>{};
+}
+
+// What Tab leaves as one stop: the radio buttons of `control`'s group
+// together, any other control alone. Empty for a window not in the dialog.
+std::vector<HWND> TabStopUnitOf(HWND dialog, HWND control) {
+  if (control == nullptr || GetParent(control) != dialog) return {};
+  if (!(DialogCode(control, nullptr) & DLGC_RADIOBUTTON)) return {control};
+  std::vector<HWND> radios;
+  for (HWND c : GroupOf(dialog, control))
+    if (DialogCode(c, nullptr) & DLGC_RADIOBUTTON) radios.push_back(c);
+  return radios;
 }
 
 // Tab into a radio group lands on its checked button.
@@ -93,8 +105,13 @@ bool OnMnemonic(HWND dialog, char letter) {
   return false;
 }
 
+// The next member of the focus's group that can hold the focus: a label
+// shares its group with the controls after it but never takes the focus.
 void OnArrow(HWND dialog, HWND focus, bool previous) {
-  HWND next = GetNextDlgGroupItem(dialog, focus, previous ? TRUE : FALSE);
+  HWND next = focus;
+  do {
+    next = GetNextDlgGroupItem(dialog, next, previous ? TRUE : FALSE);
+  } while (next != nullptr && next != focus && (DialogCode(next, nullptr) & DLGC_STATIC));
   if (next == nullptr || next == focus) return;
   FocusControl(dialog, next);
   if ((DialogCode(next, nullptr) & DLGC_RADIOBUTTON) && SendMessageA(next, BM_GETCHECK, 0, 0) != BST_CHECKED)
@@ -161,21 +178,27 @@ HWND WINAPI GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return nullptr;
   }
-  std::vector<HWND> stops;
-  for (HWND c : Controls(dialog))
-    if (IsTabStop(c)) stops.push_back(c);
-  if (stops.empty()) return nullptr;
-  // A control inside a radio group counts as the group's tab stop.
-  std::size_t at = stops.size();
-  if (control != nullptr) {
-    for (HWND member : GroupOf(dialog, control))
-      for (std::size_t i = 0; i < stops.size(); ++i)
-        if (stops[i] == member) at = i;
+  const std::vector<HWND> controls = Controls(dialog);
+  const std::vector<HWND> stop = TabStopUnitOf(dialog, control);
+  auto inStop = [&stop](HWND c) { return std::find(stop.begin(), stop.end(), c) != stop.end(); };
+  std::size_t first = 0, last = 0;
+  bool found = false;
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    if (!inStop(controls[i])) continue;
+    if (!found) first = i;
+    last = i;
+    found = true;
   }
-  std::size_t next;
-  if (at == stops.size()) next = previous ? stops.size() - 1 : 0;
-  else next = previous ? (at + stops.size() - 1) % stops.size() : (at + 1) % stops.size();
-  return CheckedRadioOfGroup(dialog, stops[next]);
+  // Every control once, in template order, cycling: onwards from just past
+  // the current stop (from the start or the end without one).
+  const std::size_t n = controls.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    std::size_t i = previous ? n - 1 - k : k;
+    if (found) i = previous ? (first + n - 1 - k) % n : (last + 1 + k) % n;
+    HWND c = controls[i];
+    if (!inStop(c) && IsTabStop(c)) return CheckedRadioOfGroup(dialog, c);
+  }
+  return found ? control : nullptr;
 }
 
 HWND WINAPI GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {

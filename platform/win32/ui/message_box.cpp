@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/backends/host.h"
@@ -105,16 +106,16 @@ void RegisterBoxTextClass() {
   RegisterClassA(&wc);
 }
 
-DialogSpec LayOut(const std::string& text, const std::string& caption, UINT flags) {
-  DialogSpec spec;
-  spec.caption = caption;
-  spec.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
-  spec.centred = true;
-  spec.font = UiFont();
-  spec.baseUnits = DialogBaseUnits(spec.font);
+DialogDescription LayOut(const std::string& text, const std::string& caption, UINT flags) {
+  DialogDescription box;
+  box.caption = caption;
+  box.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+  box.centred = true;
+  box.font = UiFont();
+  box.baseUnits = DialogBaseUnits(box.font);
 
   HDC dc = CreateCompatibleDC(nullptr);
-  SelectObject(dc, spec.font);
+  SelectObject(dc, box.font);
   RECT measured{0, 0, kBoxMaxTextWidth, 0};
   DrawTextA(dc, text.empty() ? " " : text.c_str(), text.empty() ? 1 : static_cast<int>(text.size()), &measured,
             DT_CALCRECT | DT_LEFT | DT_NOPREFIX | DT_WORDBREAK);
@@ -130,26 +131,31 @@ DialogSpec LayOut(const std::string& text, const std::string& caption, UINT flag
   layout.iconAt = POINT{kBoxMargin, kBoxMargin};
 
   const int textTop = kBoxMargin + (iconRoom && textHeight < kBoxIconSize ? (kBoxIconSize - textHeight) / 2 : 0);
-  spec.client = SIZE{kBoxMargin + iconRoom + textWidth + kBoxMargin, layout.textAreaHeight + kBoxButtonStrip};
+  box.client = SIZE{kBoxMargin + iconRoom + textWidth + kBoxMargin, layout.textAreaHeight + kBoxButtonStrip};
 
-  DialogItemSpec label;
+  DialogItemDescription label;
   label.className = kBoxTextClass;
   label.text = text;
   label.id = kTextId;
   label.style = WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX;
   label.rect = RECT{kBoxMargin + iconRoom, textTop, kBoxMargin + iconRoom + textWidth, textTop + textHeight};
-  spec.items.push_back(label);
+  box.items.push_back(label);
 
-  DialogItemSpec ok;
+  DialogItemDescription ok;
   ok.className = kButtonClass;
   ok.text = "OK";
   ok.id = IDOK;
   ok.style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON;
   const int buttonTop = layout.textAreaHeight + (kBoxButtonStrip - kBoxButtonHeight) / 2;
-  const int buttonLeft = spec.client.cx - kBoxMargin / 2 - kBoxButtonWidth;
+  const int buttonLeft = box.client.cx - kBoxMargin / 2 - kBoxButtonWidth;
   ok.rect = RECT{buttonLeft, buttonTop, buttonLeft + kBoxButtonWidth, buttonTop + kBoxButtonHeight};
-  spec.items.push_back(ok);
-  return spec;
+  box.items.push_back(ok);
+  return box;
+}
+
+// A box nobody sees (or that could not be made) still tells its text.
+void WriteUnshownBox(const MessageBoxRecord& record) {
+  std::fprintf(stderr, "%s: %s\n", record.caption.c_str(), record.text.c_str());
 }
 
 }  // namespace
@@ -176,15 +182,18 @@ int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   Capture& capture = Captured();
   int answer = 0;
   if (capture.responder) answer = capture.responder(record);
-  if (answer <= 0 && !capture.responder && std::strcmp(platform::host::CurrentHost().Name(), "headless") == 0)
-    answer = IDOK;
-  if (answer <= 0) {
+  const bool seen = capture.responder || platform::host::CurrentHost().CanAskTheUser();
+  if (answer <= 0 && seen) {
     RegisterUiClasses();
     RegisterBoxTextClass();
     const BoxLayout saved = CurrentLayout();  // boxes may nest
     INT_PTR result = RunModalDialog(LayOut(record.text, record.caption, type), owner, BoxProc, 0);
     CurrentLayout() = saved;
     answer = result > 0 ? static_cast<int>(result) : 0;
+    if (result < 0) WriteUnshownBox(record);
+  } else if (answer <= 0) {
+    WriteUnshownBox(record);  // nobody could answer it: OK, as its only button
+    answer = IDOK;
   }
   record.answer = answer;
   capture.shown.push_back(record);

@@ -3,7 +3,8 @@
 // Every box shown is recorded. A responder, when set, is asked first: a
 // positive answer is the button "pressed" (the box is not shown); 0 shows
 // the box for real, to be driven by injected input. Without a responder
-// the headless host answers IDOK at once, so a test never waits on a box.
+// a host that cannot ask the user (the headless one) answers IDOK at once
+// and the text goes to standard error, so a test never waits on a box.
 #pragma once
 
 #include <windows.h>

@@ -48,7 +48,10 @@ constexpr int kBoxMaxTextWidth = 600;
 
 // Controls (pixels).
 constexpr int kRadioSize = 13;
-constexpr int kComboArrowWidth = 17;
+constexpr float kRadioDotRatio = 0.46f;  // the checked dot's radius over the mark's
+constexpr int kComboArrowWidth = 17;    // the drop-down button at a combo box's right
+constexpr int kComboTextMargin = 4;     // clear pixels between a field's text and that button
+constexpr int kListTextMargin = 4;      // left and right of a dropped list's text
 constexpr int kListScrollBarWidth = 17;
 
 }  // namespace platform::win32::ui

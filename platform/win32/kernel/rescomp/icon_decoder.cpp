@@ -8,7 +8,17 @@
 #define STBI_ONLY_PNG
 #define STBI_NO_STDIO
 #define STBI_FAILURE_USERMSG
+// stb_image copies zero bytes from a null buffer for a PNG whose image data
+// chunk is empty (memcpy(NULL, src, 0)): harmless, but undefined by the
+// letter of the standard, and the sanitizers would stop on it. Exempt stb's
+// own functions from that one check; our code keeps it.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((no_sanitize("nonnull-attribute"))), apply_to = function)
+#endif
 #include <stb_image.h>
+#if defined(__clang__)
+#pragma clang attribute pop
+#endif
 
 namespace platform::win32::rescomp {
 namespace {

@@ -12,6 +12,7 @@
 #include <cctype>
 #include <iterator>
 
+#include "platform/win32/kernel/rescomp/checked_arithmetic.h"
 #include "platform/win32/kernel/rescomp/symbols.h"
 
 namespace platform::win32::rescomp {
@@ -182,9 +183,11 @@ std::int64_t Parser::AddExpression() {
   std::int64_t value = MulExpression();
   for (;;) {
     if (AcceptPunctuation('+')) {
-      value += MulExpression();
+      const SourcePosition at = tokens_.Position();
+      value = CheckedArithmetic(ArithmeticOp::Add, value, MulExpression(), at, "expression");
     } else if (AcceptPunctuation('-')) {
-      value -= MulExpression();
+      const SourcePosition at = tokens_.Position();
+      value = CheckedArithmetic(ArithmeticOp::Subtract, value, MulExpression(), at, "expression");
     } else {
       return value;
     }
@@ -195,12 +198,11 @@ std::int64_t Parser::MulExpression() {
   std::int64_t value = Unary();
   for (;;) {
     if (AcceptPunctuation('*')) {
-      value *= Unary();
+      const SourcePosition at = tokens_.Position();
+      value = CheckedArithmetic(ArithmeticOp::Multiply, value, Unary(), at, "expression");
     } else if (IsPunctuation(tokens_.Peek(), '/')) {
       const SourcePosition at = tokens_.Next().at;
-      const std::int64_t divisor = Unary();
-      if (divisor == 0) Fail(at, "division by zero");
-      value /= divisor;
+      value = CheckedArithmetic(ArithmeticOp::Divide, value, Unary(), at, "expression");
     } else {
       return value;
     }
@@ -209,7 +211,10 @@ std::int64_t Parser::MulExpression() {
 
 std::int64_t Parser::Unary() {
   const NestingGuard guard(nesting_, tokens_.Position());
-  if (AcceptPunctuation('-')) return -Unary();
+  if (AcceptPunctuation('-')) {
+    const SourcePosition at = tokens_.Position();
+    return CheckedNegate(Unary(), at, "expression");
+  }
   if (AcceptPunctuation('+')) return Unary();
   if (AcceptPunctuation('~')) return ~Unary();
   return Primary();

@@ -9,6 +9,7 @@
 
 #include <cctype>
 
+#include "platform/win32/kernel/rescomp/checked_arithmetic.h"
 #include "platform/win32/kernel/rescomp/host_files.h"
 #include "platform/win32/kernel/rescomp/symbols.h"
 
@@ -247,11 +248,10 @@ class ConditionEvaluator {
     if (op == ">") return a > b;
     if (op == "|") return a | b;
     if (op == "&") return a & b;
-    if (op == "+") return a + b;
-    if (op == "-") return a - b;
-    if (op == "*") return a * b;
-    if (b == 0) Fail(at_, "division by zero in #if");
-    return a / b;
+    if (op == "+") return CheckedArithmetic(ArithmeticOp::Add, a, b, at_, "#if");
+    if (op == "-") return CheckedArithmetic(ArithmeticOp::Subtract, a, b, at_, "#if");
+    if (op == "*") return CheckedArithmetic(ArithmeticOp::Multiply, a, b, at_, "#if");
+    return CheckedArithmetic(ArithmeticOp::Divide, a, b, at_, "#if");
   }
 
   std::int64_t Unary() {
@@ -266,7 +266,7 @@ class ConditionEvaluator {
     const Token& token = tokens_[index_++];
     if (IsPunctuation(token, '!')) return Unary() == 0 ? 1 : 0;
     if (IsPunctuation(token, '~')) return ~Unary();
-    if (IsPunctuation(token, '-')) return -Unary();
+    if (IsPunctuation(token, '-')) return CheckedNegate(Unary(), at_, "#if");
     if (IsPunctuation(token, '(')) {
       const std::int64_t value = Binary(0);
       if (!PunctuationAt(index_, ')')) Fail(token.at, "missing ')' in #if");
@@ -431,6 +431,7 @@ std::int64_t TokenStream::EvaluateCondition(const std::string& expression, const
     // Object-like macros in conditions, one level deep is all headers use.
     const auto macro = raw[i].kind == TokenKind::Identifier ? macros_.find(raw[i].text) : macros_.end();
     if (macro != macros_.end()) {
+      SpendExpansion(macro->second.size(), at);
       tokens.insert(tokens.end(), macro->second.begin(), macro->second.end());
     } else {
       tokens.push_back(raw[i]);
@@ -472,13 +473,20 @@ bool TokenStream::ReadRawToken(Token& token) {
 }
 
 void TokenStream::Fill() {
-  if (!pending_.empty()) return;
-  Token token;
-  if (!ReadRawToken(token)) {
-    pending_.push_back(end_);
-    return;
+  // A run of macros with empty bodies yields nothing: read on until a token
+  // comes out (a loop, so that any length of run is fine).
+  while (pending_.empty()) {
+    Token token;
+    if (!ReadRawToken(token)) {
+      pending_.push_back(end_);
+      return;
+    }
+    Expand(token);
   }
-  // Expands macros in place; the replacement keeps the position of the use.
+}
+
+// Expands macros in place; the replacement keeps the position of the use.
+void TokenStream::Expand(const Token& token) {
   std::vector<std::pair<Token, int>> work{{token, 0}};
   while (!work.empty()) {
     auto [current, depth] = work.back();
@@ -489,13 +497,20 @@ void TokenStream::Fill() {
       continue;
     }
     if (depth >= kMaxExpansionDepth) Fail(current.at, "macro '" + current.text + "' expands without end");
+    SpendExpansion(macro->second.size(), current.at);
     for (auto body = macro->second.rbegin(); body != macro->second.rend(); ++body) {
       Token replacement = *body;
       replacement.at = current.at;
       work.emplace_back(replacement, depth + 1);
     }
   }
-  if (pending_.empty()) Fill();  // a macro with an empty body
+}
+
+void TokenStream::SpendExpansion(std::size_t tokens, const SourcePosition& at) {
+  expandedTokens_ += tokens;
+  if (expandedTokens_ > kMaxExpandedTokens) {
+    Fail(at, "macro expansion exceeds " + std::to_string(kMaxExpandedTokens) + " tokens");
+  }
 }
 
 const Token& TokenStream::Peek() {

@@ -58,6 +58,14 @@ class TokenStream {
   std::int64_t EvaluateCondition(const std::string& expression, const SourcePosition& at);
   bool Active() const;
   void Fill();
+  void Expand(const Token& token);
+  // Counts tokens that macros produce; fails once the script's total passes
+  // the limit, so that macros doubling each other cannot exhaust memory.
+  void SpendExpansion(std::size_t tokens, const SourcePosition& at);
+
+  // Far above what any resource script needs (each use of a name costs the
+  // length of its body).
+  static constexpr std::size_t kMaxExpandedTokens = 1u << 20;
 
   const CompileOptions& options_;
   std::vector<std::string>& dependencies_;
@@ -66,6 +74,7 @@ class TokenStream {
   std::vector<Condition> conditions_;
   std::map<std::string, std::vector<Token>> macros_;
   std::deque<Token> pending_;  // expanded tokens waiting to be read
+  std::size_t expandedTokens_ = 0;
   Token end_;
 };
 

@@ -1,0 +1,54 @@
+# libFuzzer targets.
+#
+# A fuzzing build (the `fuzz` preset: clang, BUILD_FUZZERS=ON) instruments
+# every source for coverage and AddressSanitizer + UBSan, so that a fuzz
+# target may link the project's own libraries and still see their branches.
+# Other builds declare nothing: fuzz_add_target is then a no-op.
+#
+#   fuzz_add_target(<name>
+#                   SOURCES <file>...            the LLVMFuzzerTestOneInput and anything it compiles in
+#                   CORPUS <folder>              seed inputs, read only
+#                   [LIBRARIES <target>...]
+#                   [ARGS <libFuzzer flag>...])  e.g. -dict=<file>
+#
+# Each target becomes bin/<name>, joins the `fuzz_targets` build target and
+# gets a CTest test `fuzz.<name>` (label fuzz) that runs it for FUZZ_SECONDS
+# on its seeds; any crash, leak, timeout or sanitizer report fails the test.
+option(BUILD_FUZZERS "Build the libFuzzer targets under fuzz/ (clang only)" OFF)
+set(FUZZ_SECONDS 10 CACHE STRING "How long each fuzz test runs its target")
+
+if(BUILD_FUZZERS)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "BUILD_FUZZERS needs clang (use the fuzz preset)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+  add_custom_target(fuzz_targets)
+endif()
+
+function(fuzz_add_target name)
+  if(NOT BUILD_FUZZERS)
+    return()
+  endif()
+  cmake_parse_arguments(PARSE_ARGV 1 FUZZ "" "CORPUS" "SOURCES;LIBRARIES;ARGS")
+  if(NOT FUZZ_SOURCES OR NOT FUZZ_CORPUS)
+    message(FATAL_ERROR "fuzz_add_target(${name}) needs SOURCES and CORPUS")
+  endif()
+  get_filename_component(corpus "${FUZZ_CORPUS}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+  if(NOT IS_DIRECTORY "${corpus}")
+    message(FATAL_ERROR "fuzz_add_target(${name}): no corpus folder ${corpus}")
+  endif()
+
+  add_executable(${name} ${FUZZ_SOURCES})
+  target_link_libraries(${name} PRIVATE ${FUZZ_LIBRARIES} project_warnings)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  add_dependencies(fuzz_targets ${name})
+
+  # New inputs go to a fresh folder in the build tree, never into the seeds.
+  set(work "${PROJECT_BINARY_DIR}/fuzz_work/${name}")
+  add_test(NAME fuzz.${name}
+           COMMAND ${PROJECT_SOURCE_DIR}/fuzz/run-target "${work}" "${corpus}" ${FUZZ_SECONDS}
+                   $<TARGET_FILE:${name}> ${FUZZ_ARGS})
+  set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 300)
+endfunction()

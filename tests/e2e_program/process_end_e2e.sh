@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# How the real program ends when its display goes or a signal comes, each
+# case on an X server of its own that the case may kill.
+#
+#   process_end_e2e.sh SCENARIO PROGRAM OUTPUT_DIR
+#     display-lost         the X server ends under the running program: it ends within a
+#                          second, with status 1 and one line on standard error
+#     display-lost-dialog  the same while the settings dialog is open
+#     sigterm | sigint     the signal closes the program as the session would: status 0
+#     sigterm-dialog       SIGTERM while the dialog is open (the program cannot close
+#                          then): it still ends, by the grace deadline, with 128 + 15
+#     sigint-twice-dialog  a second signal ends it at once, with 128 + 2
+#     sigterm-box          SIGTERM while the fatal message box (no Direct3D) waits: it ends
+#                          within the grace period, closed (0) or ended (143)
+set -uo pipefail
+
+scenario="$1"
+program="$2"
+out="$3"
+mkdir -p "$out"
+errors="$out/end-$scenario.stderr"
+
+failures=0
+fail() { echo "FAIL [$scenario]: $*" >&2; failures=$((failures + 1)); }
+
+fdfile=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$fdfile" 2>/dev/null &
+xvfb_pid=$!
+program_pid=""
+cleanup() {
+  [ -n "$program_pid" ] && kill -9 "$program_pid" 2>/dev/null
+  kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -f "$fdfile"
+}
+trap cleanup EXIT
+for _ in $(seq 1 100); do [ -s "$fdfile" ] && break; sleep 0.05; done
+[ -s "$fdfile" ] || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$fdfile")"
+
+driver=gl
+[ "$scenario" = sigterm-box ] && driver=none
+(cd "$(dirname "$program")" && exec env PLATFORM_HOST=sdl SDL_VIDEODRIVER=x11 PLATFORM_D3D_DRIVER=$driver "$program") \
+  2>"$errors" &
+program_pid=$!
+
+window=""
+find_window() {  # title
+  for _ in $(seq 1 100); do
+    window=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1)
+    [ -n "$window" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Waits at most $1 tenths of a second for the end; sets status and tenths.
+status=""
+tenths=0
+wait_end() {
+  tenths=0
+  while [ "$tenths" -lt "$1" ]; do
+    if ! kill -0 "$program_pid" 2>/dev/null; then
+      wait "$program_pid"
+      status=$?
+      program_pid=""
+      return 0
+    fi
+    sleep 0.1
+    tenths=$((tenths + 1))
+  done
+  status=running
+  return 1
+}
+
+find_window main || { fail "no window titled \"main\""; exit 1; }
+sleep 0.5
+if [[ "$scenario" == *-dialog ]]; then
+  xdotool windowfocus --sync "$window" >/dev/null 2>&1
+  xdotool key F2
+  find_window "Direct3D Settings" || fail "F2 opened no dialog"
+  sleep 0.3
+fi
+
+case "$scenario" in
+  display-lost | display-lost-dialog)
+    : >"$errors.before"
+    kill "$xvfb_pid"
+    wait_end 10 || fail "still running a second after its X server ended"
+    [ "$status" = 1 ] || fail "exit status $status, expected 1"
+    lines=$(wc -l <"$errors")
+    [ "$lines" = 1 ] || fail "$lines lines on standard error, expected one: $(cat "$errors")"
+    grep -q "lost the connection to the X display" "$errors" || fail "no word of the lost display: $(cat "$errors")"
+    ;;
+  sigterm | sigint)
+    kill -"${scenario#sig}" "$program_pid"
+    wait_end 20 || fail "still running two seconds after SIG${scenario#sig}"
+    [ "$status" = 0 ] || fail "exit status $status, expected 0 (closed as usual)"
+    ;;
+  sigterm-dialog)
+    kill -TERM "$program_pid"
+    wait_end 40 || fail "still running four seconds after SIGTERM"
+    [ "$status" = 143 ] || fail "exit status $status, expected 143"
+    ;;
+  sigint-twice-dialog)
+    kill -INT "$program_pid"
+    sleep 0.2
+    kill -INT "$program_pid"
+    wait_end 5 || fail "still running half a second after the second SIGINT"
+    [ "$status" = 130 ] || fail "exit status $status, expected 130"
+    ;;
+  sigterm-box)
+    kill -TERM "$program_pid"
+    wait_end 40 || fail "still running four seconds after SIGTERM"
+    [ "$status" = 0 ] || [ "$status" = 143 ] || fail "exit status $status, expected 0 or 143"
+    ;;
+  *) fail "unknown scenario" ;;
+esac
+
+exit $((failures > 0))

@@ -100,7 +100,14 @@ void TranslateLog(const std::string& log, const std::string& fallbackFile, Messa
     found.push_back(std::move(m));
   }
   for (Message& m : found) {
-    if (column > 0 && m.at.line == columnLine && m.at.file == columnFile) m.at.column = column;
+    if (column > 0 && m.at.line == columnLine && m.at.file == columnFile) {
+      m.at.column = column;
+      // glslang stands after an unknown name; the message points at it.
+      const size_t quote = m.text.find('\'');
+      const size_t name = quote == std::string::npos ? 0 : m.text.find('\'', quote + 1) - quote - 1;
+      if (m.code == MessageCode::UndeclaredIdentifier && static_cast<int>(name) < column)
+        m.at.column = column - static_cast<int>(name);
+    }
     if (m.error) messages.Error(m.at, m.code, m.text);
     else messages.Warning(m.at, m.code, m.text);
   }

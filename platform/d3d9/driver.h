@@ -250,8 +250,10 @@ using DriverFactory = std::unique_ptr<Driver> (*)();
 std::unique_ptr<Driver> CreateNamedDriver();
 
 // Programmatic choice (tests): a name from the table, or empty to go back
-// to the environment.
+// to the environment. Kept apart from the table (driver_choice.cpp) so that
+// a driver can choose itself without depending on the table that names it.
 void SelectDriver(const std::string& name);
+std::string SelectedDriver();
 
 std::vector<std::string> DriverNames();
 

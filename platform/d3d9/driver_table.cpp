@@ -2,7 +2,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 
 #include "platform/d3d9/direct3d.h"
 #include "platform/d3d9/driver.h"
@@ -29,22 +28,10 @@ constexpr DriverEntry kDrivers[] = {
     {"none", CreateNoDriver},
 };
 
-std::mutex gChoiceMutex;
-std::string gChoice;
-
 }  // namespace
 
-void SelectDriver(const std::string& name) {
-  std::lock_guard<std::mutex> lock(gChoiceMutex);
-  gChoice = name;
-}
-
 std::unique_ptr<Driver> CreateNamedDriver() {
-  std::string wanted;
-  {
-    std::lock_guard<std::mutex> lock(gChoiceMutex);
-    wanted = gChoice;
-  }
+  std::string wanted = SelectedDriver();
   if (wanted.empty()) {
     const char* fromEnvironment = std::getenv("PLATFORM_D3D_DRIVER");
     wanted = fromEnvironment != nullptr && *fromEnvironment != '\0' ? fromEnvironment : kDrivers[0].name;

@@ -52,6 +52,9 @@ press() {  # keys...
   xdotool windowactivate --sync "$window" >/dev/null 2>&1 || xdotool windowfocus --sync "$window" >/dev/null 2>&1
   xdotool key --clearmodifiers "$@"
 }
+hidden() {  # window: minimised, by the window manager's state
+  xprop -id "$1" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_HIDDEN
+}
 # Waits for frames newer than the last step.
 frames_go_on() {  # what
   local before
@@ -82,19 +85,28 @@ session() {
   sleep 1
   press alt+Return
   wait_trace "device reset" $((resets + 2)) 20 || fail "Alt+Enter again reset no device"
+  # The pointer over the window, as a person's would be. (Without it, on a
+  # heavily loaded machine the program once drew nothing more until the next
+  # input event; the host's own tests follow moves without input.)
+  xdotool mousemove --window "$main_window" 40 40 >/dev/null 2>&1
   frames_go_on "the return from full screen"
 
-  # A resize, by the window system rather than a mouse drag.
+  # A resize, by the window system rather than a mouse drag: the back
+  # buffer follows with one reset.
+  resets=$(trace_count "device reset")
   xdotool windowsize --sync "$main_window" 640 480 >/dev/null 2>&1 || fail "the window could not be resized"
   sleep 1
   xdotool mousemove --window "$main_window" 50 50 >/dev/null 2>&1
+  wait_trace "device reset" $((resets + 1)) 10 || fail "the resize reset no device"
   frames_go_on "the resize"
 
-  # Minimise and restore.
+  # Minimise and restore, as the window manager sees them.
   xdotool windowminimize --sync "$main_window" >/dev/null 2>&1 || fail "the window could not be minimised"
   sleep 1
+  hidden "$main_window" || fail "the window manager does not show the window minimised"
   xdotool windowactivate --sync "$main_window" >/dev/null 2>&1 || fail "the window could not be restored"
   sleep 1
+  hidden "$main_window" && fail "the window stayed minimised"
   frames_go_on "the restore"
 
   press Escape

@@ -12,8 +12,9 @@
 #                      never the platform's sources
 #   platform fronts    the API and the platform's sources (platform_internal),
 #   and backends       privately: a front's internals never reach its users
-#   D3DX               the API and its own folder only (the public Direct3D 9
-#                      interfaces, nothing of the front behind them)
+#   D3DX               the API, its own folder and the shader container (the
+#                      bytecode format it hands CreateVertexShader, as the real
+#                      library does); nothing else of the front behind them
 #   tests, benchmarks  the whole repository (repository_internals): they look
 #   and fuzz targets   inside what they check
 #
@@ -38,7 +39,8 @@ endfunction()
 #
 # Lets <target> include files of the given repository folders (relative
 # paths such as `enumeration` or `platform/d3dx9`) as "<folder>/<file>",
-# and nothing else of the repository. PUBLIC: the target's users see the
+# and nothing else of the repository. A part may also name a single header,
+# which is then the only file of its folder the target sees. PUBLIC: the target's users see the
 # folders too (a library's headers); PRIVATE: only the target's sources do.
 function(layer_sees target scope)
   if(NOT scope MATCHES "^(PUBLIC|PRIVATE)$")
@@ -48,8 +50,8 @@ function(layer_sees target scope)
   file(REMOVE_RECURSE "${folder}")
   file(MAKE_DIRECTORY "${folder}")
   foreach(part ${ARGN})
-    if(NOT IS_DIRECTORY "${PROJECT_SOURCE_DIR}/${part}")
-      message(FATAL_ERROR "layer_sees(${target}): no folder ${part}")
+    if(NOT EXISTS "${PROJECT_SOURCE_DIR}/${part}")
+      message(FATAL_ERROR "layer_sees(${target}): no folder or file ${part}")
     endif()
     get_filename_component(parent "${folder}/${part}" DIRECTORY)
     file(MAKE_DIRECTORY "${parent}")

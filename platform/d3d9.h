@@ -169,6 +169,17 @@ struct IDirect3DDevice9 : public IUnknown {
   // Copies a render target (the back buffer included) into a system-memory
   // surface of the same size and format.
   virtual HRESULT WINAPI GetRenderTargetData(IDirect3DSurface9* pRenderTarget, IDirect3DSurface9* pDestSurface) = 0;
+  // System memory to the default pool: a rectangle of a surface, or every
+  // level of a texture.
+  virtual HRESULT WINAPI UpdateSurface(IDirect3DSurface9* pSourceSurface, const RECT* pSourceRect,
+                                       IDirect3DSurface9* pDestinationSurface, const POINT* pDestPoint) = 0;
+  virtual HRESULT WINAPI UpdateTexture(IDirect3DBaseTexture9* pSourceTexture,
+                                       IDirect3DBaseTexture9* pDestinationTexture) = 0;
+  // Default-pool copies with scaling, and fills of a rectangle.
+  virtual HRESULT WINAPI StretchRect(IDirect3DSurface9* pSourceSurface, const RECT* pSourceRect,
+                                     IDirect3DSurface9* pDestSurface, const RECT* pDestRect,
+                                     D3DTEXTUREFILTERTYPE Filter) = 0;
+  virtual HRESULT WINAPI ColorFill(IDirect3DSurface9* pSurface, const RECT* pRect, D3DCOLOR color) = 0;
   virtual HRESULT WINAPI SetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9* pRenderTarget) = 0;
   virtual HRESULT WINAPI GetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9** ppRenderTarget) = 0;
   virtual HRESULT WINAPI SetDepthStencilSurface(IDirect3DSurface9* pNewZStencil) = 0;

@@ -50,6 +50,12 @@ struct DisplayInfo {
   std::vector<DisplayMode> modes;  // every mode the display offers
 };
 
+// What a window is to the desktop's window manager. A modal dialog gets a
+// title bar with a close button and a system menu only (no minimise, no
+// maximise), stays above its owner and takes the focus from it; a popup (a
+// menu, a drop-down list) is not managed at all and never takes the focus.
+enum class WindowKind { Normal, ModalDialog, Popup };
+
 struct WindowDesc {
   std::string title;
   Rect bounds;               // content area, screen coordinates
@@ -57,6 +63,7 @@ struct WindowDesc {
   bool decorated = true;     // false: no title bar and frame (popup / full screen)
   bool resizable = true;
   WindowId owner = kNoWindow;  // dialogs and message boxes: stays above its owner
+  WindowKind kind = WindowKind::Normal;
 };
 
 // A view of a window's content pixels (menu strip + client area), kept by

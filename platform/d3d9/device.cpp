@@ -70,6 +70,7 @@ void Device::Destroy() {
   renderTarget_ = {};
   depthTarget_ = {};
   state_ = DeviceState{};
+  fvfDeclarations_.clear();
   driver_.reset();
   direct3d_->Release();
 }

@@ -7,10 +7,12 @@
 //   device_setters.cpp   Set*/Get* of every state, recording into state blocks
 //   device_create.cpp    resource creation
 //   device_draw.cpp      scenes, Clear, draws, render targets
+//   device_copy.cpp      UpdateSurface, UpdateTexture, StretchRect, ColorFill
 #pragma once
 
 #include <d3d9.h>
 
+#include <map>
 #include <memory>
 
 #include "platform/d3d9/device_state.h"
@@ -86,6 +88,14 @@ class Device final : public IDirect3DDevice9 {
                                         UINT primitiveCount, const void* indices, D3DFORMAT indexFormat,
                                         const void* vertices, UINT stride) override;
   HRESULT WINAPI GetRenderTargetData(IDirect3DSurface9* target, IDirect3DSurface9* dest) override;
+
+  // --- Copies between pools and fills (device_copy.cpp)
+  HRESULT WINAPI UpdateSurface(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* dest,
+                               const POINT* destPoint) override;
+  HRESULT WINAPI UpdateTexture(IDirect3DBaseTexture9* source, IDirect3DBaseTexture9* dest) override;
+  HRESULT WINAPI StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* dest,
+                             const RECT* destRect, D3DTEXTUREFILTERTYPE filter) override;
+  HRESULT WINAPI ColorFill(IDirect3DSurface9* surface, const RECT* rect, D3DCOLOR color) override;
   HRESULT WINAPI SetRenderTarget(DWORD index, IDirect3DSurface9* target) override;
   HRESULT WINAPI GetRenderTarget(DWORD index, IDirect3DSurface9** target) override;
   HRESULT WINAPI SetDepthStencilSurface(IDirect3DSurface9* surface) override;
@@ -147,6 +157,12 @@ class Device final : public IDirect3DDevice9 {
   bool Recording() const { return recording_ != nullptr; }
   HRESULT ValidateDraw(UINT primitiveCount) const;
   HRESULT SetShaderConstants(ShaderStage stage, UINT start, const float* values, UINT count);
+  // The device's declaration for `fvf` (made on first use); null for an
+  // FVF that spells no layout or when the driver refuses it.
+  VertexDeclaration* DeclarationForFvf(DWORD fvf);
+  // The streams the bound declaration reads hold buffers large enough for
+  // vertices [first, first + count).
+  bool StreamsCover(UINT first, UINT count) const;
   HRESULT GetShaderConstants(ShaderStage stage, UINT start, float* values, UINT count);
 
   Direct3D* direct3d_;
@@ -163,6 +179,7 @@ class Device final : public IDirect3DDevice9 {
   Binding<Surface> renderTarget_;
   Binding<Surface> depthTarget_;
 
+  std::map<DWORD, std::unique_ptr<VertexDeclaration>> fvfDeclarations_;
   DeviceState state_;
   std::unique_ptr<StateBlock> recording_;
   bool inScene_ = false;

@@ -1,4 +1,6 @@
 // Resource creation: textures, surfaces, buffers, declarations, shaders.
+#include <new>
+
 #include "platform/d3d9/device.h"
 #include "platform/d3d9/misuse.h"
 #include "platform/d3d9/shader_container.h"
@@ -19,6 +21,26 @@ UINT FullMipChain(UINT width, UINT height) {
     ++levels;
   }
   return levels;
+}
+
+// Makes the front's object for a driver object already made; when memory
+// runs out the driver object goes again and E_OUTOFMEMORY comes back.
+template <typename Make>
+HRESULT MakeFrontObject(DeviceDriver* driver, ResourceId driverId, Make make) {
+  try {
+    make();
+    return D3D_OK;
+  } catch (const std::bad_alloc&) {
+    if (driverId != kNoResource) driver->DestroyResource(driverId);
+    return E_OUTOFMEMORY;
+  }
+}
+
+// Sizes are checked in 64 bits before anything is allocated: a width near
+// 2^32 must be refused, not wrap into a small allocation.
+HRESULT CheckSize(const FormatInfo& info, UINT width, UINT height, UINT levels) {
+  unsigned long long bytes = 0;
+  return ResourceBytes(info, width, height, levels, &bytes) ? D3D_OK : E_OUTOFMEMORY;
 }
 
 }  // namespace
@@ -42,6 +64,7 @@ HRESULT WINAPI Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD
   if (usage & D3DUSAGE_AUTOGENMIPMAP) levels = 1;
   if (levels == 0) levels = chain;
   if (levels > chain) return D3DERR_INVALIDCALL;
+  if (HRESULT size = CheckSize(*info, width, height, levels); FAILED(size)) return size;
 
   ResourceInfo resource;
   resource.type = D3DRTYPE_TEXTURE;
@@ -53,8 +76,8 @@ HRESULT WINAPI Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD
     const HRESULT result = driver_->CreateTexture(desc, &resource.driverId);
     if (FAILED(result)) return result;
   }
-  *texture = new Texture(this, resource, *info, width, height, levels);
-  return D3D_OK;
+  return MakeFrontObject(driver_.get(), resource.driverId,
+                         [&] { *texture = new Texture(this, resource, *info, width, height, levels); });
 }
 
 HRESULT WINAPI Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
@@ -64,6 +87,7 @@ HRESULT WINAPI Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D
   *buffer = nullptr;
   if (shared != nullptr || length == 0 || !KnownPool(pool) || pool == D3DPOOL_SCRATCH) return D3DERR_INVALIDCALL;
   if ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED) return D3DERR_INVALIDCALL;
+  if (length > kMaxResourceBytes) return E_OUTOFMEMORY;
   ResourceInfo resource;
   resource.type = D3DRTYPE_VERTEXBUFFER;
   resource.pool = pool;
@@ -74,8 +98,8 @@ HRESULT WINAPI Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D
     const HRESULT result = driver_->CreateBuffer(desc, &resource.driverId);
     if (FAILED(result)) return result;
   }
-  *buffer = new VertexBuffer(this, resource, length, fvf);
-  return D3D_OK;
+  return MakeFrontObject(driver_.get(), resource.driverId,
+                         [&] { *buffer = new VertexBuffer(this, resource, length, fvf); });
 }
 
 HRESULT WINAPI Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
@@ -87,6 +111,7 @@ HRESULT WINAPI Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT for
       (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32))
     return D3DERR_INVALIDCALL;
   if ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED) return D3DERR_INVALIDCALL;
+  if (length > kMaxResourceBytes) return E_OUTOFMEMORY;
   ResourceInfo resource;
   resource.type = D3DRTYPE_INDEXBUFFER;
   resource.pool = pool;
@@ -97,8 +122,8 @@ HRESULT WINAPI Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT for
     const HRESULT result = driver_->CreateBuffer(desc, &resource.driverId);
     if (FAILED(result)) return result;
   }
-  *buffer = new IndexBuffer(this, resource, length, 0);
-  return D3D_OK;
+  return MakeFrontObject(driver_.get(), resource.driverId,
+                         [&] { *buffer = new IndexBuffer(this, resource, length, 0); });
 }
 
 HRESULT WINAPI Device::CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
@@ -110,6 +135,9 @@ HRESULT WINAPI Device::CreateRenderTarget(UINT width, UINT height, D3DFORMAT for
   if (shared != nullptr || info == nullptr || info->kind != FormatKind::Color || width == 0 || height == 0 ||
       multiSample > D3DMULTISAMPLE_16_SAMPLES)
     return D3DERR_INVALIDCALL;
+  if (caps_.MaxTextureWidth > 0 && (width > caps_.MaxTextureWidth || height > caps_.MaxTextureHeight))
+    return D3DERR_INVALIDCALL;
+  if (HRESULT size = CheckSize(*info, width, height, 1); FAILED(size)) return size;
   ResourceInfo resource;
   resource.pool = D3DPOOL_DEFAULT;
   resource.usage = D3DUSAGE_RENDERTARGET;
@@ -117,8 +145,9 @@ HRESULT WINAPI Device::CreateRenderTarget(UINT width, UINT height, D3DFORMAT for
   const SurfaceDesc desc{width, height, D3DUSAGE_RENDERTARGET, format, multiSample};
   const HRESULT result = driver_->CreateSurface(desc, &resource.driverId);
   if (FAILED(result)) return result;
-  *surface = new Surface(this, Surface::Owner::Program, resource, *info, width, height, multiSample);
-  return D3D_OK;
+  return MakeFrontObject(driver_.get(), resource.driverId, [&] {
+    *surface = new Surface(this, Surface::Owner::Program, resource, *info, width, height, multiSample);
+  });
 }
 
 HRESULT WINAPI Device::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format,
@@ -131,6 +160,9 @@ HRESULT WINAPI Device::CreateDepthStencilSurface(UINT width, UINT height, D3DFOR
   if (shared != nullptr || info == nullptr || info->kind != FormatKind::Depth || width == 0 || height == 0 ||
       multiSample > D3DMULTISAMPLE_16_SAMPLES)
     return D3DERR_INVALIDCALL;
+  if (caps_.MaxTextureWidth > 0 && (width > caps_.MaxTextureWidth || height > caps_.MaxTextureHeight))
+    return D3DERR_INVALIDCALL;
+  if (HRESULT size = CheckSize(*info, width, height, 1); FAILED(size)) return size;
   ResourceInfo resource;
   resource.pool = D3DPOOL_DEFAULT;
   resource.usage = D3DUSAGE_DEPTHSTENCIL;
@@ -138,8 +170,9 @@ HRESULT WINAPI Device::CreateDepthStencilSurface(UINT width, UINT height, D3DFOR
   const SurfaceDesc desc{width, height, D3DUSAGE_DEPTHSTENCIL, format, multiSample};
   const HRESULT result = driver_->CreateSurface(desc, &resource.driverId);
   if (FAILED(result)) return result;
-  *surface = new Surface(this, Surface::Owner::Program, resource, *info, width, height, multiSample);
-  return D3D_OK;
+  return MakeFrontObject(driver_.get(), resource.driverId, [&] {
+    *surface = new Surface(this, Surface::Owner::Program, resource, *info, width, height, multiSample);
+  });
 }
 
 // Plain surfaces are memory only: the front keeps their bytes, and nothing
@@ -153,11 +186,17 @@ HRESULT WINAPI Device::CreateOffscreenPlainSurface(UINT width, UINT height, D3DF
   if (shared != nullptr || info == nullptr || info->kind == FormatKind::Index || width == 0 || height == 0 ||
       !KnownPool(pool) || pool == D3DPOOL_MANAGED)
     return D3DERR_INVALIDCALL;
+  // Scratch surfaces have no caps limit: only the memory limit holds.
+  if (pool != D3DPOOL_SCRATCH && caps_.MaxTextureWidth > 0 &&
+      (width > caps_.MaxTextureWidth || height > caps_.MaxTextureHeight))
+    return D3DERR_INVALIDCALL;
+  if (HRESULT size = CheckSize(*info, width, height, 1); FAILED(size)) return size;
   ResourceInfo resource;
   resource.pool = pool;
   resource.format = format;
-  *surface = new Surface(this, Surface::Owner::Program, resource, *info, width, height, D3DMULTISAMPLE_NONE);
-  return D3D_OK;
+  return MakeFrontObject(driver_.get(), kNoResource, [&] {
+    *surface = new Surface(this, Surface::Owner::Program, resource, *info, width, height, D3DMULTISAMPLE_NONE);
+  });
 }
 
 HRESULT WINAPI Device::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,

@@ -3,25 +3,9 @@
 
 #include "platform/d3d9/device.h"
 #include "platform/d3d9/misuse.h"
+#include "platform/d3d9/vertex_format.h"
 
 namespace platform::d3d9 {
-namespace {
-
-// Vertices consumed by `count` primitives; 0 for an unknown type.
-UINT VertexCountFor(D3DPRIMITIVETYPE type, UINT count) {
-  switch (type) {
-    case D3DPT_POINTLIST: return count;
-    case D3DPT_LINELIST: return count * 2;
-    case D3DPT_LINESTRIP: return count + 1;
-    case D3DPT_TRIANGLELIST: return count * 3;
-    case D3DPT_TRIANGLESTRIP:
-    case D3DPT_TRIANGLEFAN: return count + 2;
-    default: return 0;
-  }
-}
-
-}  // namespace
-
 HRESULT WINAPI Device::BeginScene() {
   REQUIRE_LIVE_DEVICE();
   if (inScene_) return D3DERR_INVALIDCALL;
@@ -54,19 +38,31 @@ HRESULT WINAPI Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3D
 HRESULT Device::ValidateDraw(UINT primitiveCount) const {
   if (!inScene_ || primitiveCount == 0) return D3DERR_INVALIDCALL;
   if (caps_.MaxPrimitiveCount > 0 && primitiveCount > caps_.MaxPrimitiveCount) return D3DERR_INVALIDCALL;
-  if (state_.fvf == 0 && !state_.declaration) return D3DERR_INVALIDCALL;  // no vertex layout
+  if (!state_.declaration) return D3DERR_INVALIDCALL;  // no vertex layout
   return D3D_OK;
+}
+
+// Each stream the declaration reads must be bound, and hold the vertices
+// the draw reads from it (the last one up to its last element's end).
+bool Device::StreamsCover(UINT first, UINT count) const {
+  const std::vector<D3DVERTEXELEMENT9>& elements = state_.declaration.get()->Elements();
+  for (const D3DVERTEXELEMENT9& element : elements) {
+    if (element.Stream == 0xFF) break;
+    const StreamBinding& stream = state_.streams[element.Stream];
+    if (!stream.buffer) return false;
+    const unsigned long long end = static_cast<unsigned long long>(stream.offset) +
+                                   (static_cast<unsigned long long>(first) + count - 1) * stream.stride +
+                                   element.Offset + DeclTypeSize(element.Type);
+    if (end > stream.buffer.get()->Size()) return false;
+  }
+  return true;
 }
 
 HRESULT WINAPI Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) {
   REQUIRE_LIVE_DEVICE();
-  const UINT vertices = VertexCountFor(type, primitiveCount);
-  if (vertices == 0 || FAILED(ValidateDraw(primitiveCount))) return D3DERR_INVALIDCALL;
-  const StreamBinding& stream = state_.streams[0];
-  if (!stream.buffer || stream.stride == 0) return D3DERR_INVALIDCALL;
-  const unsigned long long end =
-      stream.offset + (static_cast<unsigned long long>(startVertex) + vertices) * stream.stride;
-  if (end > stream.buffer.get()->Size()) return D3DERR_INVALIDCALL;
+  const UINT vertices = VerticesForPrimitives(type, primitiveCount);
+  if (vertices == 0 || FAILED(ValidateDraw(primitiveCount)) || !StreamsCover(startVertex, vertices))
+    return D3DERR_INVALIDCALL;
   if (TestCooperativeLevel() != D3D_OK) return D3D_OK;
   DrawCall call;
   call.primitiveType = type;
@@ -79,12 +75,16 @@ HRESULT WINAPI Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UI
 HRESULT WINAPI Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex, UINT numVertices,
                                             UINT startIndex, UINT primitiveCount) {
   REQUIRE_LIVE_DEVICE();
-  const UINT indices = VertexCountFor(type, primitiveCount);
+  const UINT indices = VerticesForPrimitives(type, primitiveCount);
   if (indices == 0 || numVertices == 0 || FAILED(ValidateDraw(primitiveCount))) return D3DERR_INVALIDCALL;
   const IndexBuffer* indexBuffer = state_.indices.get();
-  if (indexBuffer == nullptr || !state_.streams[0].buffer) return D3DERR_INVALIDCALL;
+  if (indexBuffer == nullptr) return D3DERR_INVALIDCALL;
   const UINT indexSize = indexBuffer->Info().format == D3DFMT_INDEX32 ? 4 : 2;
   if ((static_cast<unsigned long long>(startIndex) + indices) * indexSize > indexBuffer->Size())
+    return D3DERR_INVALIDCALL;
+  // The vertices the indices may name: [base + min, base + min + count).
+  const long long firstVertex = static_cast<long long>(baseVertex) + minIndex;
+  if (firstVertex < 0 || firstVertex > 0xFFFFFFFFll || !StreamsCover(static_cast<UINT>(firstVertex), numVertices))
     return D3DERR_INVALIDCALL;
   if (TestCooperativeLevel() != D3D_OK) return D3D_OK;
   DrawCall call;
@@ -99,10 +99,11 @@ HRESULT WINAPI Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVerte
   return driver_->Draw(call);
 }
 
+// User-pointer draws read one stream from the program's memory.
 HRESULT WINAPI Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices,
                                        UINT stride) {
   REQUIRE_LIVE_DEVICE();
-  const UINT count = VertexCountFor(type, primitiveCount);
+  const UINT count = VerticesForPrimitives(type, primitiveCount);
   if (count == 0 || vertices == nullptr || stride == 0 || FAILED(ValidateDraw(primitiveCount)))
     return D3DERR_INVALIDCALL;
   HRESULT result = D3D_OK;
@@ -113,6 +114,7 @@ HRESULT WINAPI Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCoun
     call.vertexCount = count;
     call.userVertices = vertices;
     call.userStride = stride;
+    call.userVertexBytes = count * static_cast<unsigned long long>(stride);
     result = driver_->Draw(call);
   }
   // Direct3D 9 leaves stream 0 unbound after a user-pointer draw.
@@ -124,7 +126,7 @@ HRESULT WINAPI Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minInd
                                               UINT primitiveCount, const void* indices, D3DFORMAT indexFormat,
                                               const void* vertices, UINT stride) {
   REQUIRE_LIVE_DEVICE();
-  const UINT count = VertexCountFor(type, primitiveCount);
+  const UINT count = VerticesForPrimitives(type, primitiveCount);
   if (count == 0 || numVertices == 0 || indices == nullptr || vertices == nullptr || stride == 0 ||
       (indexFormat != D3DFMT_INDEX16 && indexFormat != D3DFMT_INDEX32) || FAILED(ValidateDraw(primitiveCount)))
     return D3DERR_INVALIDCALL;
@@ -139,6 +141,7 @@ HRESULT WINAPI Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minInd
     call.vertexCount = count;
     call.userVertices = vertices;
     call.userStride = stride;
+    call.userVertexBytes = (static_cast<unsigned long long>(minIndex) + numVertices) * stride;
     call.userIndices = indices;
     call.userIndexFormat = indexFormat;
     result = driver_->Draw(call);

@@ -14,6 +14,7 @@
 
 #include "platform/d3d9/device.h"
 #include "platform/d3d9/misuse.h"
+#include "platform/d3d9/vertex_format.h"
 
 namespace platform::d3d9 {
 namespace {
@@ -199,19 +200,38 @@ HRESULT WINAPI Device::GetIndices(IDirect3DIndexBuffer9** buffer) {
   return D3D_OK;
 }
 
-// An FVF and a declaration replace each other: one entry of the state.
+// An FVF and a declaration replace each other: one entry of the state. An
+// FVF is bound as the device's own declaration for it, so the driver sees
+// declarations only; GetVertexDeclaration then hands out that declaration,
+// and GetFVF of a declaration that an FVF spells gives the FVF, as on
+// Direct3D 9.
+VertexDeclaration* Device::DeclarationForFvf(DWORD fvf) {
+  auto found = fvfDeclarations_.find(fvf);
+  if (found != fvfDeclarations_.end()) return found->second.get();
+  std::vector<D3DVERTEXELEMENT9> elements;
+  if (!DeclarationFromFvf(fvf, &elements)) return nullptr;
+  ResourceId id = kNoResource;
+  if (FAILED(driver_->CreateVertexDeclaration(elements, &id))) return nullptr;
+  auto made = std::make_unique<VertexDeclaration>(this, std::move(elements), id, VertexDeclaration::Owner::Device);
+  VertexDeclaration* result = made.get();
+  fvfDeclarations_.emplace(fvf, std::move(made));
+  return result;
+}
+
 HRESULT WINAPI Device::SetFVF(DWORD fvf) {
   REQUIRE_LIVE_DEVICE();
+  VertexDeclaration* declaration = nullptr;
+  if (fvf != 0 && (declaration = DeclarationForFvf(fvf)) == nullptr) return D3DERR_INVALIDCALL;
   if (Recording()) {
     recording_->values.fvf = fvf;
-    recording_->values.declaration = {};
+    recording_->values.declaration = Binding<VertexDeclaration>(declaration);
     recording_->mask.vertexInput = true;
     return D3D_OK;
   }
-  if (state_.fvf == fvf && !state_.declaration) return D3D_OK;
+  if (state_.fvf == fvf && state_.declaration.get() == declaration) return D3D_OK;
   state_.fvf = fvf;
-  state_.declaration = {};
-  driver_->SetFVF(fvf);
+  state_.declaration = Binding<VertexDeclaration>(declaration);
+  driver_->SetVertexDeclaration(declaration != nullptr ? declaration->DriverId() : kNoResource);
   return D3D_OK;
 }
 
@@ -227,15 +247,16 @@ HRESULT WINAPI Device::SetVertexDeclaration(IDirect3DVertexDeclaration9* declara
   VertexDeclaration* own = nullptr;
   if (declaration != nullptr && (own = OwnObject<VertexDeclaration>(this, declaration)) == nullptr)
     return D3DERR_INVALIDCALL;
+  const DWORD fvf = own != nullptr ? own->Fvf() : 0;
   if (Recording()) {
     recording_->values.declaration = Binding<VertexDeclaration>(own);
-    recording_->values.fvf = 0;
+    recording_->values.fvf = fvf;
     recording_->mask.vertexInput = true;
     return D3D_OK;
   }
-  if (state_.declaration.get() == own && state_.fvf == 0) return D3D_OK;
+  if (state_.declaration.get() == own) return D3D_OK;
   state_.declaration = Binding<VertexDeclaration>(own);
-  state_.fvf = 0;
+  state_.fvf = fvf;
   driver_->SetVertexDeclaration(own != nullptr ? own->DriverId() : kNoResource);
   return D3D_OK;
 }
@@ -544,12 +565,7 @@ void Device::ApplyBlock(const StateBlock& block) {
       SetStreamSource(stream, binding.buffer.get(), binding.offset, binding.stride);
     }
   if (mask.indices) SetIndices(values.indices.get());
-  if (mask.vertexInput) {
-    if (values.declaration)
-      SetVertexDeclaration(values.declaration.get());
-    else
-      SetFVF(values.fvf);
-  }
+  if (mask.vertexInput) SetVertexDeclaration(values.declaration.get());
   if (mask.vertexShader) SetVertexShader(values.vertexShader.get());
   if (mask.pixelShader) SetPixelShader(values.pixelShader.get());
   // Constant registers go in runs of consecutive recorded registers.

@@ -98,7 +98,7 @@ enum class ShaderStage { Vertex, Pixel };
 struct DrawCall {
   D3DPRIMITIVETYPE primitiveType = D3DPT_TRIANGLELIST;
   UINT primitiveCount = 0;
-  UINT vertexCount = 0;  // vertices the primitives consume (non-indexed)
+  UINT vertexCount = 0;  // vertices (indexed: indices) the primitives consume: VerticesForPrimitives
   UINT startVertex = 0;
   bool indexed = false;
   INT baseVertexIndex = 0;
@@ -107,6 +107,7 @@ struct DrawCall {
   UINT startIndex = 0;
   const void* userVertices = nullptr;  // DrawPrimitiveUP / DrawIndexedPrimitiveUP
   UINT userStride = 0;
+  unsigned long long userVertexBytes = 0;  // bytes readable at userVertices
   const void* userIndices = nullptr;
   D3DFORMAT userIndexFormat = D3DFMT_UNKNOWN;
 };
@@ -118,6 +119,12 @@ struct CursorImage {
   UINT hotX = 0;
   UINT hotY = 0;
   std::vector<std::uint32_t> pixels;
+};
+
+// One surface as the driver names it: a surface, or a level of a texture.
+struct SurfaceRef {
+  ResourceId id = kNoResource;
+  UINT level = 0;
 };
 
 class DeviceDriver {
@@ -147,13 +154,22 @@ class DeviceDriver {
   virtual HRESULT CreateShader(ShaderStage stage, const std::vector<DWORD>& words, ResourceId* id) = 0;
   virtual void DestroyResource(ResourceId id) = 0;
 
-  // Uploads one texture level, or a sub-rectangle of it.
+  // Uploads one texture level (or render-target surface, level 0), or a
+  // sub-rectangle of it.
   virtual void UpdateTextureLevel(ResourceId texture, UINT level, const RECT& area, const void* data,
                                   UINT pitch) = 0;
-  virtual void UpdateBuffer(ResourceId buffer, UINT offset, UINT size, const void* data) = 0;
+  // `lockFlags`: the lock's D3DLOCK_DISCARD (nothing drawn before may see
+  // the new bytes, the rest of the buffer is undefined) and
+  // D3DLOCK_NOOVERWRITE (the range is not in use by earlier draws).
+  virtual void UpdateBuffer(ResourceId buffer, UINT offset, UINT size, const void* data, DWORD lockFlags) = 0;
   // Reads back a render target (back buffer, target surface or target
   // texture level) into `data`, `pitch` bytes per row. False if it cannot.
   virtual bool ReadRenderTarget(ResourceId target, UINT level, void* data, UINT pitch) = 0;
+  // Copies between two colour surfaces with scaling (rectangles checked by
+  // the front; `filter` POINT or LINEAR), and fills a rectangle.
+  virtual HRESULT StretchRect(SurfaceRef source, const RECT& sourceRect, SurfaceRef dest, const RECT& destRect,
+                              D3DTEXTUREFILTERTYPE filter) = 0;
+  virtual HRESULT ColorFill(SurfaceRef target, const RECT& rect, D3DCOLOR color) = 0;
 
   // --- State changes --------------------------------------------------------
   virtual void SetRenderState(D3DRENDERSTATETYPE state, DWORD value) = 0;
@@ -163,8 +179,8 @@ class DeviceDriver {
   virtual void SetTexture(DWORD sampler, ResourceId texture) = 0;
   virtual void SetStreamSource(UINT stream, ResourceId buffer, UINT offset, UINT stride) = 0;
   virtual void SetIndices(ResourceId buffer) = 0;
-  // Either an FVF (declaration none) or a declaration (FVF 0) is in force.
-  virtual void SetFVF(DWORD fvf) = 0;
+  // The vertex layout. The front turns an FVF into a declaration of its
+  // own, so a driver only ever binds declarations.
   virtual void SetVertexDeclaration(ResourceId declaration) = 0;
   virtual void SetShader(ShaderStage stage, ResourceId shader) = 0;
   // Writes `count` float4 registers from `start`.

@@ -67,13 +67,46 @@ const FormatInfo* FindFormat(D3DFORMAT format) {
   return nullptr;
 }
 
-UINT RowPitch(const FormatInfo& info, UINT width) {
-  if (info.kind == FormatKind::Compressed) return ((width + 3) / 4) * info.bitsPerTexel * 16 / 8;
-  return (width * info.bitsPerTexel + 7) / 8;
+unsigned long long RowPitch(const FormatInfo& info, UINT width) {
+  const unsigned long long w = width;
+  if (info.kind == FormatKind::Compressed) return ((w + 3) / 4) * info.bitsPerTexel * 16 / 8;
+  return (w * info.bitsPerTexel + 7) / 8;
+}
+
+bool ResourceBytes(const FormatInfo& info, UINT width, UINT height, UINT levels, unsigned long long* bytes) {
+  unsigned long long total = 0;
+  for (UINT level = 0; level < levels; ++level) {
+    const unsigned long long pitch = RowPitch(info, width);
+    if (pitch > kMaxPitch) return false;
+    total += pitch * RowCount(info, height);
+    if (total > kMaxResourceBytes) return false;
+    width = width > 1 ? width / 2 : 1;
+    height = height > 1 ? height / 2 : 1;
+  }
+  *bytes = total;
+  return true;
 }
 
 UINT RowCount(const FormatInfo& info, UINT height) {
-  return info.kind == FormatKind::Compressed ? (height + 3) / 4 : height;
+  return info.kind == FormatKind::Compressed ? static_cast<UINT>((static_cast<unsigned long long>(height) + 3) / 4)
+                                             : height;
+}
+
+bool EncodeColor(D3DFORMAT format, D3DCOLOR color, BYTE* bytes, UINT* size) {
+  const DWORD a = color >> 24, r = (color >> 16) & 0xFF, g = (color >> 8) & 0xFF, b = color & 0xFF;
+  DWORD value = 0;
+  switch (format) {
+    case D3DFMT_A8R8G8B8: case D3DFMT_X8R8G8B8: value = color; *size = 4; break;
+    case D3DFMT_A8B8G8R8: case D3DFMT_X8B8G8R8: value = (a << 24) | (b << 16) | (g << 8) | r; *size = 4; break;
+    case D3DFMT_R5G6B5: value = ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3); *size = 2; break;
+    case D3DFMT_X1R5G5B5:
+    case D3DFMT_A1R5G5B5: value = ((a >> 7) << 15) | ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3); *size = 2; break;
+    case D3DFMT_A4R4G4B4: value = ((a >> 4) << 12) | ((r >> 4) << 8) | ((g >> 4) << 4) | (b >> 4); *size = 2; break;
+    case D3DFMT_A8: value = a; *size = 1; break;
+    default: return false;
+  }
+  for (UINT i = 0; i < *size; ++i) bytes[i] = static_cast<BYTE>(value >> (8 * i));
+  return true;
 }
 
 D3DFORMAT DisplayFormatFor(D3DFORMAT backBufferFormat) {

@@ -68,7 +68,8 @@ void PixelStore::Allocate(const FormatInfo& info, UINT w, UINT h) {
   format = &info;
   width = w;
   height = h;
-  pitch = RowPitch(info, w);
+  // The device checked the size with ResourceBytes before making the object.
+  pitch = static_cast<UINT>(RowPitch(info, w));
   bytes.assign(static_cast<size_t>(pitch) * RowCount(info, h), 0);
 }
 
@@ -81,7 +82,7 @@ HRESULT PixelStore::Lock(D3DLOCKED_RECT* out, const RECT* area, DWORD flags) {
   const bool compressed = format->kind == FormatKind::Compressed;
   if (compressed && ((rect.left % 4) != 0 || (rect.top % 4) != 0)) return D3DERR_INVALIDCALL;
   const UINT row = compressed ? static_cast<UINT>(rect.top) / 4 : static_cast<UINT>(rect.top);
-  const UINT columnBytes = RowPitch(*format, static_cast<UINT>(rect.left));
+  const size_t columnBytes = static_cast<size_t>(RowPitch(*format, static_cast<UINT>(rect.left)));
   out->Pitch = static_cast<INT>(pitch);
   out->pBits = bytes.data() + static_cast<size_t>(row) * pitch + columnBytes;
   locked = true;
@@ -290,7 +291,7 @@ HRESULT WINAPI Texture::UnlockRect(UINT level) {
     const bool compressed = pixels.format->kind == FormatKind::Compressed;
     const UINT row = compressed ? static_cast<UINT>(area.top) / 4 : static_cast<UINT>(area.top);
     const BYTE* first = pixels.bytes.data() + static_cast<size_t>(row) * pixels.pitch +
-                        RowPitch(*pixels.format, static_cast<UINT>(area.left));
+                        static_cast<size_t>(RowPitch(*pixels.format, static_cast<UINT>(area.left)));
     driver->UpdateTextureLevel(info_.driverId, level, area, first, pixels.pitch);
   }
   return D3D_OK;
@@ -343,6 +344,7 @@ HRESULT WINAPI Buffer<Interface, Desc>::Lock(UINT offset, UINT size, void** data
     dirtyBegin_ = offset;
     dirtyEnd_ = offset + size;
     dirtyWritten_ = false;
+    lockFlags_ = flags & (D3DLOCK_DISCARD | D3DLOCK_NOOVERWRITE);
   } else {
     if (offset < dirtyBegin_) dirtyBegin_ = offset;
     if (offset + size > dirtyEnd_) dirtyEnd_ = offset + size;
@@ -359,7 +361,8 @@ HRESULT WINAPI Buffer<Interface, Desc>::Unlock() {
   if (--lockDepth_ > 0) return D3D_OK;
   DeviceDriver* driver = this->OwnerDevice()->Driver();
   if (dirtyWritten_ && info_.driverId != kNoResource && driver && dirtyEnd_ > dirtyBegin_)
-    driver->UpdateBuffer(info_.driverId, dirtyBegin_, dirtyEnd_ - dirtyBegin_, bytes_.data() + dirtyBegin_);
+    driver->UpdateBuffer(info_.driverId, dirtyBegin_, dirtyEnd_ - dirtyBegin_, bytes_.data() + dirtyBegin_,
+                         lockFlags_);
   return D3D_OK;
 }
 

@@ -187,6 +187,9 @@ class Buffer final : public ChildObject<Interface> {
   UINT dirtyBegin_ = 0;
   UINT dirtyEnd_ = 0;
   bool dirtyWritten_ = false;
+  // DISCARD / NOOVERWRITE of the first lock of a nest: they describe the
+  // whole upload.
+  DWORD lockFlags_ = 0;
 };
 
 using VertexBuffer = Buffer<IDirect3DVertexBuffer9, D3DVERTEXBUFFER_DESC>;

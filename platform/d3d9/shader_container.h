@@ -8,6 +8,23 @@
 //
 // The front checks the header and copies 3 + N words; the driver receives
 // them all.
+//
+// What D3DX puts in the SPIR-V (glslang's HLSL front end, Direct3D 9 mode):
+//   - Constants: one uniform block (the only Block-decorated struct in the
+//     Uniform storage class, named "$Global"; its Binding number means
+//     nothing). A member at Offset 16 * n reads float register cn of the
+//     shader's stage, as SetVertexShaderConstantF / SetPixelShaderConstantF
+//     wrote it; struct members and array elements start on registers of
+//     their own, matrices take one register per column (default packing,
+//     so mul(v, M) finds transpose(M) in its registers) or per row
+//     (row_major). Ints and bools arrive as floats. Members the shader
+//     does not read are not in the block.
+//   - Samplers: combined image samplers; Binding n reads sampler stage n
+//     (pixel shaders) or D3DVERTEXTEXTURESAMPLER0 + n (vertex shaders).
+//     Bindings of 16 and above belong to samplers the shader never reads.
+//   - Inputs and outputs keep their HLSL semantics as HlslSemanticGOOGLE
+//     decorations; their Location numbers follow declaration order only, so
+//     link stages and vertex declarations by semantic.
 #pragma once
 
 #include <d3d9.h>

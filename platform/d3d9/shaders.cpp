@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/d3d9/device.h"
+#include "platform/d3d9/vertex_format.h"
 
 namespace platform::d3d9 {
 
@@ -18,7 +19,7 @@ HRESULT ReadDeclaration(const D3DVERTEXELEMENT9* elements, std::vector<D3DVERTEX
     }
     if (element.Stream >= kStreamCount || element.Type >= D3DDECLTYPE_UNUSED ||
         element.Method > D3DDECLMETHOD_LOOKUPPRESAMPLED || element.Usage > D3DDECLUSAGE_SAMPLE ||
-        element.UsageIndex > MAXD3DDECLUSAGEINDEX)
+        element.UsageIndex > MAXD3DDECLUSAGEINDEX || (element.Offset % 4) != 0)
       return D3DERR_INVALIDCALL;
     for (const D3DVERTEXELEMENT9& earlier : *out)
       if (earlier.Usage == element.Usage && earlier.UsageIndex == element.UsageIndex) return D3DERR_INVALIDCALL;
@@ -27,8 +28,12 @@ HRESULT ReadDeclaration(const D3DVERTEXELEMENT9* elements, std::vector<D3DVERTEX
   return D3DERR_INVALIDCALL;  // no end record within the longest declaration
 }
 
-VertexDeclaration::VertexDeclaration(Device* device, std::vector<D3DVERTEXELEMENT9> elements, ResourceId driverId)
-    : ChildObject(device), elements_(std::move(elements)), driverId_(driverId) {}
+VertexDeclaration::VertexDeclaration(Device* device, std::vector<D3DVERTEXELEMENT9> elements, ResourceId driverId,
+                                     Owner owner)
+    : ChildObject(device, owner == Owner::Device ? 0 : 1, owner == Owner::Program),
+      elements_(std::move(elements)),
+      driverId_(driverId),
+      fvf_(FvfFromDeclaration(elements_)) {}
 
 VertexDeclaration::~VertexDeclaration() {
   if (DeviceDriver* driver = OwnerDevice()->Driver()) driver->DestroyResource(driverId_);

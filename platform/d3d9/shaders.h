@@ -11,11 +11,17 @@ namespace platform::d3d9 {
 
 class VertexDeclaration final : public ChildObject<IDirect3DVertexDeclaration9> {
  public:
-  // `elements` includes the end record.
-  VertexDeclaration(Device* device, std::vector<D3DVERTEXELEMENT9> elements, ResourceId driverId);
+  enum class Owner { Program, Device };
+  // `elements` includes the end record. The device's own declarations (one
+  // per FVF in use) start without references and live as long as it does.
+  VertexDeclaration(Device* device, std::vector<D3DVERTEXELEMENT9> elements, ResourceId driverId,
+                    Owner owner = Owner::Program);
   ~VertexDeclaration() override;
   HRESULT WINAPI GetDeclaration(D3DVERTEXELEMENT9* elements, UINT* count) override;
   ResourceId DriverId() const { return driverId_; }
+  // The FVF this layout spells, 0 when none does.
+  DWORD Fvf() const { return fvf_; }
+  const std::vector<D3DVERTEXELEMENT9>& Elements() const { return elements_; }
 
  protected:
   bool Implements(REFIID riid) const override;
@@ -23,6 +29,7 @@ class VertexDeclaration final : public ChildObject<IDirect3DVertexDeclaration9> 
  private:
   std::vector<D3DVERTEXELEMENT9> elements_;
   ResourceId driverId_;
+  DWORD fvf_;
 };
 
 template <typename Interface>

@@ -125,6 +125,22 @@ HWND ActivationTarget(HWND window) {
   return found;
 }
 
+void RaiseHostWindowOf(HWND window) {
+  const Window* w = FindWindowObject(window);
+  if (w != nullptr && w->hostWindow != host::kNoWindow && w->IsVisible()) Host().RaiseWindow(w->hostWindow);
+}
+
+// A user cannot minimise a framed window without a minimise box (a modal
+// dialog, a message box), nor a window disabled under one of its own. A
+// desktop may still do it (openbox offers it, and takes the owner along):
+// that minimise is given back.
+bool UserMayMinimize(HWND window) {
+  const Window* w = FindWindowObject(window);
+  if (w == nullptr) return true;
+  if ((w->style & WS_CAPTION) == WS_CAPTION && !(w->style & WS_MINIMIZEBOX)) return false;
+  return w->IsEnabled() || ActivationTarget(window) == nullptr;
+}
+
 bool AcceptsInput(HWND window) {
   for (const Window* w = FindWindowObject(window); w != nullptr; w = FindWindowObject(w->parent)) {
     if (!w->IsEnabled()) return false;
@@ -285,7 +301,9 @@ void Translate(const Event& e) {
       break;
     case EventType::WindowMinimized:
       CloseSizeMove();
-      if (window != nullptr) MinimizeNow(window, true);
+      if (window == nullptr) break;
+      if (UserMayMinimize(window)) MinimizeNow(window, true);
+      else if (const Window* w = FindWindowObject(window)) Host().RestoreWindow(w->hostWindow);
       break;
     case EventType::WindowMaximized:
       CloseSizeMove();
@@ -300,7 +318,14 @@ void Translate(const Event& e) {
       break;
     case EventType::WindowFocusGained:
       s.appDeactivationPending = false;
-      if (HWND target = ActivationTarget(window)) ActivateWindow(target);
+      if (HWND target = ActivationTarget(window)) {
+        ActivateWindow(target);
+        // The desktop focused a window that cannot be active (an owner
+        // disabled under its modal dialog, after a click): the focus goes
+        // back to the window that is, so that the desktop draws that one
+        // active and keeps it in front.
+        if (target != window && !IsWindowEnabled(window)) RaiseHostWindowOf(target);
+      }
       break;
     case EventType::WindowFocusLost:
       // Only the active window's loss counts: when the front itself moved

@@ -28,6 +28,17 @@ host::Host& Host() { return host::CurrentHost(); }
 
 bool HasFrame(DWORD style) { return (style & WS_CAPTION) != 0 || (style & WS_THICKFRAME) != 0; }
 
+// What the desktop makes of a top-level window: an owned window with a
+// caption but no minimise or maximise box and no sizing border is a modal
+// dialog (a dialog box, a message box); a frameless one that never takes
+// the activation is a popup (a menu, a dropped list).
+host::WindowKind DesktopKindOf(DWORD style, DWORD exStyle, bool owned) {
+  if (!HasFrame(style) && (exStyle & WS_EX_NOACTIVATE)) return host::WindowKind::Popup;
+  const bool modalFrame = (style & WS_CAPTION) == WS_CAPTION &&
+                          !(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
+  return owned && modalFrame ? host::WindowKind::ModalDialog : host::WindowKind::Normal;
+}
+
 // Top-level windows without a position are centred on the first display.
 RECT DefaultTopLevelRect(int x, int y, int width, int height) {
   if (width == CW_USEDEFAULT) {
@@ -271,6 +282,7 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
     desc.decorated = HasFrame(style);
     desc.resizable = (style & WS_THICKFRAME) != 0;
     if (const Window* ow = FindWindowObject(pw->owner)) desc.owner = ow->hostWindow;
+    desc.kind = DesktopKindOf(style, exStyle, desc.owner != host::kNoWindow);
     pw->hostWindow = host::CurrentHost().CreateHostWindow(desc);
     const CursorData* icon = LookupCursorData(cls->smallIcon ? cls->smallIcon : cls->icon);
     if (icon != nullptr && !icon->color.empty())

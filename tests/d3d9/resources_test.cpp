@@ -56,6 +56,75 @@ TEST_F(ResourceTest, TextureCreationChecksItsArguments) {
   texture->Release();
 }
 
+// Sizes are computed in 64 bits: a 0x40000001-texel row of four bytes once
+// wrapped to a 4-byte allocation with a pitch of 4.
+TEST_F(ResourceTest, SizesAndPitchesDoNotWrap) {
+  IDirect3DSurface9* surface = reinterpret_cast<IDirect3DSurface9*>(1);
+  EXPECT_EQ(device->CreateOffscreenPlainSurface(0x40000001, 1, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH, &surface, nullptr),
+            E_OUTOFMEMORY);
+  EXPECT_EQ(surface, nullptr);
+  EXPECT_EQ(device->CreateOffscreenPlainSurface(65536, 65536, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH, &surface, nullptr),
+            E_OUTOFMEMORY);
+  IDirect3DVertexBuffer9* buffer = nullptr;
+  EXPECT_EQ(device->CreateVertexBuffer(0xFFFFFFF0u, 0, 0, D3DPOOL_SYSTEMMEM, &buffer, nullptr), E_OUTOFMEMORY);
+
+  struct Pitch {
+    D3DFORMAT format;
+    UINT width;
+    INT pitch;
+  } pitches[] = {{D3DFMT_R5G6B5, 3, 6}, {D3DFMT_A8, 3, 3}, {D3DFMT_A32B32G32R32F, 3, 48}, {D3DFMT_DXT1, 5, 16},
+                 {D3DFMT_DXT5, 5, 32}, {D3DFMT_R16F, 7, 14}};
+  for (const Pitch& p : pitches) {
+    ASSERT_EQ(device->CreateOffscreenPlainSurface(p.width, 8, p.format, D3DPOOL_SCRATCH, &surface, nullptr), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(surface->LockRect(&locked, nullptr, 0), D3D_OK);
+    EXPECT_EQ(locked.Pitch, p.pitch) << p.format;
+    surface->UnlockRect();
+    surface->Release();
+  }
+}
+
+// Copies between pools follow Direct3D's rules: system memory into the
+// default pool, rectangles inside both surfaces, one format.
+TEST_F(ResourceTest, PoolCopiesCheckTheirPoolsAndRectangles) {
+  IDirect3DTexture9* staging = nullptr;
+  IDirect3DTexture9* table = nullptr;
+  IDirect3DTexture9* managed = nullptr;
+  ASSERT_EQ(device->CreateTexture(8, 8, 1, 0, D3DFMT_R16F, D3DPOOL_SYSTEMMEM, &staging, nullptr), D3D_OK);
+  ASSERT_EQ(device->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_R16F, D3DPOOL_DEFAULT, &table, nullptr),
+            D3D_OK);
+  ASSERT_EQ(device->CreateTexture(8, 8, 1, 0, D3DFMT_R16F, D3DPOOL_MANAGED, &managed, nullptr), D3D_OK);
+  IDirect3DSurface9* from = nullptr;
+  IDirect3DSurface9* to = nullptr;
+  staging->GetSurfaceLevel(0, &from);
+  table->GetSurfaceLevel(0, &to);
+  script->ClearCalls();
+  const RECT part{2, 2, 6, 4};
+  const POINT at{4, 6};
+  EXPECT_EQ(device->UpdateSurface(from, &part, to, &at), D3D_OK);
+  EXPECT_EQ(script->CallTexts("UpdateTextureLevel").size(), 1u);
+  EXPECT_EQ(device->UpdateTexture(staging, table), D3D_OK);
+  const POINT tooFar{6, 6};
+  struct Case {
+    const char* what;
+    HRESULT result;
+  } cases[] = {
+      {"update into the managed pool", device->UpdateTexture(staging, managed)},
+      {"update from the default pool", device->UpdateTexture(table, staging)},
+      {"null texture", device->UpdateTexture(nullptr, table)},
+      {"rectangle past the destination", device->UpdateSurface(from, &part, to, &tooFar)},
+      {"surface update the wrong way", device->UpdateSurface(to, nullptr, from, nullptr)},
+      {"stretch from system memory", device->StretchRect(from, nullptr, to, nullptr, D3DTEXF_NONE)},
+      {"fill a system-memory surface", device->ColorFill(from, nullptr, 0)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.result, D3DERR_INVALIDCALL) << c.what;
+  from->Release();
+  to->Release();
+  staging->Release();
+  table->Release();
+  managed->Release();
+}
+
 TEST_F(ResourceTest, CreationFailuresOnDemandAreReturned) {
   script->FailNext("CreateTexture", D3DERR_NOTAVAILABLE);
   script->FailNext("CreateBuffer", D3DERR_OUTOFVIDEOMEMORY);

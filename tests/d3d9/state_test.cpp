@@ -1,5 +1,7 @@
 // The state shadow: published defaults after creation and Reset, Get*
 // answers, only changes reaching the driver, bad state numbers.
+#include <array>
+
 #include "d3d9_fixture.h"
 
 namespace d3d9_test {
@@ -129,8 +131,11 @@ TEST_F(D3D9Test, OnlyChangesReachTheDriver) {
   device->SetFVF(0x104);
   const float registers[8] = {0, 0, 0, 0, 5, 6, 7, 8};
   device->SetPixelShaderConstantF(3, registers, 2);  // only c4 changes
-  EXPECT_EQ(script->CallTexts(), (std::vector<std::string>{"SetRenderState(137, 0x0)", "SetFVF(0x104)",
-                                                             "SetShaderConstants(Pixel, c4, 1 registers)"}));
+  // The FVF reaches the driver as the device's declaration for it, made once.
+  EXPECT_EQ(script->CallTexts(),
+            (std::vector<std::string>{"SetRenderState(137, 0x0)", "CreateVertexDeclaration(2 elements) -> 3",
+                                      "SetVertexDeclaration(3, fvf=0x104)",
+                                      "SetShaderConstants(Pixel, c4, 1 registers)"}));
   EXPECT_EQ(script->PixelConstant(4)[3], 8.0f);
   float back[8] = {};
   device->GetPixelShaderConstantF(3, back, 2);
@@ -172,22 +177,72 @@ TEST_F(D3D9Test, StateCallsRejectBadNumbers) {
   device->Release();
 }
 
+// An FVF and a declaration are one entry of the state: setting one replaces
+// the other, a declaration that an FVF spells reports that FVF, and an FVF
+// reads back as its declaration.
 TEST_F(D3D9Test, DeclarationAndFvfReplaceEachOther) {
   IDirect3DDevice9* device = Create();
-  const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
-                                        {0, 12, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_NORMAL, 0}, D3DDECL_END()};
-  IDirect3DVertexDeclaration9* declaration = nullptr;
-  ASSERT_EQ(device->CreateVertexDeclaration(elements, &declaration), D3D_OK);
-  device->SetFVF(0x144);
-  device->SetVertexDeclaration(declaration);
-  DWORD fvf = 1;
-  device->GetFVF(&fvf);
-  EXPECT_EQ(fvf, 0u);
-  device->SetFVF(0x104);
-  IDirect3DVertexDeclaration9* current = reinterpret_cast<IDirect3DVertexDeclaration9*>(1);
-  device->GetVertexDeclaration(&current);
-  EXPECT_EQ(current, nullptr);
-  declaration->Release();
+  const D3DVERTEXELEMENT9 fvfShaped[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
+                                         {0, 12, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_NORMAL, 0}, D3DDECL_END()};
+  // Tangent frames and a second stream have no FVF.
+  const D3DVERTEXELEMENT9 tangentFrame[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
+                                            {0, 12, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_TANGENT, 0}, D3DDECL_END()};
+  const D3DVERTEXELEMENT9 twoStreams[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
+                                          {1, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_NORMAL, 0}, D3DDECL_END()};
+  struct Case {
+    const D3DVERTEXELEMENT9* elements;
+    DWORD fvf;
+  } cases[] = {{fvfShaped, D3DFVF_XYZ | D3DFVF_NORMAL}, {tangentFrame, 0}, {twoStreams, 0}};
+  for (const Case& c : cases) {
+    IDirect3DVertexDeclaration9* declaration = nullptr;
+    ASSERT_EQ(device->CreateVertexDeclaration(c.elements, &declaration), D3D_OK);
+    device->SetFVF(0x144);
+    device->SetVertexDeclaration(declaration);
+    DWORD fvf = 1;
+    device->GetFVF(&fvf);
+    EXPECT_EQ(fvf, c.fvf);
+    declaration->Release();
+  }
+
+  // The preview and text layouts read back as the declarations they stand for.
+  struct FvfCase {
+    DWORD fvf;
+    std::vector<std::array<int, 4>> elements;  // offset, type, usage, index
+  } fvfs[] = {
+      {D3DFVF_XYZRHW | D3DFVF_TEX1, {{0, D3DDECLTYPE_FLOAT4, D3DDECLUSAGE_POSITIONT, 0},
+                                     {16, D3DDECLTYPE_FLOAT2, D3DDECLUSAGE_TEXCOORD, 0}}},
+      {D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1, {{0, D3DDECLTYPE_FLOAT4, D3DDECLUSAGE_POSITIONT, 0},
+                                                      {16, D3DDECLTYPE_D3DCOLOR, D3DDECLUSAGE_COLOR, 0},
+                                                      {20, D3DDECLTYPE_FLOAT2, D3DDECLUSAGE_TEXCOORD, 0}}},
+      {D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_SPECULAR | D3DFVF_TEX2 | D3DFVF_TEXCOORDSIZE3(1),
+       {{0, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_POSITION, 0}, {12, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_NORMAL, 0},
+        {24, D3DDECLTYPE_D3DCOLOR, D3DDECLUSAGE_COLOR, 1}, {28, D3DDECLTYPE_FLOAT2, D3DDECLUSAGE_TEXCOORD, 0},
+        {36, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_TEXCOORD, 1}}},
+  };
+  for (const FvfCase& c : fvfs) {
+    ASSERT_EQ(device->SetFVF(c.fvf), D3D_OK);
+    IDirect3DVertexDeclaration9* current = nullptr;
+    ASSERT_EQ(device->GetVertexDeclaration(&current), D3D_OK);
+    ASSERT_NE(current, nullptr);
+    D3DVERTEXELEMENT9 read[MAXD3DDECLLENGTH + 1] = {};
+    UINT count = 0;
+    current->GetDeclaration(read, &count);
+    ASSERT_EQ(count, c.elements.size() + 1) << std::hex << c.fvf;
+    for (size_t i = 0; i < c.elements.size(); ++i) {
+      EXPECT_EQ((std::array<int, 4>{read[i].Offset, read[i].Type, read[i].Usage, read[i].UsageIndex}), c.elements[i])
+          << std::hex << c.fvf << " element " << i;
+    }
+    EXPECT_EQ(read[count - 1].Stream, 0xFF);
+    DWORD fvf = 0;
+    device->GetFVF(&fvf);
+    EXPECT_EQ(fvf, c.fvf);
+    current->Release();
+  }
+  EXPECT_EQ(device->SetFVF(D3DFVF_XYZ | D3DFVF_RESERVED0), D3DERR_INVALIDCALL);
+  device->SetFVF(0);
+  IDirect3DVertexDeclaration9* none = reinterpret_cast<IDirect3DVertexDeclaration9*>(1);
+  device->GetVertexDeclaration(&none);
+  EXPECT_EQ(none, nullptr);
   device->Release();
 }
 

@@ -126,6 +126,40 @@ class GlDeviceTest : public ::testing::Test {
     return shown;
   }
 
+  // The back buffer (or any render target of the device's format) read
+  // back through GetRenderTargetData: 0x00RRGGBB rows, top row first.
+  std::vector<std::uint32_t> ReadTarget(IDirect3DSurface9* target) const {
+    D3DSURFACE_DESC desc{};
+    target->GetDesc(&desc);
+    IDirect3DSurface9* copy = nullptr;
+    EXPECT_EQ(device_->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy,
+                                                   nullptr),
+              D3D_OK);
+    std::vector<std::uint32_t> pixels;
+    if (copy == nullptr) return pixels;
+    EXPECT_EQ(device_->GetRenderTargetData(target, copy), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    if (copy->LockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK) {
+      for (UINT y = 0; y < desc.Height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const BYTE*>(locked.pBits) +
+                                                                 static_cast<size_t>(y) * locked.Pitch);
+        for (UINT x = 0; x < desc.Width; ++x) pixels.push_back(row[x] & 0xFFFFFFu);
+      }
+      copy->UnlockRect();
+    }
+    copy->Release();
+    return pixels;
+  }
+
+  std::vector<std::uint32_t> ReadBackBuffer() const {
+    IDirect3DSurface9* backBuffer = nullptr;
+    EXPECT_EQ(device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
+    if (backBuffer == nullptr) return {};
+    std::vector<std::uint32_t> pixels = ReadTarget(backBuffer);
+    backBuffer->Release();
+    return pixels;
+  }
+
   SIZE ClientSize() const {
     RECT client{};
     GetClientRect(window_, &client);

@@ -92,6 +92,20 @@ class SurfaceRefusingDevice final : public IDirect3DDevice9 {
                                      IDirect3DSurface9* pDestSurface) override {
     return inner->GetRenderTargetData(pRenderTarget, pDestSurface);
   }
+  HRESULT WINAPI UpdateSurface(IDirect3DSurface9* pSourceSurface, const RECT* pSourceRect,
+                               IDirect3DSurface9* pDestinationSurface, const POINT* pDestPoint) override {
+    return inner->UpdateSurface(pSourceSurface, pSourceRect, pDestinationSurface, pDestPoint);
+  }
+  HRESULT WINAPI UpdateTexture(IDirect3DBaseTexture9* pSourceTexture, IDirect3DBaseTexture9* pDestinationTexture) override {
+    return inner->UpdateTexture(pSourceTexture, pDestinationTexture);
+  }
+  HRESULT WINAPI StretchRect(IDirect3DSurface9* pSourceSurface, const RECT* pSourceRect, IDirect3DSurface9* pDestSurface,
+                             const RECT* pDestRect, D3DTEXTUREFILTERTYPE Filter) override {
+    return inner->StretchRect(pSourceSurface, pSourceRect, pDestSurface, pDestRect, Filter);
+  }
+  HRESULT WINAPI ColorFill(IDirect3DSurface9* pSurface, const RECT* pRect, D3DCOLOR color) override {
+    return inner->ColorFill(pSurface, pRect, color);
+  }
   HRESULT WINAPI SetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9* pRenderTarget) override {
     return inner->SetRenderTarget(RenderTargetIndex, pRenderTarget);
   }

@@ -8,7 +8,12 @@
 #                  shortcuts; a click on "Exit" ends the program with 0
 #     message_box  F2 shows the box; Enter closes it; Esc ends the program
 #     dialog       F3 opens the settings dialog; a click drops a combo box's
-#                  list, a click on an item selects it; OK closes; Esc ends
+#                  list, a click on an item selects it; OK closes; Esc ends.
+#                  Under a window manager: the dialog is a modal dialog to it,
+#                  keeps the activation while its list is open and when its
+#                  owner is clicked, and a minimise of it is given back
+#     placement    with the main window near the bottom right of the screen,
+#                  F3 opens the dialog wholly on screen, frame included
 #
 # Screenshots and the trace stay in OUTPUT_DIR.
 set -uo pipefail
@@ -55,6 +60,13 @@ find_window() {
 geometry() {
   xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
                            /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'
+}
+
+# The window manager's active window, as a decimal id like xdotool's.
+active_window() {
+  local id
+  id=$(xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | awk '{print $NF}')
+  printf '%d\n' "${id:-0}" 2>/dev/null
 }
 
 focus() {
@@ -136,6 +148,11 @@ scenario_dialog() {
   screenshot dialog
 
   read -r dx dy dw dh <<<"$(geometry "$dialog")"
+  if [ "$(active_window)" != "$dialog" ]; then fail "the shown dialog is not the active window"; fi
+  xprop -id "$dialog" _NET_WM_WINDOW_TYPE | grep -q _NET_WM_WINDOW_TYPE_DIALOG ||
+    fail "the dialog is not a dialog to the window manager"
+  xprop -id "$dialog" _NET_WM_ALLOWED_ACTIONS | grep -q -E 'MAXIMIZE|RESIZE' &&
+    fail "the window manager offers to maximise or resize the dialog"
   # Dialog units to pixels: the dialog is 289 x 302 units.
   px() { echo $(($1 * dw / 289)); }
   py() { echo $(($1 * dh / 302)); }
@@ -149,13 +166,52 @@ scenario_dialog() {
   local listed
   listed=$(dark_pixels $((dx + $(px 124))) "$list_top" $(px 100) $((3 * row)))
   [ "${listed:-0}" -gt 60 ] || fail "no dropped list below the combo box ($listed dark pixels)"
+  [ "$(active_window)" = "$dialog" ] || fail "the dialog lost the activation to its dropped list"
   xdotool mousemove $((dx + $(px 150))) $((list_top + 1 + 2 * row + row / 2)) click 1
   wait_for_trace 'CBN_SELCHANGE 1004 2' || fail "a click on the third item did not select it"
   sleep 0.3
   screenshot selected
+  # A click on the disabled owner: the dialog stays the active window.
+  xdotool mousemove $((mx + mw / 2)) $((my + 5)) click 1
+  sleep 0.5
+  [ "$(active_window)" = "$dialog" ] || fail "a click on the disabled owner took the activation"
+  # A minimise of the dialog (openbox offers one) takes neither it nor its owner away.
+  xdotool windowminimize "$dialog"
+  sleep 0.8
+  xprop -id "$dialog" WM_STATE | grep -q Iconic && fail "the dialog stayed minimised"
+  xprop -id "$main_window" WM_STATE | grep -q Iconic && fail "the owner stayed minimised with its dialog"
   focus "$dialog"
   xdotool key Return
   wait_for_trace 'dialog result 1' || fail "Enter did not end the dialog with IDOK"
+  sleep 0.3
+  focus "$main_window"
+  xdotool key Escape
+  wait_exit 5
+}
+
+scenario_placement() {
+  xdotool windowmove --sync "$main_window" 1200 950
+  sleep 0.3
+  focus "$main_window"
+  xdotool key F3
+  local dialog
+  dialog=$(find_window "Direct3D Settings") || { fail "F3 opened no dialog"; return; }
+  sleep 0.6
+  screenshot dialog
+  read -r dx dy dw dh <<<"$(geometry "$dialog")"
+  local left right top bottom
+  read -r left right top bottom <<<"$(xprop -id "$dialog" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')"
+  read -r sw sh <<<"$(xdpyinfo | awk '/dimensions:/ {split($2, d, "x"); print d[1], d[2]}')"
+  [ $((dx - ${left:-0})) -ge 0 ] && [ $((dy - ${top:-0})) -ge 0 ] &&
+    [ $((dx + dw + ${right:-0})) -le "$sw" ] && [ $((dy + dh + ${bottom:-0})) -le "$sh" ] ||
+    fail "the dialog's frame leaves the ${sw}x${sh} screen (content $dx,$dy ${dw}x${dh}, frame $left $right $top $bottom)"
+  # OK and Cancel show in its bottom strip (dialog units 286..300 of 302).
+  local buttons
+  buttons=$(dark_pixels "$dx" $((dy + dh * 286 / 302)) "$dw" $((dh * 14 / 302)))
+  [ "${buttons:-0}" -gt 30 ] || fail "no OK and Cancel at the bottom of the dialog ($buttons dark pixels)"
+  focus "$dialog"
+  xdotool key Escape
+  wait_for_trace 'dialog result 2' || fail "Esc did not cancel the dialog"
   sleep 0.3
   focus "$main_window"
   xdotool key Escape

@@ -61,6 +61,7 @@ WindowId HeadlessHost::CreateHostWindow(const WindowDesc& desc) {
   w.decorated = desc.decorated;
   w.resizable = desc.resizable;
   w.owner = desc.owner;
+  w.kind = desc.kind;
   windows_.emplace(w.id, w);
   order_.push_back(w.id);
   lastCreated_ = w.id;

@@ -44,6 +44,7 @@ struct HeadlessWindow {
   bool decorated = true;
   bool resizable = true;
   WindowId owner = kNoWindow;
+  WindowKind kind = WindowKind::Normal;
   bool minimized = false;
   bool maximized = false;
   bool fullscreen = false;

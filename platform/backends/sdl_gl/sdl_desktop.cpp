@@ -31,6 +31,30 @@ bool DesktopHasWindowManager(SDL_Window* window) {
   return true;
 }
 
+void MarkAsModalDialog(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE) return;
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (info.subsystem != SDL_SYSWM_X11) return;
+  Display* display = info.info.x11.display;
+  const ::Window x = info.info.x11.window;
+  auto atom = [display](const char* name) { return XInternAtom(display, name, False); };
+  const Atom type = atom("_NET_WM_WINDOW_TYPE_DIALOG");
+  const Atom state = atom("_NET_WM_STATE_MODAL");
+  // Motif hints: flags (functions | decorations), functions (move | close),
+  // decorations (border | title | menu), input mode, status.
+  const long motif[5] = {1 | 2, 4 | 32, 2 | 8 | 16, 0, 0};
+  const Atom motifAtom = atom("_MOTIF_WM_HINTS");
+  XChangeProperty(display, x, atom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&type), 1);
+  XChangeProperty(display, x, atom("_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&state), 1);
+  XChangeProperty(display, x, motifAtom, motifAtom, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(motif),
+                  5);
+#endif
+}
+
 #if defined(SDL_VIDEO_DRIVER_X11)
 namespace {
 

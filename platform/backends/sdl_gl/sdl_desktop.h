@@ -11,6 +11,11 @@ namespace platform::host::sdl {
 // that nobody answers, so the host covers the display by hand.
 bool DesktopHasWindowManager(SDL_Window* window);
 
+// Tells the window manager, before the window is first shown, that it is a
+// modal dialog: of the dialog type, modal, and framed with a title bar, a
+// close button and a system menu only. Does nothing off X.
+void MarkAsModalDialog(SDL_Window* window);
+
 // On X (all in one, process-wide, harmless elsewhere):
 //  - a protocol error is a line on standard error, not the end of the
 //    process: X reports errors late and for any request, and a window

@@ -250,6 +250,7 @@ WindowId SdlHostImpl::CreateHostWindow(const WindowDesc& desc) {
   Uint32 flags = SDL_WINDOW_OPENGL | (desc.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
   if (!desc.decorated) flags |= SDL_WINDOW_BORDERLESS;
   if (desc.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  if (desc.kind == WindowKind::Popup) flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR;  // unmanaged
   const int width = std::max(desc.bounds.width, 1);
   const int height = std::max(desc.bounds.height, 1);
   // An offscreen window's surface never grows: make it as large as the
@@ -282,6 +283,7 @@ WindowId SdlHostImpl::CreateHostWindow(const WindowDesc& desc) {
   if (desc.owner != kNoWindow) {
     SDL_SetWindowModalFor(sdlWindow, Find(desc.owner)->sdl);  // only X11 can; elsewhere harmless
   }
+  if (desc.kind == WindowKind::ModalDialog) MarkAsModalDialog(sdlWindow);
   if (desc.visible) {
     // A window manager places and frames a window as it maps it; that is
     // not the user moving it.
@@ -432,7 +434,8 @@ void SdlHostImpl::RaiseWindow(WindowId window) {
   HostWindow* hostWindow = Find(window);
   if (hostWindow == nullptr) return;
   SDL_RaiseWindow(hostWindow->sdl);
-  if (SDL_GetWindowFlags(hostWindow->sdl) & SDL_WINDOW_SHOWN) SDL_SetWindowInputFocus(hostWindow->sdl);
+  const Uint32 flags = SDL_GetWindowFlags(hostWindow->sdl);
+  if ((flags & SDL_WINDOW_SHOWN) && !(flags & SDL_WINDOW_POPUP_MENU)) SDL_SetWindowInputFocus(hostWindow->sdl);
 }
 
 // --- Full screen -------------------------------------------------------------

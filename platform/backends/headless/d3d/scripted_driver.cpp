@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/d3d9/format_info.h"
+#include "platform/d3d9/vertex_format.h"
 
 namespace platform::d3d9 {
 
@@ -18,6 +19,11 @@ std::string Hex(DWORD value) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(value));
   return text;
+}
+
+std::string RectText(const RECT& r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + "-" + std::to_string(r.right) + "," +
+         std::to_string(r.bottom);
 }
 
 std::string SwapChainText(const SwapChainDesc& d) {
@@ -96,9 +102,11 @@ class ScriptedDevice final : public DeviceDriver {
                   {d.type, d.size, d.usage, d.pool}, id);
   }
   HRESULT CreateVertexDeclaration(const std::vector<D3DVERTEXELEMENT9>& elements, ResourceId* id) override {
-    return Create("CreateVertexDeclaration",
-                  "CreateVertexDeclaration(" + std::to_string(elements.size() - 1) + " elements)",
-                  {static_cast<std::int64_t>(elements.size() - 1)}, id);
+    const HRESULT result = Create("CreateVertexDeclaration",
+                                  "CreateVertexDeclaration(" + std::to_string(elements.size() - 1) + " elements)",
+                                  {static_cast<std::int64_t>(elements.size() - 1)}, id);
+    if (SUCCEEDED(result)) declarations_[*id] = elements;
+    return result;
   }
   HRESULT CreateShader(ShaderStage stage, const std::vector<DWORD>& words, ResourceId* id) override {
     return Create("CreateShader",
@@ -117,16 +125,35 @@ class ScriptedDevice final : public DeviceDriver {
                         std::to_string(a.bottom) + ", pitch=" + std::to_string(pitch) + ")",
                     {static_cast<std::int64_t>(texture), level, a.left, a.top, a.right, a.bottom, pitch});
   }
-  void UpdateBuffer(ResourceId buffer, UINT offset, UINT size, const void*) override {
+  void UpdateBuffer(ResourceId buffer, UINT offset, UINT size, const void*, DWORD lockFlags) override {
     script_->Record("UpdateBuffer",
                     "UpdateBuffer(" + std::to_string(buffer) + ", " + std::to_string(offset) + ", " +
-                        std::to_string(size) + ")",
-                    {static_cast<std::int64_t>(buffer), offset, size});
+                        std::to_string(size) + (lockFlags != 0 ? ", flags=" + Hex(lockFlags) : std::string()) + ")",
+                    {static_cast<std::int64_t>(buffer), offset, size, lockFlags});
   }
   bool ReadRenderTarget(ResourceId target, UINT level, void*, UINT) override {
     script_->Record("ReadRenderTarget", "ReadRenderTarget(" + std::to_string(target) + ", " + std::to_string(level) + ")",
                     {static_cast<std::int64_t>(target), level});
     return true;
+  }
+
+  HRESULT StretchRect(SurfaceRef source, const RECT& s, SurfaceRef dest, const RECT& d,
+                      D3DTEXTUREFILTERTYPE filter) override {
+    const HRESULT result = script_->TakeFailure("StretchRect");
+    script_->Record("StretchRect",
+                    "StretchRect(" + std::to_string(source.id) + "/" + std::to_string(source.level) + " " + RectText(s) +
+                        " -> " + std::to_string(dest.id) + "/" + std::to_string(dest.level) + " " + RectText(d) +
+                        ", filter=" + std::to_string(filter) + ")",
+                    {static_cast<std::int64_t>(source.id), static_cast<std::int64_t>(dest.id), filter}, result);
+    return result;
+  }
+  HRESULT ColorFill(SurfaceRef target, const RECT& r, D3DCOLOR color) override {
+    const HRESULT result = script_->TakeFailure("ColorFill");
+    script_->Record("ColorFill",
+                    "ColorFill(" + std::to_string(target.id) + "/" + std::to_string(target.level) + " " + RectText(r) +
+                        ", " + Hex(color) + ")",
+                    {static_cast<std::int64_t>(target.id), color}, result);
+    return result;
   }
 
   void SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override {
@@ -153,9 +180,12 @@ class ScriptedDevice final : public DeviceDriver {
   void SetIndices(ResourceId buffer) override {
     Set("SetIndices", std::to_string(buffer), {static_cast<std::int64_t>(buffer)});
   }
-  void SetFVF(DWORD fvf) override { Set("SetFVF", Hex(fvf), {fvf}); }
+  // A declaration that an FVF spells is logged with it: "SetVertexDeclaration(3, fvf=0x144)".
   void SetVertexDeclaration(ResourceId declaration) override {
-    Set("SetVertexDeclaration", std::to_string(declaration), {static_cast<std::int64_t>(declaration)});
+    auto found = declarations_.find(declaration);
+    const DWORD fvf = found != declarations_.end() ? FvfFromDeclaration(found->second) : 0;
+    Set("SetVertexDeclaration", std::to_string(declaration) + (fvf != 0 ? ", fvf=" + Hex(fvf) : std::string()),
+        {static_cast<std::int64_t>(declaration), fvf});
   }
   void SetShader(ShaderStage stage, ResourceId shader) override {
     Set("SetShader", std::string(StageName(stage)) + ", " + std::to_string(shader),
@@ -258,6 +288,7 @@ class ScriptedDevice final : public DeviceDriver {
   }
 
   std::shared_ptr<Script> script_;
+  std::map<ResourceId, std::vector<D3DVERTEXELEMENT9>> declarations_;
   DeviceDesc desc_;
   SwapChainSurfaces surfaces_;
 };

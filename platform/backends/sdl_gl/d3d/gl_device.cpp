@@ -274,7 +274,7 @@ HRESULT GlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR
   glDepthMask(GL_TRUE);
   glStencilMask(0xFFFFFFFFu);
   glClearColor(float((color >> 16) & 0xFF) / 255.0f, float((color >> 8) & 0xFF) / 255.0f,
-               float(color & 0xFF) / 255.0f, float(color >> 24) / 255.0f);
+               float(color & 0xFF) / 255.0f, TargetAlphaIsOne() ? 1.0f : float(color >> 24) / 255.0f);
   glClearDepth(std::clamp(z, 0.0f, 1.0f));
   glClearStencil(static_cast<GLint>(stencil));
 

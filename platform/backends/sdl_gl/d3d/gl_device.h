@@ -15,20 +15,34 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <memory>
+#include <set>
+#include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/backends/sdl_gl/d3d/gl_adapters.h"
 #include "platform/backends/sdl_gl/d3d/gl_device_context.h"
 #include "platform/backends/sdl_gl/d3d/gl_fixed_function.h"
+#include "platform/backends/sdl_gl/d3d/gl_programs.h"
+#include "platform/backends/sdl_gl/d3d/gl_shader_convert.h"
+#include "platform/backends/sdl_gl/d3d/gl_vertex_input.h"
 #include "platform/d3d9/state_defaults.h"
 #include "platform/backends/sdl_gl/sdl_host.h"
 
 namespace platform::d3d9::gl {
 
+// Resource ids carry their pool in the top byte, so each kind lives in a
+// table of its own type.
+enum class Pool : ResourceId { Image = 1, Declaration = 2, Shader = 3 };
+constexpr int kPoolShift = 56;
+inline Pool PoolOf(ResourceId id) { return static_cast<Pool>(id >> kPoolShift); }
+
+// Textures, surfaces and buffers: GL storage with pixels or bytes.
 struct GlResource {
-  enum class Kind { Texture, ColourSurface, DepthSurface, Buffer, Declaration, Shader };
+  enum class Kind { Texture, ColourSurface, DepthSurface, Buffer };
   Kind kind = Kind::Texture;
   const GlFormat* format = nullptr;
   UINT width = 0;
@@ -45,17 +59,38 @@ struct GlResource {
   UINT size = 0;
   bool dynamic = false;
   D3DFORMAT indexFormat = D3DFMT_UNKNOWN;  // index buffers
-  std::vector<D3DVERTEXELEMENT9> elements;
-  ShaderStage stage = ShaderStage::Vertex;
-  std::vector<DWORD> words;  // the shader container, converted when draws need it
+};
+
+// A shader converted and compiled when it was created.
+struct GlShader {
+  ConvertedShader converted;
+  GLuint object = 0;
+};
+
+// GL texture units: the sixteen pixel samplers, then the four vertex ones.
+constexpr UINT kSamplerUnits = 20;
+// The unit of a Direct3D sampler number; false for the displacement map
+// sampler and numbers that are no sampler.
+bool SamplerUnit(DWORD sampler, UINT* unit);
+
+// One register file (float4 registers) with the range written since its
+// last upload.
+struct RegisterFile {
+  std::vector<std::array<float, 4>> registers;
+  UINT dirtyBegin = 0;
+  UINT dirtyEnd = 0;
+  GLuint buffer = 0;
+  void Write(UINT start, const float* values, UINT count);
+  // Sends the changed range; returns the bytes sent.
+  size_t Upload();
 };
 
 // What the next draw uses, as the front last set it.
 struct DrawState {
   std::array<DWORD, kRenderStateLimit> renderStates{};
   std::array<std::array<DWORD, kTextureStageStateLimit>, kTextureStageCount> stageStates{};
-  std::array<std::array<DWORD, kSamplerStateLimit>, kTextureStageCount> samplerStates{};
-  std::array<ResourceId, kTextureStageCount> textures{};
+  std::array<std::array<DWORD, kSamplerStateLimit>, kSamplerUnits> samplerStates{};
+  std::array<ResourceId, kSamplerUnits> textures{};
   struct Stream {
     ResourceId buffer = kNoResource;
     UINT offset = 0;
@@ -63,7 +98,6 @@ struct DrawState {
   };
   std::array<Stream, kStreamCount> streams{};
   ResourceId indices = kNoResource;
-  DWORD fvf = 0;
   ResourceId declaration = kNoResource;
   ResourceId vertexShader = kNoResource;
   ResourceId pixelShader = kNoResource;
@@ -97,8 +131,11 @@ class GlDevice final : public DeviceDriver {
   HRESULT CreateShader(ShaderStage stage, const std::vector<DWORD>& words, ResourceId* id) override;
   void DestroyResource(ResourceId id) override;
   void UpdateTextureLevel(ResourceId texture, UINT level, const RECT& area, const void* data, UINT pitch) override;
-  void UpdateBuffer(ResourceId buffer, UINT offset, UINT size, const void* data) override;
+  void UpdateBuffer(ResourceId buffer, UINT offset, UINT size, const void* data, DWORD lockFlags) override;
   bool ReadRenderTarget(ResourceId target, UINT level, void* data, UINT pitch) override;
+  HRESULT StretchRect(SurfaceRef source, const RECT& sourceRect, SurfaceRef dest, const RECT& destRect,
+                      D3DTEXTUREFILTERTYPE filter) override;
+  HRESULT ColorFill(SurfaceRef target, const RECT& rect, D3DCOLOR color) override;
 
   // Drawing state, applied at the next draw (gl_draw.cpp).
   void SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
@@ -107,15 +144,16 @@ class GlDevice final : public DeviceDriver {
   void SetTexture(DWORD sampler, ResourceId texture) override;
   void SetStreamSource(UINT stream, ResourceId buffer, UINT offset, UINT stride) override;
   void SetIndices(ResourceId buffer) override { draw_.indices = buffer; }
-  void SetFVF(DWORD fvf) override { draw_.fvf = fvf; }
   void SetVertexDeclaration(ResourceId declaration) override { draw_.declaration = declaration; }
   void SetShader(ShaderStage stage, ResourceId shader) override;
-  // Constant registers feed the shader path, which is not built yet.
-  void SetShaderConstants(ShaderStage, UINT, const float*, UINT) override {}
+  void SetShaderConstants(ShaderStage stage, UINT start, const float* values, UINT count) override;
   void SetScissorRect(const RECT& rect) override { draw_.scissor = rect; }
   void SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX& matrix) override;
   void SetMaterial(const D3DMATERIAL9&) override {}  // lighting is not emulated
-  void SetViewport(const D3DVIEWPORT9& viewport) override { viewport_ = viewport; }
+  void SetViewport(const D3DVIEWPORT9& viewport) override {
+    viewport_ = viewport;
+    targetBlockDirty_ = true;
+  }
   void SetRenderTarget(DWORD index, ResourceId surface, UINT level) override;
   void SetDepthStencil(ResourceId surface) override;
 
@@ -132,6 +170,7 @@ class GlDevice final : public DeviceDriver {
   bool MakeCurrent();
   GlResource* Find(ResourceId id);
   ResourceId Add(GlResource&& resource);
+  ResourceId NextId(Pool pool);
   void Release(GlResource& resource);
 
   HRESULT ApplyDisplay(const SwapChainDesc& next);
@@ -151,16 +190,41 @@ class GlDevice final : public DeviceDriver {
   HRESULT MakeDepthSurface(const GlFormat& format, UINT width, UINT height, int samples, ResourceId* id);
   // The single-sample texture that shows `resource`, resolving first.
   GLuint ResolvedTexture(GlResource& resource);
+  bool AttachColour(GLenum target, SurfaceRef ref, bool forReading);
   // Binds the target framebuffer with the current targets; false when it
   // cannot be drawn into. `width`/`height`: the colour target's size.
   bool BindTargets(UINT& width, UINT& height);
+  // Whether the bound colour target keeps the Direct3D top row first (every
+  // texture and offscreen surface); the window's own framebuffer does not.
+  bool TargetRowsTopFirst() const { return true; }
+  // X8 targets are stored with an alpha channel that must stay 1, so that
+  // blending with the destination's alpha reads 1 as Direct3D does.
+  bool TargetAlphaIsOne() {
+    const GlResource* colour = Find(colourTarget_);
+    return colour != nullptr && colour->format != nullptr && colour->format->swizzle[3] == GL_ONE;
+  }
+  // A Direct3D rectangle of the bound target in GL's framebuffer rows.
+  RECT TargetRect(const RECT& rect, UINT targetHeight) const {
+    if (TargetRowsTopFirst()) return rect;
+    const LONG height = static_cast<LONG>(targetHeight);
+    return RECT{rect.left, height - rect.bottom, rect.right, height - rect.top};
+  }
 
   // Draws (gl_draw.cpp).
   void CreateDrawObjects();
   void ReleaseDrawObjects();
-  void ApplyRenderStates(bool hasDepth);
-  void BindStageTextures();
-  bool BindFvfVertices(const DrawCall& call, UINT firstVertex, UINT vertexCount);
+  void ApplyRenderStates(bool hasDepth, UINT targetHeight);
+  // Binds the textures and sampler objects of the units `program` reads.
+  void BindTextures(const GlProgram& program);
+  void UpdateSampler(UINT unit, const GlResource& texture);
+  // The program for the bound shaders (linked on first use), or the
+  // fixed-function one for the bound states; null with the reason logged.
+  const GlProgram* ProgramForDraw(const GlDeclaration& declaration, const FixedFunctionProgram** fixed);
+  const GlProgram* ShaderProgram(ResourceId vertexShader, ResourceId pixelShader);
+  void UploadConstantsAndTarget(UINT targetWidth, UINT targetHeight);
+  // Points the vertex array's streams at their buffers; false if one is missing.
+  bool BindStreams(GLuint array, const GlDeclaration& declaration, const DrawCall& call);
+  void DestroyShader(ResourceId id);
 
   std::shared_ptr<const MachineInfo> machine_;
   host::sdl::SdlHost& host_;
@@ -170,6 +234,8 @@ class GlDevice final : public DeviceDriver {
   host::WindowId hostWindow_ = host::kNoWindow;
   SwapChainSurfaces surfaces_;
   std::unordered_map<ResourceId, GlResource> resources_;
+  std::unordered_map<ResourceId, GlDeclaration> declarations_;
+  std::unordered_map<ResourceId, GlShader> shaders_;
   ResourceId nextId_ = 1;
 
   GLuint targetFramebuffer_ = 0;
@@ -184,10 +250,20 @@ class GlDevice final : public DeviceDriver {
 
   DrawState draw_;
   FixedFunctionCache fixedFunction_;
-  GLuint vertexArray_ = 0;
+  std::map<std::pair<ResourceId, ResourceId>, GlProgram> programs_;  // (vertex, pixel shader)
+  std::set<std::pair<ResourceId, ResourceId>> failedPrograms_;
+  VertexArrayCache vertexArrays_;
+  RegisterFile vertexConstants_;
+  RegisterFile pixelConstants_;
+  GLuint targetBlock_ = 0;  // gl_conventions.h: dx_Target
+  bool targetBlockDirty_ = true;
+  UINT targetBlockWidth_ = 0;
+  UINT targetBlockHeight_ = 0;
   GLuint streamVertices_ = 0;  // user-pointer draws
   GLuint streamIndices_ = 0;
-  std::array<GLuint, kTextureStageCount> samplers_{};
+  std::array<GLuint, kSamplerUnits> samplers_{};
+  std::array<bool, kSamplerUnits> samplerDirty_{};
+  std::array<UINT, kSamplerUnits> samplerLevels_{};  // levels of the texture each sampler was set for
 
   bool fullscreen_ = false;
   bool lost_ = false;

@@ -1,6 +1,8 @@
 // The GL device's resources: textures, surfaces, buffers, declarations and
 // shaders; uploads, read-backs and the framebuffer of the current targets.
 #include <algorithm>
+#include <cstdio>
+#include <iterator>
 
 #include "platform/backends/sdl_gl/d3d/gl_device.h"
 
@@ -60,8 +62,10 @@ GlResource* GlDevice::Find(ResourceId id) {
   return found != resources_.end() ? &found->second : nullptr;
 }
 
+ResourceId GlDevice::NextId(Pool pool) { return (static_cast<ResourceId>(pool) << kPoolShift) | nextId_++; }
+
 ResourceId GlDevice::Add(GlResource&& resource) {
-  const ResourceId id = nextId_++;
+  const ResourceId id = NextId(Pool::Image);
   resources_.emplace(id, std::move(resource));
   return id;
 }
@@ -80,6 +84,17 @@ void GlDevice::Release(GlResource& resource) {
 }
 
 void GlDevice::DestroyResource(ResourceId id) {
+  if (PoolOf(id) == Pool::Declaration) {
+    auto found = declarations_.find(id);
+    if (found == declarations_.end()) return;
+    if (MakeCurrent()) vertexArrays_.ForgetDeclaration(found->second.serial);
+    declarations_.erase(found);
+    return;
+  }
+  if (PoolOf(id) == Pool::Shader) {
+    DestroyShader(id);
+    return;
+  }
   GlResource* resource = Find(id);
   if (resource == nullptr) return;
   if (MakeCurrent()) Release(*resource);
@@ -211,21 +226,55 @@ HRESULT GlDevice::CreateBuffer(const BufferDesc& desc, ResourceId* id) {
 
 HRESULT GlDevice::CreateVertexDeclaration(const std::vector<D3DVERTEXELEMENT9>& elements, ResourceId* id) {
   if (id == nullptr || elements.empty() || elements.back().Stream != 0xFF) return D3DERR_INVALIDCALL;
-  GlResource resource;
-  resource.kind = GlResource::Kind::Declaration;
-  resource.elements = elements;
-  *id = Add(std::move(resource));
+  GlDeclaration declaration;
+  if (!MakeGlDeclaration(elements, &declaration)) return D3DERR_INVALIDCALL;
+  *id = NextId(Pool::Declaration);
+  declarations_.emplace(*id, std::move(declaration));
   return D3D_OK;
 }
 
+// Converted and compiled now, so that a shader GL cannot run fails its
+// creation with the reason logged, not a draw later.
 HRESULT GlDevice::CreateShader(ShaderStage stage, const std::vector<DWORD>& words, ResourceId* id) {
   if (id == nullptr || words.empty()) return D3DERR_INVALIDCALL;
-  GlResource resource;
-  resource.kind = GlResource::Kind::Shader;
-  resource.stage = stage;
-  resource.words = words;
-  *id = Add(std::move(resource));
+  GlShader shader;
+  std::string error;
+  if (!ConvertShader(stage, words, &shader.converted, &error)) {
+    std::fprintf(stderr, "gl driver: %s shader refused: %s\n", stage == ShaderStage::Vertex ? "vertex" : "pixel",
+                 error.c_str());
+    return D3DERR_INVALIDCALL;
+  }
+  if (!MakeCurrent()) return D3DERR_DRIVERINTERNALERROR;
+  shader.object = CompileStage(stage == ShaderStage::Vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER,
+                               shader.converted.glsl, &error);
+  if (shader.object == 0) {
+    std::fprintf(stderr, "gl driver: converted shader refused: %s\n", error.c_str());
+    return D3DERR_INVALIDCALL;
+  }
+  *id = NextId(Pool::Shader);
+  shaders_.emplace(*id, std::move(shader));
   return D3D_OK;
+}
+
+void GlDevice::DestroyShader(ResourceId id) {
+  auto found = shaders_.find(id);
+  if (found == shaders_.end()) return;
+  const bool current = MakeCurrent();
+  for (auto it = programs_.begin(); it != programs_.end();) {
+    if (it->first.first == id || it->first.second == id) {
+      if (current) {
+        vertexArrays_.ForgetProgram(it->second.serial);
+        glDeleteProgram(it->second.program);
+      }
+      it = programs_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto it = failedPrograms_.begin(); it != failedPrograms_.end();)
+    it = it->first == id || it->second == id ? failedPrograms_.erase(it) : std::next(it);
+  if (current) glDeleteShader(found->second.object);
+  shaders_.erase(found);
 }
 
 // ---------------------------------------------------------------------------
@@ -234,10 +283,12 @@ HRESULT GlDevice::CreateShader(ShaderStage stage, const std::vector<DWORD>& word
 
 void GlDevice::UpdateTextureLevel(ResourceId texture, UINT level, const RECT& area, const void* data, UINT pitch) {
   GlResource* resource = Find(texture);
-  if (resource == nullptr || resource->kind != GlResource::Kind::Texture || level >= resource->levels ||
-      data == nullptr || !MakeCurrent()) {
-    return;
-  }
+  // Textures, and single-sampled render-target surfaces (UpdateSurface).
+  const bool uploadable = resource != nullptr && (resource->kind == GlResource::Kind::Texture ||
+                                                  (resource->kind == GlResource::Kind::ColourSurface &&
+                                                   resource->renderbuffer == 0));
+  if (!uploadable || level >= resource->levels || data == nullptr || !MakeCurrent()) return;
+  if (resource->kind == GlResource::Kind::ColourSurface) context_->ReleaseFrame(resource->texture);
   const GlFormat& format = *resource->format;
   const LONG levelWidth = static_cast<LONG>(LevelSize(resource->width, level));
   const LONG levelHeight = static_cast<LONG>(LevelSize(resource->height, level));
@@ -272,17 +323,23 @@ void GlDevice::UpdateTextureLevel(ResourceId texture, UINT level, const RECT& ar
   glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-void GlDevice::UpdateBuffer(ResourceId buffer, UINT offset, UINT size, const void* data) {
+void GlDevice::UpdateBuffer(ResourceId buffer, UINT offset, UINT size, const void* data, DWORD lockFlags) {
   GlResource* resource = Find(buffer);
   if (resource == nullptr || resource->kind != GlResource::Kind::Buffer || data == nullptr || offset > resource->size ||
       size > resource->size - offset || !MakeCurrent()) {
     return;
   }
   glBindBuffer(GL_COPY_WRITE_BUFFER, resource->buffer);
+  const GLenum usage = resource->dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
   if (offset == 0 && size == resource->size) {
     // A whole rewrite orphans the old storage, so no pending draw stalls it.
-    glBufferData(GL_COPY_WRITE_BUFFER, size, data, resource->dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+    glBufferData(GL_COPY_WRITE_BUFFER, size, data, usage);
+  } else if ((lockFlags & D3DLOCK_DISCARD) != 0) {
+    // So does a discard: what lies outside its range is undefined after it.
+    glBufferData(GL_COPY_WRITE_BUFFER, resource->size, nullptr, usage);
+    glBufferSubData(GL_COPY_WRITE_BUFFER, offset, size, data);
   } else {
+    // NOOVERWRITE promises no pending draw reads the range: a plain write.
     glBufferSubData(GL_COPY_WRITE_BUFFER, offset, size, data);
   }
   glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
@@ -332,6 +389,80 @@ bool GlDevice::ReadRenderTarget(ResourceId target, UINT level, void* data, UINT 
   DetachAll(GL_READ_FRAMEBUFFER);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   return glGetError() == GL_NO_ERROR;
+}
+
+// Attaches a colour surface (a texture level, or a surface's resolved
+// texture or multisampled renderbuffer) to `target`; false if `ref` names
+// no colour surface.
+bool GlDevice::AttachColour(GLenum target, SurfaceRef ref, bool forReading) {
+  GlResource* resource = Find(ref.id);
+  if (resource == nullptr || resource->format == nullptr || resource->format->depth ||
+      resource->format->compressed || ref.level >= resource->levels)
+    return false;
+  if (resource->kind == GlResource::Kind::ColourSurface && resource->renderbuffer != 0) {
+    if (forReading) {
+      glFramebufferTexture2D(target, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, ResolvedTexture(*resource), 0);
+    } else {
+      glFramebufferRenderbuffer(target, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resource->renderbuffer);
+    }
+    return true;
+  }
+  if (resource->kind != GlResource::Kind::Texture && resource->kind != GlResource::Kind::ColourSurface) return false;
+  if (!forReading) context_->ReleaseFrame(resource->texture);
+  glFramebufferTexture2D(target, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, resource->texture, static_cast<GLint>(ref.level));
+  return true;
+}
+
+HRESULT GlDevice::StretchRect(SurfaceRef source, const RECT& s, SurfaceRef dest, const RECT& d,
+                              D3DTEXTUREFILTERTYPE filter) {
+  if (!MakeCurrent()) return D3DERR_DRIVERINTERNALERROR;
+  // Resolving first: the resolve uses the read and draw framebuffers too.
+  if (GlResource* resource = Find(source.id)) ResolvedTexture(*resource);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFramebuffer_);
+  const bool attached = AttachColour(GL_READ_FRAMEBUFFER, source, true) && AttachColour(GL_DRAW_FRAMEBUFFER, dest, false);
+  HRESULT result = D3DERR_INVALIDCALL;
+  if (attached && glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE &&
+      glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_RASTERIZER_DISCARD);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    // Both surfaces keep the Direct3D top row first: rectangles as given.
+    glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, d.top, d.right, d.bottom, GL_COLOR_BUFFER_BIT,
+                      filter == D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
+    result = D3D_OK;
+  }
+  DetachAll(GL_READ_FRAMEBUFFER);
+  DetachAll(GL_DRAW_FRAMEBUFFER);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  return result;
+}
+
+HRESULT GlDevice::ColorFill(SurfaceRef target, const RECT& r, D3DCOLOR color) {
+  if (!MakeCurrent()) return D3DERR_DRIVERINTERNALERROR;
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFramebuffer_);
+  HRESULT result = D3DERR_INVALIDCALL;
+  if (AttachColour(GL_DRAW_FRAMEBUFFER, target, false) &&
+      glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    glDisable(GL_RASTERIZER_DISCARD);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    const GlResource* resource = Find(target.id);
+    const bool opaque = resource->format->swizzle[3] == GL_ONE;  // X8 formats keep alpha 1
+    glClearColor(float((color >> 16) & 0xFF) / 255.0f, float((color >> 8) & 0xFF) / 255.0f,
+                 float(color & 0xFF) / 255.0f, opaque ? 1.0f : float(color >> 24) / 255.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    result = D3D_OK;
+  }
+  DetachAll(GL_DRAW_FRAMEBUFFER);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  return result;
 }
 
 // ---------------------------------------------------------------------------

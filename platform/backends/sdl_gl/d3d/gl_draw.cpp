@@ -1,14 +1,20 @@
-// The GL device's drawing state and draws. Draws without shaders go
-// through the generated fixed-function programs (gl_fixed_function.h);
-// every piece of GL state a draw depends on is set again per draw, because
-// the host's compositor shares the context.
+// The GL device's drawing state and draws: one path for shader pairs and
+// generated fixed-function programs, fed by the vertex binder
+// (gl_vertex_input.h), with the constant register files and the target's
+// conventions (gl_conventions.h) in uniform blocks. GL state a draw
+// depends on is set again per draw, because the host's compositor shares
+// the context.
 //
 // Sections: translation tables, drawing state, render states and textures,
-// vertex input, the draw.
+// programs and constants, vertex input, the draw.
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <iterator>
 
+#include "platform/backends/sdl_gl/d3d/gl_conventions.h"
 #include "platform/backends/sdl_gl/d3d/gl_device.h"
+#include "platform/d3d9/vertex_format.h"
 
 namespace platform::d3d9::gl {
 namespace {
@@ -49,18 +55,6 @@ GLenum Translate(const GLenum (&table)[N], DWORD value, GLenum fallback) {
   return value < N ? table[value] : fallback;
 }
 
-UINT IndicesFor(D3DPRIMITIVETYPE type, UINT primitives) {
-  switch (type) {
-    case D3DPT_POINTLIST: return primitives;
-    case D3DPT_LINELIST: return primitives * 2;
-    case D3DPT_LINESTRIP: return primitives + 1;
-    case D3DPT_TRIANGLELIST: return primitives * 3;
-    case D3DPT_TRIANGLESTRIP:
-    case D3DPT_TRIANGLEFAN: return primitives + 2;
-    default: return 0;
-  }
-}
-
 D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
   D3DMATRIX r{};
   for (int row = 0; row < 4; ++row)
@@ -82,41 +76,40 @@ void ColourOf(D3DCOLOR color, float out[4]) {
   out[3] = float(color >> 24) / 255.0f;
 }
 
-// Where each element sits in an FVF vertex.
-struct FvfLayout {
-  GLint positionSize = 0;
-  int diffuseOffset = -1;
-  int texCoordOffset[kFixedStageCount] = {};
-  GLint texCoordSize[kFixedStageCount] = {};
-  int texCoordSets = 0;
-};
+}  // namespace
 
-bool LayoutOf(DWORD fvf, FvfLayout& layout) {
-  int offset = 0;
-  switch (fvf & D3DFVF_POSITION_MASK) {
-    case D3DFVF_XYZ: layout.positionSize = 3; offset = 12; break;
-    case D3DFVF_XYZRHW: layout.positionSize = 4; offset = 16; break;
-    default: return false;  // blended and XYZW positions are not emulated
+bool SamplerUnit(DWORD sampler, UINT* unit) {
+  if (sampler < 16) {
+    *unit = sampler;
+    return true;
   }
-  if (fvf & D3DFVF_NORMAL) offset += 12;
-  if (fvf & D3DFVF_PSIZE) offset += 4;
-  if (fvf & D3DFVF_DIFFUSE) {
-    layout.diffuseOffset = offset;
-    offset += 4;
+  if (sampler >= D3DVERTEXTEXTURESAMPLER0 && sampler <= D3DVERTEXTEXTURESAMPLER3) {
+    *unit = kVertexSamplerUnitBase + (sampler - D3DVERTEXTEXTURESAMPLER0);
+    return true;
   }
-  if (fvf & D3DFVF_SPECULAR) offset += 4;
-  layout.texCoordSets = static_cast<int>((fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT);
-  if (layout.texCoordSets > kFixedStageCount) return false;
-  for (int i = 0; i < layout.texCoordSets; ++i) {
-    static constexpr GLint kSizes[] = {2, 3, 4, 1};  // D3DFVF_TEXCOORDSIZEn bits
-    layout.texCoordOffset[i] = offset;
-    layout.texCoordSize[i] = kSizes[(fvf >> (16 + i * 2)) & 3];
-    offset += layout.texCoordSize[i] * 4;
-  }
-  return true;
+  return false;  // the displacement map sampler has no use here
 }
 
-}  // namespace
+void RegisterFile::Write(UINT start, const float* values, UINT count) {
+  if (start >= registers.size() || count > registers.size() - start) return;
+  std::memcpy(registers[start].data(), values, static_cast<size_t>(count) * 16);
+  if (dirtyBegin == dirtyEnd) {
+    dirtyBegin = start;
+    dirtyEnd = start + count;
+  } else {
+    dirtyBegin = std::min(dirtyBegin, start);
+    dirtyEnd = std::max(dirtyEnd, start + count);
+  }
+}
+
+size_t RegisterFile::Upload() {
+  if (dirtyBegin == dirtyEnd) return 0;
+  const size_t bytes = static_cast<size_t>(dirtyEnd - dirtyBegin) * 16;
+  glNamedBufferSubData(buffer, static_cast<GLintptr>(dirtyBegin) * 16, static_cast<GLsizeiptr>(bytes),
+                       registers[dirtyBegin].data());
+  dirtyBegin = dirtyEnd = 0;
+  return bytes;
+}
 
 // ---------------------------------------------------------------------------
 // Drawing state
@@ -135,8 +128,10 @@ void DrawState::SetDefaults(UINT width, UINT height, bool autoDepthStencil) {
         stageStates[stage][type] = DefaultTextureStageState(stage, static_cast<D3DTEXTURESTAGESTATETYPE>(type));
       }
     }
+  }
+  for (auto& sampler : samplerStates) {
     for (DWORD type = 0; type < kSamplerStateLimit; ++type) {
-      if (IsSamplerState(type)) samplerStates[stage][type] = DefaultSamplerState(static_cast<D3DSAMPLERSTATETYPE>(type));
+      if (IsSamplerState(type)) sampler[type] = DefaultSamplerState(static_cast<D3DSAMPLERSTATETYPE>(type));
     }
   }
   scissor = RECT{0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
@@ -152,12 +147,15 @@ void GlDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, 
 }
 
 void GlDevice::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) {
-  // Vertex-texture and displacement samplers belong to the shader path.
-  if (sampler < kTextureStageCount && type < kSamplerStateLimit) draw_.samplerStates[sampler][type] = value;
+  UINT unit = 0;
+  if (!SamplerUnit(sampler, &unit) || type >= kSamplerStateLimit) return;
+  draw_.samplerStates[unit][type] = value;
+  samplerDirty_[unit] = true;
 }
 
 void GlDevice::SetTexture(DWORD sampler, ResourceId texture) {
-  if (sampler < kTextureStageCount) draw_.textures[sampler] = texture;
+  UINT unit = 0;
+  if (SamplerUnit(sampler, &unit)) draw_.textures[unit] = texture;
 }
 
 void GlDevice::SetStreamSource(UINT stream, ResourceId buffer, UINT offset, UINT stride) {
@@ -168,6 +166,10 @@ void GlDevice::SetShader(ShaderStage stage, ResourceId shader) {
   (stage == ShaderStage::Vertex ? draw_.vertexShader : draw_.pixelShader) = shader;
 }
 
+void GlDevice::SetShaderConstants(ShaderStage stage, UINT start, const float* values, UINT count) {
+  (stage == ShaderStage::Vertex ? vertexConstants_ : pixelConstants_).Write(start, values, count);
+}
+
 void GlDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX& matrix) {
   if (state == D3DTS_WORLD) draw_.world = matrix;
   if (state == D3DTS_VIEW) draw_.view = matrix;
@@ -175,17 +177,33 @@ void GlDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX& matrix
 }
 
 void GlDevice::CreateDrawObjects() {
-  glGenVertexArrays(1, &vertexArray_);
-  glGenBuffers(1, &streamVertices_);
-  glGenBuffers(1, &streamIndices_);
+  glCreateBuffers(1, &streamVertices_);
+  glCreateBuffers(1, &streamIndices_);
   glGenSamplers(static_cast<GLsizei>(samplers_.size()), samplers_.data());
+  samplerDirty_.fill(true);
+  // Register files and the target block live in buffers of their own.
+  for (RegisterFile* file : {&vertexConstants_, &pixelConstants_}) {
+    file->registers.assign(kVertexShaderConstantCount, {0.0f, 0.0f, 0.0f, 0.0f});
+    glCreateBuffers(1, &file->buffer);
+    glNamedBufferData(file->buffer, static_cast<GLsizeiptr>(file->registers.size() * 16), file->registers.data(),
+                      GL_DYNAMIC_DRAW);
+    file->dirtyBegin = file->dirtyEnd = 0;
+  }
+  glCreateBuffers(1, &targetBlock_);
+  glNamedBufferData(targetBlock_, 32, nullptr, GL_DYNAMIC_DRAW);
+  targetBlockDirty_ = true;
 }
 
 void GlDevice::ReleaseDrawObjects() {
   fixedFunction_.Release();
-  glDeleteVertexArrays(1, &vertexArray_);
+  vertexArrays_.Release();
+  for (auto& [key, program] : programs_) glDeleteProgram(program.program);
+  programs_.clear();
   glDeleteBuffers(1, &streamVertices_);
   glDeleteBuffers(1, &streamIndices_);
+  glDeleteBuffers(1, &vertexConstants_.buffer);
+  glDeleteBuffers(1, &pixelConstants_.buffer);
+  glDeleteBuffers(1, &targetBlock_);
   glDeleteSamplers(static_cast<GLsizei>(samplers_.size()), samplers_.data());
 }
 
@@ -193,7 +211,7 @@ void GlDevice::ReleaseDrawObjects() {
 // Render states and textures
 // ---------------------------------------------------------------------------
 
-void GlDevice::ApplyRenderStates(bool hasDepth) {
+void GlDevice::ApplyRenderStates(bool hasDepth, UINT targetHeight) {
   const auto& rs = draw_.renderStates;
   glDisable(GL_RASTERIZER_DISCARD);
   glDisable(GL_STENCIL_TEST);  // stencil operations are not emulated
@@ -230,17 +248,20 @@ void GlDevice::ApplyRenderStates(bool hasDepth) {
     glDisable(GL_BLEND);
   }
 
-  // Targets store the Direct3D top row first, which mirrors the screen:
-  // Direct3D's clockwise triangles are GL's counter-clockwise ones.
+  // Offscreen targets store the Direct3D top row first, which mirrors the
+  // screen: there Direct3D's clockwise triangles are GL's counter-clockwise
+  // ones (gl_conventions.h flips y with the rows).
+  const bool flipped = TargetRowsTopFirst();
+  const GLenum clockwise = flipped ? GL_CCW : GL_CW;
   switch (rs[D3DRS_CULLMODE]) {
     case D3DCULL_CW:
       glEnable(GL_CULL_FACE);
-      glFrontFace(GL_CCW);
+      glFrontFace(clockwise);
       glCullFace(GL_FRONT);
       break;
     case D3DCULL_CCW:
       glEnable(GL_CULL_FACE);
-      glFrontFace(GL_CCW);
+      glFrontFace(clockwise);
       glCullFace(GL_BACK);
       break;
     default:
@@ -250,11 +271,12 @@ void GlDevice::ApplyRenderStates(bool hasDepth) {
 
   const DWORD mask = rs[D3DRS_COLORWRITEENABLE];
   glColorMask((mask & D3DCOLORWRITEENABLE_RED) != 0, (mask & D3DCOLORWRITEENABLE_GREEN) != 0,
-              (mask & D3DCOLORWRITEENABLE_BLUE) != 0, (mask & D3DCOLORWRITEENABLE_ALPHA) != 0);
+              (mask & D3DCOLORWRITEENABLE_BLUE) != 0,
+              (mask & D3DCOLORWRITEENABLE_ALPHA) != 0 && !TargetAlphaIsOne());
   glPolygonMode(GL_FRONT_AND_BACK, Translate(kFillModes, rs[D3DRS_FILLMODE], GL_FILL));
 
   if (rs[D3DRS_SCISSORTESTENABLE]) {
-    const RECT& r = draw_.scissor;
+    const RECT r = TargetRect(draw_.scissor, targetHeight);
     glEnable(GL_SCISSOR_TEST);
     glScissor(r.left, r.top, std::max<LONG>(r.right - r.left, 0), std::max<LONG>(r.bottom - r.top, 0));
   } else {
@@ -262,104 +284,86 @@ void GlDevice::ApplyRenderStates(bool hasDepth) {
   }
 }
 
-void GlDevice::BindStageTextures() {
-  for (DWORD stage = 0; stage < kTextureStageCount; ++stage) {
-    glActiveTexture(GL_TEXTURE0 + stage);
-    const GlResource* texture = Find(draw_.textures[stage]);
-    glBindTexture(GL_TEXTURE_2D, texture != nullptr ? texture->texture : 0);
+void GlDevice::UpdateSampler(UINT unit, const GlResource& texture) {
+  if (!samplerDirty_[unit] && samplerLevels_[unit] == texture.levels) return;
+  samplerDirty_[unit] = false;
+  samplerLevels_[unit] = texture.levels;
+  const auto& ss = draw_.samplerStates[unit];
+  const GLuint sampler = samplers_[unit];
+  const bool linearMin = ss[D3DSAMP_MINFILTER] >= D3DTEXF_LINEAR;
+  GLenum minFilter = linearMin ? GL_LINEAR : GL_NEAREST;
+  if (texture.levels > 1 && ss[D3DSAMP_MIPFILTER] == D3DTEXF_POINT) {
+    minFilter = linearMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+  } else if (texture.levels > 1 && ss[D3DSAMP_MIPFILTER] >= D3DTEXF_LINEAR) {
+    minFilter = linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+  }
+  glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilter));
+  glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, ss[D3DSAMP_MAGFILTER] >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
+  glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, static_cast<GLint>(Translate(kAddressModes, ss[D3DSAMP_ADDRESSU], GL_REPEAT)));
+  glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, static_cast<GLint>(Translate(kAddressModes, ss[D3DSAMP_ADDRESSV], GL_REPEAT)));
+  glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, static_cast<GLint>(Translate(kAddressModes, ss[D3DSAMP_ADDRESSW], GL_REPEAT)));
+  float border[4];
+  ColourOf(ss[D3DSAMP_BORDERCOLOR], border);
+  glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
+}
+
+void GlDevice::BindTextures(const GlProgram& program) {
+  for (const ShaderSampler& use : program.samplers) {
+    const UINT unit = use.unit;
+    const GlResource* texture = Find(draw_.textures[unit]);
+    if (texture != nullptr && texture->kind != GlResource::Kind::Texture) texture = nullptr;
+    glBindTextureUnit(unit, texture != nullptr ? texture->texture : 0);
     if (texture == nullptr) {
-      glBindSampler(stage, 0);
+      glBindSampler(unit, 0);
       continue;
     }
-    const auto& ss = draw_.samplerStates[stage];
-    const GLuint sampler = samplers_[stage];
-    const bool linearMin = ss[D3DSAMP_MINFILTER] >= D3DTEXF_LINEAR;
-    GLenum minFilter = linearMin ? GL_LINEAR : GL_NEAREST;
-    if (texture->levels > 1 && ss[D3DSAMP_MIPFILTER] == D3DTEXF_POINT) {
-      minFilter = linearMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
-    } else if (texture->levels > 1 && ss[D3DSAMP_MIPFILTER] >= D3DTEXF_LINEAR) {
-      minFilter = linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-    }
-    glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilter));
-    glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, ss[D3DSAMP_MAGFILTER] >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
-    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, static_cast<GLint>(Translate(kAddressModes, ss[D3DSAMP_ADDRESSU], GL_REPEAT)));
-    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, static_cast<GLint>(Translate(kAddressModes, ss[D3DSAMP_ADDRESSV], GL_REPEAT)));
-    float border[4];
-    ColourOf(ss[D3DSAMP_BORDERCOLOR], border);
-    glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
-    glBindSampler(stage, sampler);
+    UpdateSampler(unit, *texture);
+    glBindSampler(unit, samplers_[unit]);
   }
-  glActiveTexture(GL_TEXTURE0);
 }
 
 // ---------------------------------------------------------------------------
-// Vertex input
+// Programs and constants
 // ---------------------------------------------------------------------------
 
-// Points the attributes at the vertices: the bound stream 0, or the
-// program's memory copied into the streaming buffer.
-bool GlDevice::BindFvfVertices(const DrawCall& call, UINT firstVertex, UINT vertexCount) {
-  FvfLayout layout;
-  if (!LayoutOf(draw_.fvf, layout)) return false;
-  GLsizei stride = 0;
-  std::size_t base = 0;
-  if (call.userVertices != nullptr) {
-    stride = static_cast<GLsizei>(call.userStride);
-    const std::size_t bytes = static_cast<std::size_t>(firstVertex + vertexCount) * call.userStride;
-    glBindBuffer(GL_ARRAY_BUFFER, streamVertices_);
-    // Fresh storage each draw: no earlier draw still reads it.
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), call.userVertices, GL_STREAM_DRAW);
-  } else {
-    const DrawState::Stream& stream = draw_.streams[0];
-    const GlResource* buffer = Find(stream.buffer);
-    if (buffer == nullptr || buffer->kind != GlResource::Kind::Buffer || stream.stride == 0) return false;
-    stride = static_cast<GLsizei>(stream.stride);
-    base = stream.offset;
-    glBindBuffer(GL_ARRAY_BUFFER, buffer->buffer);
+const GlProgram* GlDevice::ShaderProgram(ResourceId vertexShader, ResourceId pixelShader) {
+  const auto key = std::make_pair(vertexShader, pixelShader);
+  auto found = programs_.find(key);
+  if (found != programs_.end()) return &found->second;
+  if (failedPrograms_.count(key) != 0) return nullptr;
+  auto vertex = shaders_.find(vertexShader);
+  auto pixel = shaders_.find(pixelShader);
+  std::string error = "a shader of the pair is gone";
+  GlProgram linked;
+  if (vertex != shaders_.end() && pixel != shaders_.end() &&
+      LinkProgram(vertex->second.object, pixel->second.object, vertex->second.converted.inputs,
+                  [&] {
+                    std::vector<ShaderSampler> both = vertex->second.converted.samplers;
+                    both.insert(both.end(), pixel->second.converted.samplers.begin(),
+                                pixel->second.converted.samplers.end());
+                    return both;
+                  }(),
+                  &linked, &error)) {
+    return &programs_.emplace(key, std::move(linked)).first->second;
   }
-  auto at = [&](int offset) { return reinterpret_cast<const void*>(base + static_cast<std::size_t>(offset)); };
-  glEnableVertexAttribArray(kPositionLocation);
-  glVertexAttribPointer(kPositionLocation, layout.positionSize, GL_FLOAT, GL_FALSE, stride, at(0));
-  if (layout.diffuseOffset >= 0) {
-    // D3DCOLOR bytes are B, G, R, A: GL swizzles them with size GL_BGRA.
-    glEnableVertexAttribArray(kDiffuseLocation);
-    glVertexAttribPointer(kDiffuseLocation, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(layout.diffuseOffset));
-  } else {
-    glDisableVertexAttribArray(kDiffuseLocation);
-    glVertexAttrib4f(kDiffuseLocation, 1.0f, 1.0f, 1.0f, 1.0f);  // opaque white without a colour
-  }
-  for (int i = 0; i < kFixedStageCount; ++i) {
-    const GLuint location = kTexCoordLocation + static_cast<GLuint>(i);
-    if (i < layout.texCoordSets) {
-      glEnableVertexAttribArray(location);
-      glVertexAttribPointer(location, layout.texCoordSize[i], GL_FLOAT, GL_FALSE, stride, at(layout.texCoordOffset[i]));
-    } else {
-      glDisableVertexAttribArray(location);
-      glVertexAttrib4f(location, 0.0f, 0.0f, 0.0f, 1.0f);
-    }
-  }
-  return true;
+  std::fprintf(stderr, "gl driver: draw refused: %s\n", error.c_str());
+  failedPrograms_.insert(key);
+  return nullptr;
 }
 
-// ---------------------------------------------------------------------------
-// The draw
-// ---------------------------------------------------------------------------
-
-HRESULT GlDevice::Draw(const DrawCall& call) {
-  // TODO: declarations and shaders (SPIR-V through SPIRV-Cross, linked per
-  // pair, inputs bound by semantic) are the next part of the draw path.
-  if (draw_.declaration != kNoResource || draw_.vertexShader != kNoResource || draw_.pixelShader != kNoResource) {
-    return E_NOTIMPL;
+const GlProgram* GlDevice::ProgramForDraw(const GlDeclaration& declaration, const FixedFunctionProgram** fixed) {
+  *fixed = nullptr;
+  const bool vertexShader = draw_.vertexShader != kNoResource;
+  const bool pixelShader = draw_.pixelShader != kNoResource;
+  if (vertexShader && pixelShader) return ShaderProgram(draw_.vertexShader, draw_.pixelShader);
+  if (vertexShader || pixelShader) {
+    // A shader for one stage with fixed function in the other is not
+    // emulated; the caps say so (no mixed pipelines are promised).
+    std::fprintf(stderr, "gl driver: draw refused: a shader in one stage and fixed function in the other\n");
+    return nullptr;
   }
-  const UINT indexCount = IndicesFor(call.primitiveType, call.primitiveCount);
-  if (draw_.fvf == 0 || indexCount == 0 || call.primitiveType >= std::size(kPrimitiveModes)) return D3DERR_INVALIDCALL;
-  if (!MakeCurrent()) return D3DERR_DRIVERINTERNALERROR;
-  UINT width = 0;
-  UINT height = 0;
-  if (!BindTargets(width, height)) return D3DERR_INVALIDCALL;
-
   FixedFunctionKey key;
-  key.fvf = draw_.fvf;
+  DescribeInputs(declaration, &key);
   key.alphaTest = draw_.renderStates[D3DRS_ALPHATESTENABLE] != FALSE;
   key.alphaFunc = key.alphaTest ? draw_.renderStates[D3DRS_ALPHAFUNC] : DWORD{D3DCMP_ALWAYS};
   for (int i = 0; i < kFixedStageCount; ++i) {
@@ -375,54 +379,121 @@ HRESULT GlDevice::Draw(const DrawCall& call) {
     stage.texCoordIndex = st[D3DTSS_TEXCOORDINDEX];
     stage.textureBound = Find(draw_.textures[static_cast<std::size_t>(i)]) != nullptr;
   }
-  const FixedFunctionProgram* program = fixedFunction_.Find(key);
-  if (program == nullptr) return E_NOTIMPL;  // a stage operation or FVF the generator does not cover
+  *fixed = fixedFunction_.Find(key);
+  return *fixed != nullptr ? &(*fixed)->linked : nullptr;
+}
+
+void GlDevice::UploadConstantsAndTarget(UINT targetWidth, UINT targetHeight) {
+  vertexConstants_.Upload();
+  pixelConstants_.Upload();
+  if (targetBlockDirty_ || targetBlockWidth_ != targetWidth || targetBlockHeight_ != targetHeight) {
+    targetBlockDirty_ = false;
+    targetBlockWidth_ = targetWidth;
+    targetBlockHeight_ = targetHeight;
+    const D3DVIEWPORT9& vp = viewport_;
+    const float width = float(std::max(vp.Width, 1u));
+    const float height = float(std::max(vp.Height, 1u));
+    const float block[8] = {1.0f / width, 1.0f / height, TargetRowsTopFirst() ? -1.0f : 1.0f,
+                            machine_->gl.clipControl ? 0.0f : 1.0f, float(vp.X), float(vp.Y), width, height};
+    glNamedBufferSubData(targetBlock_, 0, sizeof block, block);
+  }
+  glBindBufferBase(GL_UNIFORM_BUFFER, kVertexConstantsBinding, vertexConstants_.buffer);
+  glBindBufferBase(GL_UNIFORM_BUFFER, kPixelConstantsBinding, pixelConstants_.buffer);
+  glBindBufferBase(GL_UNIFORM_BUFFER, kTargetBinding, targetBlock_);
+}
+
+// ---------------------------------------------------------------------------
+// Vertex input
+// ---------------------------------------------------------------------------
+
+bool GlDevice::BindStreams(GLuint array, const GlDeclaration& declaration, const DrawCall& call) {
+  if (call.userVertices != nullptr) {
+    // The program's memory, copied into fresh storage: no earlier draw
+    // still reads it. User-pointer draws read stream 0 only.
+    if (declaration.streamMask != 1u) return false;
+    glNamedBufferData(streamVertices_, static_cast<GLsizeiptr>(call.userVertexBytes), call.userVertices,
+                      GL_STREAM_DRAW);
+    glVertexArrayVertexBuffer(array, 0, streamVertices_, 0, static_cast<GLsizei>(call.userStride));
+    return true;
+  }
+  for (UINT stream = 0; stream < kStreamCount; ++stream) {
+    if ((declaration.streamMask & (1u << stream)) == 0) continue;
+    const DrawState::Stream& binding = draw_.streams[stream];
+    const GlResource* buffer = Find(binding.buffer);
+    if (buffer == nullptr || buffer->kind != GlResource::Kind::Buffer) return false;
+    glVertexArrayVertexBuffer(array, stream, buffer->buffer, static_cast<GLintptr>(binding.offset),
+                              static_cast<GLsizei>(binding.stride));
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// The draw
+// ---------------------------------------------------------------------------
+
+HRESULT GlDevice::Draw(const DrawCall& call) {
+  auto declarationEntry = declarations_.find(draw_.declaration);
+  if (declarationEntry == declarations_.end() || call.vertexCount == 0 ||
+      call.primitiveType >= std::size(kPrimitiveModes))
+    return D3DERR_INVALIDCALL;
+  const GlDeclaration& declaration = declarationEntry->second;
+  if (!MakeCurrent()) return D3DERR_DRIVERINTERNALERROR;
+  UINT width = 0;
+  UINT height = 0;
+  if (!BindTargets(width, height)) return D3DERR_INVALIDCALL;
+
+  const FixedFunctionProgram* fixed = nullptr;
+  const GlProgram* program = ProgramForDraw(declaration, &fixed);
+  if (program == nullptr) return D3DERR_INVALIDCALL;  // the reason is logged
+  const GLuint array = vertexArrays_.Find(declaration, *program);
+  if (!BindStreams(array, declaration, call)) return D3DERR_INVALIDCALL;
 
   glUseProgram(program->program);
+  if (fixed != nullptr) {
+    const D3DMATRIX worldViewProjection = Multiply(Multiply(draw_.world, draw_.view), draw_.projection);
+    glUniformMatrix4fv(fixed->worldViewProjection, 1, GL_FALSE, &worldViewProjection.m[0][0]);
+    float factor[4];
+    ColourOf(draw_.renderStates[D3DRS_TEXTUREFACTOR], factor);
+    glUniform4fv(fixed->textureFactor, 1, factor);
+    glUniform1f(fixed->alphaReference, float(draw_.renderStates[D3DRS_ALPHAREF] & 0xFF) / 255.0f);
+  }
   const D3DVIEWPORT9& vp = viewport_;
-  glViewport(static_cast<GLint>(vp.X), static_cast<GLint>(vp.Y), static_cast<GLsizei>(vp.Width),
-             static_cast<GLsizei>(vp.Height));
+  const RECT viewport = TargetRect(RECT{static_cast<LONG>(vp.X), static_cast<LONG>(vp.Y),
+                                        static_cast<LONG>(vp.X + vp.Width), static_cast<LONG>(vp.Y + vp.Height)},
+                                   height);
+  glViewport(viewport.left, viewport.top, viewport.right - viewport.left, viewport.bottom - viewport.top);
   glDepthRange(vp.MinZ, vp.MaxZ);
-  glUniform4f(program->viewport, float(vp.X), float(vp.Y), float(std::max(vp.Width, 1u)), float(std::max(vp.Height, 1u)));
-  const D3DMATRIX worldViewProjection = Multiply(Multiply(draw_.world, draw_.view), draw_.projection);
-  glUniformMatrix4fv(program->worldViewProjection, 1, GL_FALSE, &worldViewProjection.m[0][0]);
-  float factor[4];
-  ColourOf(draw_.renderStates[D3DRS_TEXTUREFACTOR], factor);
-  glUniform4fv(program->textureFactor, 1, factor);
-  glUniform1f(program->alphaReference, float(draw_.renderStates[D3DRS_ALPHAREF] & 0xFF) / 255.0f);
-  ApplyRenderStates(depthTarget_ != kNoResource);
-  BindStageTextures();
+  if (machine_->gl.clipControl) glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+  UploadConstantsAndTarget(width, height);
+  ApplyRenderStates(depthTarget_ != kNoResource, height);
+  BindTextures(*program);
 
-  glBindVertexArray(vertexArray_);
+  glBindVertexArray(array);
   const GLenum mode = kPrimitiveModes[call.primitiveType];
-  bool bound = false;
+  const GLsizei count = static_cast<GLsizei>(call.vertexCount);
   if (!call.indexed) {
-    const UINT first = call.userVertices != nullptr ? 0 : call.startVertex;
-    bound = BindFvfVertices(call, first, call.vertexCount);
-    if (bound) glDrawArrays(mode, static_cast<GLint>(first), static_cast<GLsizei>(indexCount));
+    const GLint first = call.userVertices != nullptr ? 0 : static_cast<GLint>(call.startVertex);
+    glDrawArrays(mode, first, count);
   } else if (call.userIndices != nullptr) {
     const bool wide = call.userIndexFormat == D3DFMT_INDEX32;
-    bound = BindFvfVertices(call, call.minVertexIndex, call.numVertices);
-    if (bound) {
-      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamIndices_);
-      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCount) * (wide ? 4 : 2), call.userIndices,
-                   GL_STREAM_DRAW);
-      glDrawElements(mode, static_cast<GLsizei>(indexCount), wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr);
-    }
+    glNamedBufferData(streamIndices_, static_cast<GLsizeiptr>(call.vertexCount) * (wide ? 4 : 2), call.userIndices,
+                      GL_STREAM_DRAW);
+    glVertexArrayElementBuffer(array, streamIndices_);
+    glDrawElements(mode, count, wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr);
   } else {
     const GlResource* indices = Find(draw_.indices);
-    bound = indices != nullptr && indices->kind == GlResource::Kind::Buffer && BindFvfVertices(call, 0, 0);
-    if (bound) {
-      const bool wide = indices->indexFormat == D3DFMT_INDEX32;
-      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices->buffer);
-      glDrawElementsBaseVertex(mode, static_cast<GLsizei>(indexCount), wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                               reinterpret_cast<const void*>(static_cast<std::size_t>(call.startIndex) * (wide ? 4 : 2)),
-                               call.baseVertexIndex);
+    if (indices == nullptr || indices->kind != GlResource::Kind::Buffer) {
+      glBindVertexArray(0);
+      return D3DERR_INVALIDCALL;
     }
+    const bool wide = indices->indexFormat == D3DFMT_INDEX32;
+    glVertexArrayElementBuffer(array, indices->buffer);
+    glDrawElementsBaseVertex(mode, count, wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                             reinterpret_cast<const void*>(static_cast<std::size_t>(call.startIndex) * (wide ? 4 : 2)),
+                             call.baseVertexIndex);
   }
   glBindVertexArray(0);
-  glBindBuffer(GL_ARRAY_BUFFER, 0);
-  return bound ? D3D_OK : D3DERR_INVALIDCALL;
+  return D3D_OK;
 }
 
 }  // namespace platform::d3d9::gl

@@ -1,15 +1,15 @@
 #include "platform/backends/sdl_gl/d3d/gl_fixed_function.h"
 
-#include "platform/backends/sdl_gl/gl_program.h"
-
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
 #include <string>
 
+#include "platform/backends/sdl_gl/d3d/gl_conventions.h"
+#include "platform/d3d9/vertex_format.h"
+
 namespace platform::d3d9::gl {
 namespace {
-
-int TexCoordSets(DWORD fvf) { return static_cast<int>((fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT); }
 
 std::string Argument(DWORD arg, int stage) {
   std::string value;
@@ -50,51 +50,62 @@ std::string AlphaTest(DWORD func) {
   return std::string("  if (!(current.a ") + kPassing[func] + " alphaReference)) discard;\n";
 }
 
+std::string Index(int i) { return std::to_string(i); }
+
 std::string VertexSource(const FixedFunctionKey& key) {
-  const bool pretransformed = (key.fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
   std::string s = "#version 330 core\n";
-  s += "layout(location = 0) in vec4 inPosition;\n";
-  s += "layout(location = 1) in vec4 inDiffuse;\n";
-  for (int i = 0; i < TexCoordSets(key.fvf); ++i) {
-    s += "layout(location = " + std::to_string(kTexCoordLocation + i) + ") in vec4 inTexCoord" + std::to_string(i) + ";\n";
-    s += "out vec4 texCoord" + std::to_string(i) + ";\n";
+  s += kTargetGlsl;
+  const std::string position = VertexInputName(key.pretransformed ? D3DDECLUSAGE_POSITIONT : D3DDECLUSAGE_POSITION, 0);
+  s += "in vec4 " + position + ";\n";
+  if (key.diffuse) s += "in vec4 " + VertexInputName(D3DDECLUSAGE_COLOR, 0) + ";\n";
+  s += "out vec4 " + VaryingName(D3DDECLUSAGE_COLOR, 0) + ";\n";
+  for (int i = 0; i < 8; ++i) {
+    if (key.texCoordSizes[i] == 0) continue;
+    s += "in vec4 " + VertexInputName(D3DDECLUSAGE_TEXCOORD, static_cast<BYTE>(i)) + ";\n";
+    s += "out vec4 " + VaryingName(D3DDECLUSAGE_TEXCOORD, static_cast<BYTE>(i)) + ";\n";
   }
-  s += "uniform vec4 viewport;\nuniform mat4 worldViewProjection;\nout vec4 diffuse;\nvoid main() {\n";
-  s += "  diffuse = inDiffuse;\n";
-  for (int i = 0; i < TexCoordSets(key.fvf); ++i) s += "  texCoord" + std::to_string(i) + " = inTexCoord" + std::to_string(i) + ";\n";
-  if (pretransformed) {
-    // Pixel coordinates with centres on integers (Direct3D 9), rows top
-    // first as the targets store them; w = 1 / rhw keeps interpolation
-    // perspective-correct.
-    s += "  float w = inPosition.w != 0.0 ? 1.0 / inPosition.w : 1.0;\n";
-    s += "  vec2 ndc = (inPosition.xy + 0.5 - viewport.xy) / viewport.zw * 2.0 - 1.0;\n";
-    s += "  gl_Position = vec4(ndc * w, (inPosition.z * 2.0 - 1.0) * w, w);\n";
+  s += "uniform mat4 worldViewProjection;\nvoid main() {\n";
+  // Without a colour in the vertices, diffuse is opaque white.
+  s += "  " + VaryingName(D3DDECLUSAGE_COLOR, 0) + " = " +
+       (key.diffuse ? VertexInputName(D3DDECLUSAGE_COLOR, 0) : std::string("vec4(1.0)")) + ";\n";
+  for (int i = 0; i < 8; ++i) {
+    if (key.texCoordSizes[i] == 0) continue;
+    s += "  " + VaryingName(D3DDECLUSAGE_TEXCOORD, static_cast<BYTE>(i)) + " = " +
+         VertexInputName(D3DDECLUSAGE_TEXCOORD, static_cast<BYTE>(i)) + ";\n";
+  }
+  if (key.pretransformed) {
+    // Screen pixels to Direct3D's clip space; w = 1 / rhw keeps the
+    // interpolation perspective-correct.
+    s += "  vec4 p = " + position + ";\n";
+    s += "  float w = p.w != 0.0 ? 1.0 / p.w : 1.0;\n";
+    s += "  vec2 ndc = vec2((p.x - dx_viewport.x) / dx_viewport.z * 2.0 - 1.0,\n";
+    s += "                  1.0 - (p.y - dx_viewport.y) / dx_viewport.w * 2.0);\n";
+    s += "  gl_Position = dx_ToTarget(vec4(ndc * w, p.z * w, w));\n";
   } else {
     // Direct3D's matrix bytes are its rows: as a GLSL matrix they are the
-    // columns, so M * v is Direct3D's v * M. Then y flips (rows top first),
-    // depth goes from [0, w] to [-w, w] and the half-pixel offset moves
-    // pixel centres onto integers.
-    s += "  vec4 clip = worldViewProjection * vec4(inPosition.xyz, 1.0);\n";
-    s += "  gl_Position = vec4(clip.x + clip.w / viewport.z, -clip.y + clip.w / viewport.w, 2.0 * clip.z - clip.w, clip.w);\n";
+    // columns, so M * v is Direct3D's v * M.
+    s += "  gl_Position = dx_ToTarget(worldViewProjection * vec4(" + position + ".xyz, 1.0));\n";
   }
   s += "}\n";
   return s;
 }
 
 std::string FragmentSource(const FixedFunctionKey& key) {
-  std::string s = "#version 330 core\nin vec4 diffuse;\n";
-  const int sets = TexCoordSets(key.fvf);
-  for (int i = 0; i < sets; ++i) s += "in vec4 texCoord" + std::to_string(i) + ";\n";
-  for (int i = 0; i < kFixedStageCount; ++i) s += "uniform sampler2D stage" + std::to_string(i) + ";\n";
+  std::string s = "#version 330 core\n";
+  s += "in vec4 " + VaryingName(D3DDECLUSAGE_COLOR, 0) + ";\n";
+  for (int i = 0; i < 8; ++i)
+    if (key.texCoordSizes[i] != 0) s += "in vec4 " + VaryingName(D3DDECLUSAGE_TEXCOORD, static_cast<BYTE>(i)) + ";\n";
+  for (int i = 0; i < kFixedStageCount; ++i) s += "uniform sampler2D stage" + Index(i) + ";\n";
   s += "uniform vec4 textureFactor;\nuniform float alphaReference;\nout vec4 color;\nvoid main() {\n";
+  s += "  vec4 diffuse = " + VaryingName(D3DDECLUSAGE_COLOR, 0) + ";\n";
   s += "  vec4 current = diffuse;\n  vec4 texel = vec4(0.0, 0.0, 0.0, 1.0);\n";
   for (int stage = 0; stage < kFixedStageCount; ++stage) {
     const FixedStage& st = key.stages[static_cast<std::size_t>(stage)];
     if (st.colorOp == D3DTOP_DISABLE) break;
-    const std::string n = std::to_string(stage);
     const int set = static_cast<int>(st.texCoordIndex & 0xFFFF);
-    if (st.textureBound && set < sets) {
-      s += "  texel = texture(stage" + n + ", texCoord" + std::to_string(set) + ".xy);\n";
+    if (st.textureBound && set < 8 && key.texCoordSizes[set] != 0) {
+      s += "  texel = texture(stage" + Index(stage) + ", " + VaryingName(D3DDECLUSAGE_TEXCOORD, static_cast<BYTE>(set)) +
+           ".xy);\n";
     } else {
       s += "  texel = vec4(0.0, 0.0, 0.0, 1.0);\n";  // what an empty stage samples
     }
@@ -109,9 +120,17 @@ std::string FragmentSource(const FixedFunctionKey& key) {
   return s;
 }
 
+std::vector<ShaderInput> InputsOf(const FixedFunctionKey& key) {
+  std::vector<ShaderInput> inputs;
+  const BYTE position = key.pretransformed ? D3DDECLUSAGE_POSITIONT : D3DDECLUSAGE_POSITION;
+  inputs.push_back({position, 0, VertexInputName(position, 0)});
+  if (key.diffuse) inputs.push_back({D3DDECLUSAGE_COLOR, 0, VertexInputName(D3DDECLUSAGE_COLOR, 0)});
+  for (BYTE i = 0; i < 8; ++i)
+    if (key.texCoordSizes[i] != 0) inputs.push_back({D3DDECLUSAGE_TEXCOORD, i, VertexInputName(D3DDECLUSAGE_TEXCOORD, i)});
+  return inputs;
+}
+
 bool KeySupported(const FixedFunctionKey& key) {
-  const DWORD position = key.fvf & D3DFVF_POSITION_MASK;
-  if (position != D3DFVF_XYZRHW && position != D3DFVF_XYZ) return false;
   for (const FixedStage& stage : key.stages) {
     if (stage.colorOp == D3DTOP_DISABLE) break;
     if (!StageOperationSupported(stage.colorOp) || !StageOperationSupported(stage.alphaOp)) return false;
@@ -132,35 +151,48 @@ bool StageOperationSupported(DWORD op) {
   }
 }
 
+void DescribeInputs(const GlDeclaration& declaration, FixedFunctionKey* key) {
+  key->pretransformed = declaration.pretransformed;
+  key->diffuse = declaration.Find(D3DDECLUSAGE_COLOR, 0) != nullptr;
+  for (BYTE i = 0; i < 8; ++i) {
+    const D3DVERTEXELEMENT9* element = declaration.Find(D3DDECLUSAGE_TEXCOORD, i);
+    key->texCoordSizes[i] = element != nullptr ? static_cast<BYTE>(std::max(DeclTypeSize(element->Type) / 4, 1u)) : 0;
+  }
+}
+
 const FixedFunctionProgram* FixedFunctionCache::Find(const FixedFunctionKey& key) {
   for (const Entry& entry : entries_) {
     if (entry.key == key) return &entry.program;
   }
   if (std::find(failed_.begin(), failed_.end(), key) != failed_.end()) return nullptr;
-  const GLuint program = KeySupported(key) ? host::sdl::BuildGlProgram(VertexSource(key).c_str(),
-                                                                        FragmentSource(key).c_str(),
-                                                                        "gl driver: fixed function")
-                                            : 0;
-  if (program == 0) {
+  if (!KeySupported(key)) {
     failed_.push_back(key);
     return nullptr;
   }
+  std::string error;
+  const GLuint vertex = CompileStage(GL_VERTEX_SHADER, VertexSource(key), &error);
+  const GLuint fragment = vertex != 0 ? CompileStage(GL_FRAGMENT_SHADER, FragmentSource(key), &error) : 0;
+  std::vector<ShaderSampler> samplers;
+  for (UINT i = 0; i < kFixedStageCount; ++i) samplers.push_back({"stage" + Index(static_cast<int>(i)), i, SamplerKind::Texture2D});
   FixedFunctionProgram made;
-  made.program = program;
-  made.viewport = glGetUniformLocation(program, "viewport");
+  const bool linked = fragment != 0 && LinkProgram(vertex, fragment, InputsOf(key), samplers, &made.linked, &error);
+  glDeleteShader(vertex);
+  glDeleteShader(fragment);
+  if (!linked) {
+    std::fprintf(stderr, "gl driver: fixed function: %s\n", error.c_str());
+    failed_.push_back(key);
+    return nullptr;
+  }
+  const GLuint program = made.linked.program;
   made.worldViewProjection = glGetUniformLocation(program, "worldViewProjection");
   made.textureFactor = glGetUniformLocation(program, "textureFactor");
   made.alphaReference = glGetUniformLocation(program, "alphaReference");
-  glUseProgram(program);
-  for (int i = 0; i < kFixedStageCount; ++i) {
-    glUniform1i(glGetUniformLocation(program, ("stage" + std::to_string(i)).c_str()), i);
-  }
   entries_.push_back({key, made});
   return &entries_.back().program;
 }
 
 void FixedFunctionCache::Release() {
-  for (Entry& entry : entries_) glDeleteProgram(entry.program.program);
+  for (Entry& entry : entries_) glDeleteProgram(entry.program.linked.program);
   entries_.clear();
   failed_.clear();
 }

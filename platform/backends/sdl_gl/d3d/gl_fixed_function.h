@@ -1,13 +1,14 @@
 // Programs for draws without shaders: the fixed-function vertex and pixel
-// paths generated as GLSL from what decides their shape (the FVF's
+// paths generated as GLSL from what decides their shape (the declaration's
 // position kind and elements, the texture stage operations, alpha test),
-// compiled once per shape and cached.
+// compiled once per shape and cached. Their inputs and varyings carry the
+// same semantic names as converted shaders (gl_shader_convert.h).
 //
-// Covered: pre-transformed (XYZRHW) and world-view-projection (XYZ)
-// positions, diffuse colour, 2D texture coordinates, the colour and alpha
-// operations of fixed-function stages listed in StageOperationSupported,
-// alpha test. Not emulated: lighting, fog, specular, texture coordinate
-// generation and transforms, vertex blending.
+// Covered: pre-transformed (POSITIONT) and world-view-projection (POSITION)
+// positions, diffuse colour, texture coordinates, the colour and alpha
+// operations listed in StageOperationSupported, alpha test. Not emulated:
+// lighting, fog, specular, texture coordinate generation and transforms,
+// vertex blending.
 #pragma once
 
 #include <d3d9.h>
@@ -16,8 +17,8 @@
 #include <deque>
 #include <vector>
 
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/glcorearb.h>
+#include "platform/backends/sdl_gl/d3d/gl_programs.h"
+#include "platform/backends/sdl_gl/d3d/gl_vertex_input.h"
 
 namespace platform::d3d9::gl {
 
@@ -36,19 +37,23 @@ struct FixedStage {
 };
 
 struct FixedFunctionKey {
-  DWORD fvf = 0;
+  bool pretransformed = false;
+  bool diffuse = false;                      // COLOR0 in the declaration
+  std::array<BYTE, 8> texCoordSizes{};       // components of TEXCOORDn, 0 = absent
   bool alphaTest = false;
   DWORD alphaFunc = D3DCMP_ALWAYS;
   std::array<FixedStage, kFixedStageCount> stages{};
   bool operator==(const FixedFunctionKey&) const = default;
 };
 
+// The vertex-input part of the key.
+void DescribeInputs(const GlDeclaration& declaration, FixedFunctionKey* key);
+
 struct FixedFunctionProgram {
-  GLuint program = 0;
-  GLint viewport = -1;            // vec4 x, y, width, height of the viewport
+  GlProgram linked;
   GLint worldViewProjection = -1;  // mat4, Direct3D's row-vector matrix as stored
-  GLint textureFactor = -1;       // vec4
-  GLint alphaReference = -1;      // float
+  GLint textureFactor = -1;        // vec4
+  GLint alphaReference = -1;       // float
 };
 
 bool StageOperationSupported(DWORD op);
@@ -68,10 +73,5 @@ class FixedFunctionCache {
   std::deque<Entry> entries_;  // stable addresses for Find's callers
   std::vector<FixedFunctionKey> failed_;
 };
-
-// Vertex attribute locations of the generated programs.
-constexpr GLuint kPositionLocation = 0;
-constexpr GLuint kDiffuseLocation = 1;
-constexpr GLuint kTexCoordLocation = 2;  // + set index, eight sets
 
 }  // namespace platform::d3d9::gl

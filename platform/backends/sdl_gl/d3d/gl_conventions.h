@@ -1,0 +1,34 @@
+// Where Direct3D 9's conventions meet GL's, once for every program the
+// driver links (converted shaders and fixed function alike):
+//   - clip-space z runs over [0, 1] (glClipControl where GL has it, else
+//     z' = 2z - w here);
+//   - pixel centres lie on integer coordinates: positions move half a pixel;
+//   - rows: offscreen targets keep the Direct3D top row first, so y flips;
+//     the window's own framebuffer keeps GL's bottom row first and does not.
+// The driver fills the block per target and viewport (gl_draw.cpp); the
+// front-face winding flips with y.
+#pragma once
+
+namespace platform::d3d9::gl {
+
+// dx_fixup: x = 1 / viewport width, y = 1 / viewport height, z = y scale
+// (-1 offscreen, +1 window), w = 1 when z must go from [0, 1] to [-1, 1].
+// dx_viewport: the Direct3D viewport (x, y, width, height) for
+// pre-transformed vertices.
+inline constexpr const char* kTargetBlockName = "dx_Target";
+inline constexpr const char* kTargetGlsl =
+    "layout(std140) uniform dx_Target {\n"
+    "  vec4 dx_fixup;\n"
+    "  vec4 dx_viewport;\n"
+    "};\n"
+    "vec4 dx_ToTarget(vec4 p) {\n"
+    "  return vec4(p.x + p.w * dx_fixup.x, dx_fixup.z * (p.y - p.w * dx_fixup.y),\n"
+    "              p.z + dx_fixup.w * (p.z - p.w), p.w);\n"
+    "}\n";
+
+// Uniform block bindings of every program.
+constexpr unsigned kVertexConstantsBinding = 0;
+constexpr unsigned kPixelConstantsBinding = 1;
+constexpr unsigned kTargetBinding = 2;
+
+}  // namespace platform::d3d9::gl

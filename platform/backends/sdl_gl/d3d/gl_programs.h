@@ -1,0 +1,39 @@
+// Linked GL programs of the device: converted shader pairs and the
+// generated fixed-function programs, both described the same way so that
+// one vertex binder (gl_vertex_input.h) feeds either.
+#pragma once
+
+#include <d3d9.h>
+
+#include <string>
+#include <vector>
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/glcorearb.h>
+
+#include "platform/backends/sdl_gl/d3d/gl_shader_convert.h"
+
+namespace platform::d3d9::gl {
+
+struct ProgramInput {
+  BYTE usage = 0;
+  BYTE usageIndex = 0;
+  GLint location = -1;
+};
+
+struct GlProgram {
+  GLuint program = 0;
+  std::vector<ProgramInput> inputs;  // the active vertex inputs
+  std::vector<ShaderSampler> samplers;
+  unsigned serial = 0;  // distinguishes programs in the vertex-array cache
+};
+
+// A compiled stage; 0 with GL's log in `error` when it does not compile.
+GLuint CompileStage(GLenum stage, const std::string& source, std::string* error);
+
+// Links two compiled stages, binds the uniform blocks and sampler units and
+// finds where each of `inputs` landed. False with the reason in `error`.
+bool LinkProgram(GLuint vertex, GLuint fragment, const std::vector<ShaderInput>& inputs,
+                 const std::vector<ShaderSampler>& samplers, GlProgram* out, std::string* error);
+
+}  // namespace platform::d3d9::gl

@@ -1,0 +1,278 @@
+#include "platform/backends/sdl_gl/d3d/gl_shader_convert.h"
+
+#include <spirv_cross/spirv_cross_c.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <map>
+
+#include "platform/backends/sdl_gl/d3d/gl_conventions.h"
+#include "platform/d3d9/shader_container.h"
+
+namespace platform::d3d9::gl {
+namespace {
+
+constexpr DWORD kSpirvMagic = 0x07230203;
+constexpr DWORD kOpDecorate = 71;
+constexpr DWORD kOpDecorateString = 5632;
+constexpr DWORD kOpVariable = 59;
+
+struct SemanticEntry {
+  const char* name;
+  BYTE usage;
+};
+constexpr SemanticEntry kSemantics[] = {
+    {"POSITIONT", D3DDECLUSAGE_POSITIONT}, {"POSITION", D3DDECLUSAGE_POSITION},
+    {"BLENDWEIGHT", D3DDECLUSAGE_BLENDWEIGHT}, {"BLENDINDICES", D3DDECLUSAGE_BLENDINDICES},
+    {"NORMAL", D3DDECLUSAGE_NORMAL}, {"PSIZE", D3DDECLUSAGE_PSIZE}, {"TEXCOORD", D3DDECLUSAGE_TEXCOORD},
+    {"TANGENT", D3DDECLUSAGE_TANGENT}, {"BINORMAL", D3DDECLUSAGE_BINORMAL},
+    {"TESSFACTOR", D3DDECLUSAGE_TESSFACTOR}, {"COLOR", D3DDECLUSAGE_COLOR}, {"FOG", D3DDECLUSAGE_FOG},
+    {"DEPTH", D3DDECLUSAGE_DEPTH}, {"SAMPLE", D3DDECLUSAGE_SAMPLE},
+};
+// Names by usage for GLSL identifiers, indexed by D3DDECLUSAGE.
+constexpr const char* kUsageNames[] = {"POSITION", "BLENDWEIGHT", "BLENDINDICES", "NORMAL", "PSIZE",
+                                       "TEXCOORD", "TANGENT", "BINORMAL", "TESSFACTOR", "POSITIONT",
+                                       "COLOR", "FOG", "DEPTH", "SAMPLE"};
+static_assert(std::size(kUsageNames) == D3DDECLUSAGE_SAMPLE + 1);
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// What a light pass over the SPIR-V tells: each variable's semantic and
+// storage class, and where its Location decoration sits.
+struct SpirvFacts {
+  std::map<DWORD, std::string> semantics;   // id -> upper-case semantic
+  std::map<DWORD, DWORD> storage;           // variable id -> storage class
+  std::map<DWORD, size_t> locationWord;     // id -> index of its OpDecorate ... Location instruction
+};
+
+bool ReadFacts(std::vector<DWORD>& spirv, SpirvFacts* facts, std::string* error) {
+  if (spirv.size() < 5 || spirv[0] != kSpirvMagic) {
+    *error = "the payload is not SPIR-V";
+    return false;
+  }
+  for (size_t i = 5; i < spirv.size();) {
+    const DWORD opcode = spirv[i] & 0xFFFF;
+    const DWORD count = spirv[i] >> 16;
+    if (count == 0 || i + count > spirv.size()) {
+      *error = "the SPIR-V ends inside an instruction";
+      return false;
+    }
+    if (opcode == kOpDecorateString && count >= 4 && spirv[i + 2] == SpvDecorationHlslSemanticGOOGLE) {
+      const char* text = reinterpret_cast<const char*>(&spirv[i + 3]);
+      const size_t limit = (count - 3) * sizeof(DWORD);
+      facts->semantics[spirv[i + 1]] = Upper(std::string(text, strnlen(text, limit)));
+    } else if (opcode == kOpDecorate && count == 4 && spirv[i + 2] == SpvDecorationLocation) {
+      facts->locationWord[spirv[i + 1]] = i;
+    } else if (opcode == kOpVariable && count >= 4) {
+      facts->storage[spirv[i + 2]] = spirv[i + 3];
+    }
+    i += count;
+  }
+  return true;
+}
+
+bool IsPositionSemantic(const std::string& semantic) {
+  return semantic == "POSITION" || semantic == "POSITION0" || semantic == "SV_POSITION";
+}
+
+// A vertex output named POSITION is an ordinary Location output in the
+// DX9 mode of the HLSL front end; make it the position built-in. Both
+// decorations take one operand, so the instruction keeps its length.
+void MakePositionBuiltIn(std::vector<DWORD>& spirv, const SpirvFacts& facts) {
+  for (const auto& [id, semantic] : facts.semantics) {
+    auto storage = facts.storage.find(id);
+    auto location = facts.locationWord.find(id);
+    if (!IsPositionSemantic(semantic) || storage == facts.storage.end() || storage->second != SpvStorageClassOutput ||
+        location == facts.locationWord.end())
+      continue;
+    spirv[location->second + 2] = SpvDecorationBuiltIn;
+    spirv[location->second + 3] = SpvBuiltInPosition;
+  }
+}
+
+struct Context {
+  spvc_context context = nullptr;
+  ~Context() {
+    if (context != nullptr) spvc_context_destroy(context);
+  }
+};
+
+std::string LastError(spvc_context context) {
+  const char* text = spvc_context_get_last_error_string(context);
+  return text != nullptr && *text != '\0' ? text : "SPIRV-Cross refused the shader";
+}
+
+const spvc_reflected_resource* Resources(spvc_resources resources, spvc_resource_type type, size_t* count) {
+  const spvc_reflected_resource* list = nullptr;
+  *count = 0;
+  spvc_resources_get_resource_list_for_type(resources, type, &list, count);
+  return list;
+}
+
+}  // namespace
+
+bool UsageOfSemantic(const std::string& semantic, BYTE* usage, BYTE* usageIndex) {
+  const std::string upper = Upper(semantic);
+  for (const SemanticEntry& entry : kSemantics) {
+    const size_t length = std::strlen(entry.name);
+    if (upper.compare(0, length, entry.name) != 0) continue;
+    const std::string digits = upper.substr(length);
+    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }) ||
+        digits.size() > 2)
+      continue;
+    const int index = digits.empty() ? 0 : std::stoi(digits);
+    if (index > 15) return false;
+    *usage = entry.usage;
+    *usageIndex = static_cast<BYTE>(index);
+    return true;
+  }
+  return false;
+}
+
+std::string VertexInputName(BYTE usage, BYTE usageIndex) {
+  return std::string("dx_in_") + (usage < std::size(kUsageNames) ? kUsageNames[usage] : "UNKNOWN") +
+         std::to_string(usageIndex);
+}
+
+std::string VaryingName(BYTE usage, BYTE usageIndex) {
+  return std::string("dx_v_") + (usage < std::size(kUsageNames) ? kUsageNames[usage] : "UNKNOWN") +
+         std::to_string(usageIndex);
+}
+
+bool ConvertShader(ShaderStage stage, const std::vector<DWORD>& words, ConvertedShader* out, std::string* error) {
+  const bool vertex = stage == ShaderStage::Vertex;
+  const DWORD total = ShaderContainerWords(words.data(), vertex);
+  if (total == 0 || total > words.size()) {
+    *error = "the shader container's header is not one of this stage";
+    return false;
+  }
+  std::vector<DWORD> spirv(words.begin() + kShaderContainerHeaderWords, words.begin() + total);
+  SpirvFacts facts;
+  if (!ReadFacts(spirv, &facts, error)) return false;
+  if (vertex) MakePositionBuiltIn(spirv, facts);
+
+  Context owner;
+  if (spvc_context_create(&owner.context) != SPVC_SUCCESS) {
+    *error = "SPIRV-Cross has no context";
+    return false;
+  }
+  spvc_context context = owner.context;
+  spvc_parsed_ir ir = nullptr;
+  spvc_compiler compiler = nullptr;
+  if (spvc_context_parse_spirv(context, spirv.data(), spirv.size(), &ir) != SPVC_SUCCESS ||
+      spvc_context_create_compiler(context, SPVC_BACKEND_GLSL, ir, SPVC_CAPTURE_MODE_TAKE_OWNERSHIP, &compiler) !=
+          SPVC_SUCCESS) {
+    *error = LastError(context);
+    return false;
+  }
+  const SpvExecutionModel model = spvc_compiler_get_execution_model(compiler);
+  if (model != (vertex ? SpvExecutionModelVertex : SpvExecutionModelFragment)) {
+    *error = vertex ? "the SPIR-V is not a vertex shader" : "the SPIR-V is not a pixel shader";
+    return false;
+  }
+  spvc_compiler_options options = nullptr;
+  spvc_compiler_create_compiler_options(compiler, &options);
+  spvc_compiler_options_set_uint(options, SPVC_COMPILER_OPTION_GLSL_VERSION, 330);
+  spvc_compiler_options_set_bool(options, SPVC_COMPILER_OPTION_GLSL_ES, SPVC_FALSE);
+  // Bindings are set after linking, so no program depends on 420pack.
+  spvc_compiler_options_set_bool(options, SPVC_COMPILER_OPTION_GLSL_ENABLE_420PACK_EXTENSION, SPVC_FALSE);
+  spvc_compiler_install_compiler_options(compiler, options);
+
+  spvc_resources resources = nullptr;
+  if (spvc_compiler_create_shader_resources(compiler, &resources) != SPVC_SUCCESS) {
+    *error = LastError(context);
+    return false;
+  }
+  ConvertedShader converted;
+  converted.stage = stage;
+  size_t count = 0;
+
+  // Inputs: vertex inputs and pixel varyings by semantic.
+  const spvc_reflected_resource* inputs = Resources(resources, SPVC_RESOURCE_TYPE_STAGE_INPUT, &count);
+  for (size_t i = 0; i < count; ++i) {
+    auto semantic = facts.semantics.find(inputs[i].id);
+    BYTE usage = 0;
+    BYTE index = 0;
+    if (semantic == facts.semantics.end() || !UsageOfSemantic(semantic->second, &usage, &index)) {
+      *error = "a shader input has no semantic this platform binds: " + std::string(inputs[i].name);
+      return false;
+    }
+    const std::string name = vertex ? VertexInputName(usage, index) : VaryingName(usage, index);
+    spvc_compiler_set_name(compiler, inputs[i].id, name.c_str());
+    spvc_compiler_unset_decoration(compiler, inputs[i].id, SpvDecorationLocation);
+    if (vertex) converted.inputs.push_back(ShaderInput{usage, index, name});
+  }
+  // Vertex outputs by semantic; pixel outputs keep their locations (COLORn).
+  if (vertex) {
+    const spvc_reflected_resource* outputs = Resources(resources, SPVC_RESOURCE_TYPE_STAGE_OUTPUT, &count);
+    for (size_t i = 0; i < count; ++i) {
+      auto semantic = facts.semantics.find(outputs[i].id);
+      if (semantic != facts.semantics.end() && IsPositionSemantic(semantic->second)) continue;
+      BYTE usage = 0;
+      BYTE index = 0;
+      if (semantic == facts.semantics.end() || !UsageOfSemantic(semantic->second, &usage, &index)) {
+        *error = "a vertex shader output has no semantic this platform links: " + std::string(outputs[i].name);
+        return false;
+      }
+      spvc_compiler_set_name(compiler, outputs[i].id, VaryingName(usage, index).c_str());
+      spvc_compiler_unset_decoration(compiler, outputs[i].id, SpvDecorationLocation);
+    }
+  }
+  // The stage's constant registers: one block each, named per stage.
+  const spvc_reflected_resource* blocks = Resources(resources, SPVC_RESOURCE_TYPE_UNIFORM_BUFFER, &count);
+  if (count > 1) {
+    *error = "a shader may read one block of constant registers";
+    return false;
+  }
+  for (size_t i = 0; i < count; ++i) {
+    spvc_compiler_set_name(compiler, blocks[i].base_type_id, vertex ? "dx_VsConstants" : "dx_PsConstants");
+    spvc_compiler_set_name(compiler, blocks[i].id, vertex ? "dx_vs" : "dx_ps");
+    spvc_compiler_unset_decoration(compiler, blocks[i].id, SpvDecorationBinding);
+    spvc_compiler_unset_decoration(compiler, blocks[i].id, SpvDecorationDescriptorSet);
+  }
+  // Samplers keep their register as the unit.
+  const spvc_reflected_resource* samplers = Resources(resources, SPVC_RESOURCE_TYPE_SAMPLED_IMAGE, &count);
+  for (size_t i = 0; i < count; ++i) {
+    const unsigned reg = spvc_compiler_get_decoration(compiler, samplers[i].id, SpvDecorationBinding);
+    if (reg >= (vertex ? 4u : 16u)) {
+      *error = "a sampler register beyond the stage's samplers: s" + std::to_string(reg);
+      return false;
+    }
+    ShaderSampler sampler;
+    sampler.name = std::string("dx_sampler") + std::to_string(reg);
+    sampler.unit = vertex ? kVertexSamplerUnitBase + reg : reg;
+    const SpvDim dim = spvc_type_get_image_dimension(spvc_compiler_get_type_handle(compiler, samplers[i].type_id));
+    sampler.kind = dim == SpvDim3D ? SamplerKind::Texture3D : dim == SpvDimCube ? SamplerKind::Cube : SamplerKind::Texture2D;
+    spvc_compiler_set_name(compiler, samplers[i].id, sampler.name.c_str());
+    spvc_compiler_unset_decoration(compiler, samplers[i].id, SpvDecorationBinding);
+    spvc_compiler_unset_decoration(compiler, samplers[i].id, SpvDecorationDescriptorSet);
+    converted.samplers.push_back(std::move(sampler));
+  }
+
+  const char* source = nullptr;
+  if (spvc_compiler_compile(compiler, &source) != SPVC_SUCCESS || source == nullptr) {
+    *error = LastError(context);
+    return false;
+  }
+  converted.glsl = source;
+  if (vertex) {
+    // The shader's own main runs first; its gl_Position then meets the
+    // target's conventions.
+    const size_t main = converted.glsl.find("void main()");
+    if (main == std::string::npos) {
+      *error = "the converted vertex shader has no main";
+      return false;
+    }
+    converted.glsl.replace(main, std::strlen("void main()"), "void dx_shader_main()");
+    converted.glsl += kTargetGlsl;
+    converted.glsl += "void main() {\n  dx_shader_main();\n  gl_Position = dx_ToTarget(gl_Position);\n}\n";
+  }
+  *out = std::move(converted);
+  return true;
+}
+
+}  // namespace platform::d3d9::gl

@@ -1,0 +1,62 @@
+// Shader containers to GLSL: the SPIR-V inside is converted with
+// SPIRV-Cross when the program creates the shader, and reshaped so that
+// GL links it the way Direct3D 9 binds shaders:
+//   - vertex inputs are named after their HLSL semantic ("dx_in_NORMAL0"),
+//     so the vertex binder matches them to declaration elements by usage;
+//   - varyings are named after their semantic ("dx_v_TEXCOORD0"), so vertex
+//     outputs reach pixel inputs by semantic, never by declaration order;
+//   - the vertex output with semantic POSITION becomes gl_Position and goes
+//     through the target conventions (gl_conventions.h);
+//   - each stage's constant registers are its own uniform block
+//     (dx_VsConstants / dx_PsConstants), samplers keep their register.
+#pragma once
+
+#include <d3d9.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/d3d9/driver.h"
+
+namespace platform::d3d9::gl {
+
+// A vertex input or varying: Direct3D usage and index, and its GLSL name.
+struct ShaderInput {
+  BYTE usage = D3DDECLUSAGE_POSITION;
+  BYTE usageIndex = 0;
+  std::string name;
+};
+
+// A sampler the shader reads: its GLSL name, GL texture unit and the
+// texture kind it expects (2D, 3D or cube).
+enum class SamplerKind { Texture2D, Texture3D, Cube };
+struct ShaderSampler {
+  std::string name;
+  UINT unit = 0;
+  SamplerKind kind = SamplerKind::Texture2D;
+};
+
+struct ConvertedShader {
+  ShaderStage stage = ShaderStage::Vertex;
+  std::string glsl;
+  std::vector<ShaderInput> inputs;  // vertex shaders: the vertex inputs
+  std::vector<ShaderSampler> samplers;
+};
+
+// GL texture units: pixel samplers 0..15 keep their number, the four
+// vertex samplers come after them.
+constexpr UINT kVertexSamplerUnitBase = 16;
+
+// Converts `words` (the whole container). False with a reason in `error`
+// when the payload is not SPIR-V of that stage or SPIRV-Cross refuses it.
+bool ConvertShader(ShaderStage stage, const std::vector<DWORD>& words, ConvertedShader* out, std::string* error);
+
+// The usage and index an HLSL semantic stands for ("TEXCOORD3" = TEXCOORD,
+// 3; "COLOR" = COLOR, 0); false for a semantic with no declaration usage.
+bool UsageOfSemantic(const std::string& semantic, BYTE* usage, BYTE* usageIndex);
+
+// The GLSL names the converter and the fixed-function generator share.
+std::string VertexInputName(BYTE usage, BYTE usageIndex);
+std::string VaryingName(BYTE usage, BYTE usageIndex);
+
+}  // namespace platform::d3d9::gl

@@ -1,0 +1,216 @@
+// The effect creation functions: read, preprocess, parse, compile every
+// shader the effect names, and build the effect on the device.
+#include <d3dx9effect.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include "platform/d3dx9/effect/fx_compile.h"
+#include "platform/d3dx9/effect/fx_effect.h"
+#include "platform/d3dx9/shader/preprocessor.h"
+
+namespace platform::d3dx9::fx {
+
+namespace {
+
+// Files and include handlers both feed the preprocessor.
+IncludeReader MakeIncludeReader(ID3DXInclude* include) {
+  if (include) {
+    return [include](const IncludeRequest& request, std::string& text, std::string& file) {
+      LPCVOID data = nullptr;
+      UINT bytes = 0;
+      const HRESULT hr = include->Open(request.system ? D3DXINC_SYSTEM : D3DXINC_LOCAL, request.name.c_str(),
+                                       request.parentText.empty() ? nullptr : request.parentText.data(), &data, &bytes);
+      if (FAILED(hr) || (!data && bytes > 0)) return false;
+      text.assign(static_cast<const char*>(data), bytes);
+      include->Close(data);
+      file = request.name;
+      return true;
+    };
+  }
+  // Without a handler #include is relative to the including file.
+  return [](const IncludeRequest& request, std::string& text, std::string& file) {
+    std::filesystem::path path(request.name);
+    if (path.is_relative()) path = std::filesystem::path(request.parentFile).parent_path() / path;
+    return ReadTextFile(path.string(), text) && (file = path.lexically_normal().string(), true);
+  };
+}
+
+bool SameCompile(const CompileExpression& a, const CompileExpression& b) {
+  return a.profile == b.profile && a.function == b.function && a.arguments == b.arguments;
+}
+
+}  // namespace
+
+bool ReadTextFile(const std::string& path, std::string& text) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return false;
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) return false;
+  text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  return !file.bad();
+}
+
+PreprocessOptions MakePreprocessOptions(const D3DXMACRO* defines, ID3DXInclude* include) {
+  PreprocessOptions options;
+  for (const D3DXMACRO* m = defines; m && m->Name; ++m)
+    options.macros.emplace_back(m->Name, m->Definition ? m->Definition : "");
+  options.include = MakeIncludeReader(include);
+  return options;
+}
+
+bool CompileEffect(const std::string& text, const std::string& fileName, const D3DXMACRO* defines,
+                   ID3DXInclude* include, DWORD flags, CompiledEffect& out, Messages& messages) {
+  const std::string preprocessed = Preprocess(text, fileName, MakePreprocessOptions(defines, include), messages);
+  if (messages.HasErrors()) return false;
+  out.syntax = ParseEffect(preprocessed, messages);
+  if (messages.HasErrors()) return false;
+
+  ShaderCache cache(ShaderCache::DefaultFolder());
+  ShaderBuildOptions options;
+  options.flags = flags;
+  options.fileName = fileName;
+  options.cache = cache.Enabled() ? &cache : nullptr;
+
+  std::vector<const CompileExpression*> compiled;
+  auto programOf = [&](const CompileExpression& c) -> int {
+    for (size_t i = 0; i < compiled.size(); ++i)
+      if (SameCompile(*compiled[i], c)) return static_cast<int>(i);
+    CompiledShader shader;
+    if (!BuildShader(out.syntax, c, options, shader, messages)) return -1;
+    compiled.push_back(&c);
+    out.shaders.push_back(std::move(shader));
+    return static_cast<int>(out.shaders.size() - 1);
+  };
+  for (const Technique& t : out.syntax.techniques)
+    for (const Pass& p : t.passes)
+      for (const StateAssignment& s : p.states)
+        if (s.value.kind == StateValue::Kind::Compile) {
+          const int program = programOf(s.value.compile);
+          if (program < 0) return false;
+          out.statePrograms.push_back(program);
+        }
+  for (const Parameter& p : out.syntax.parameters) {
+    int program = -1;
+    if (p.shader.kind == StateValue::Kind::Compile) {
+      program = programOf(p.shader.compile);
+      if (program < 0) return false;
+    }
+    out.variablePrograms.push_back(program);
+  }
+  return !messages.HasErrors();
+}
+
+HRESULT MessagesBuffer(const Messages& messages, LPD3DXBUFFER* buffer) {
+  if (!buffer) return D3D_OK;
+  *buffer = nullptr;
+  const std::string text = messages.Text();
+  if (text.empty()) return D3D_OK;
+  HRESULT hr = D3DXCreateBuffer(static_cast<DWORD>(text.size() + 1), buffer);
+  if (FAILED(hr)) return hr;
+  std::memcpy((*buffer)->GetBufferPointer(), text.c_str(), text.size() + 1);
+  return D3D_OK;
+}
+
+HRESULT CreateEffectFromText(IDirect3DDevice9* device, const std::string& text, const std::string& fileName,
+                             const D3DXMACRO* defines, ID3DXInclude* include, DWORD flags, ID3DXEffectPool* pool,
+                             ID3DXEffect** effect, ID3DXBuffer** errors) {
+  Messages messages;
+  if (pool) {
+    messages.Error({fileName, 1, 1}, MessageCode::Unsupported,
+                   "effect pools are not supported: create the effect without a pool");
+    MessagesBuffer(messages, errors);
+    return D3DERR_INVALIDCALL;
+  }
+  CompiledEffect compiled;
+  if (!CompileEffect(text, fileName, defines, include, flags, compiled, messages)) {
+    MessagesBuffer(messages, errors);
+    return E_FAIL;
+  }
+  Effect* created = new Effect(device, std::move(compiled.syntax), flags);
+  const HRESULT hr = created->Create(std::move(compiled.shaders), compiled.statePrograms, compiled.variablePrograms);
+  if (FAILED(hr)) {
+    created->Release();
+    return hr;
+  }
+  MessagesBuffer(messages, errors);
+  *effect = created;
+  return D3D_OK;
+}
+
+}  // namespace platform::d3dx9::fx
+
+using platform::d3dx9::fx::CreateEffectFromText;
+
+HRESULT WINAPI D3DXCreateEffect(IDirect3DDevice9* pDevice, LPCVOID pSrcData, UINT SrcDataLen,
+                                const D3DXMACRO* pDefines, LPD3DXINCLUDE pInclude, DWORD Flags,
+                                LPD3DXEFFECTPOOL pPool, LPD3DXEFFECT* ppEffect, LPD3DXBUFFER* ppCompilationErrors) {
+  if (ppCompilationErrors) *ppCompilationErrors = nullptr;
+  if (!ppEffect) return D3DERR_INVALIDCALL;
+  *ppEffect = nullptr;
+  if (!pDevice || !pSrcData) return D3DERR_INVALIDCALL;
+  const std::string text(static_cast<const char*>(pSrcData), SrcDataLen);
+  return CreateEffectFromText(pDevice, text, "memory", pDefines, pInclude, Flags, pPool, ppEffect,
+                              ppCompilationErrors);
+}
+
+HRESULT WINAPI D3DXCreateEffectFromFileA(IDirect3DDevice9* pDevice, LPCSTR pSrcFile, const D3DXMACRO* pDefines,
+                                         LPD3DXINCLUDE pInclude, DWORD Flags, LPD3DXEFFECTPOOL pPool,
+                                         LPD3DXEFFECT* ppEffect, LPD3DXBUFFER* ppCompilationErrors) {
+  if (ppCompilationErrors) *ppCompilationErrors = nullptr;
+  if (!ppEffect) return D3DERR_INVALIDCALL;
+  *ppEffect = nullptr;
+  if (!pDevice || !pSrcFile) return D3DERR_INVALIDCALL;
+  std::string text;
+  if (!platform::d3dx9::fx::ReadTextFile(pSrcFile, text)) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+  return CreateEffectFromText(pDevice, text, pSrcFile, pDefines, pInclude, Flags, pPool, ppEffect,
+                              ppCompilationErrors);
+}
+
+// The platform's program resources hold no RCDATA: there is nothing to find.
+HRESULT WINAPI D3DXCreateEffectFromResourceA(IDirect3DDevice9* pDevice, HMODULE hSrcModule, LPCSTR pSrcResource,
+                                             const D3DXMACRO* pDefines, LPD3DXINCLUDE pInclude, DWORD Flags,
+                                             LPD3DXEFFECTPOOL pPool, LPD3DXEFFECT* ppEffect,
+                                             LPD3DXBUFFER* ppCompilationErrors) {
+  if (ppCompilationErrors) *ppCompilationErrors = nullptr;
+  if (!ppEffect) return D3DERR_INVALIDCALL;
+  *ppEffect = nullptr;
+  if (!pDevice || !pSrcResource) return D3DERR_INVALIDCALL;
+  return D3DXERR_INVALIDDATA;
+}
+
+namespace {
+
+class EffectPool final : public ID3DXEffectPool {
+ public:
+  HRESULT WINAPI QueryInterface(REFIID riid, void** object) override {
+    if (!object) return E_POINTER;
+    if (riid == IID_IUnknown || riid == IID_ID3DXEffectPool) {
+      AddRef();
+      *object = this;
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG WINAPI AddRef() override { return ++refs_; }
+  ULONG WINAPI Release() override {
+    const ULONG left = --refs_;
+    if (left == 0) delete this;
+    return left;
+  }
+
+ private:
+  ULONG refs_ = 1;
+};
+
+}  // namespace
+
+HRESULT WINAPI D3DXCreateEffectPool(LPD3DXEFFECTPOOL* ppPool) {
+  if (!ppPool) return D3DERR_INVALIDCALL;
+  *ppPool = new EffectPool();
+  return D3D_OK;
+}

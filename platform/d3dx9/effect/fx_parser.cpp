@@ -1,0 +1,902 @@
+// The effect parser. It reads the top level of an effect file: structs,
+// global declarations, function signatures (bodies are skipped by brace
+// matching and left to the HLSL compiler) and technique blocks.
+//
+// Sections
+//   1. Token access and errors
+//   2. Types
+//   3. Literal values and annotations
+//   4. State assignments, sampler_state, compile expressions
+//   5. Declarations, functions, structs, techniques
+//   6. Checks after the whole file is read
+//   7. The HLSL text
+//   8. Sizes of types
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+
+#include "platform/d3dx9/effect/fx_lexer.h"
+#include "platform/d3dx9/effect/fx_syntax.h"
+#include "platform/d3dx9/shader/profiles.h"
+
+namespace platform::d3dx9::fx {
+
+namespace {
+
+struct ParseFailure {};
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+struct Slot {
+  size_t begin;
+  size_t end;
+  std::vector<int> parameters;
+};
+
+class Parser {
+ public:
+  Parser(const std::string& text, Messages& messages) : text_(text), lexed_(Lex(text)), messages_(messages) {}
+
+  Syntax Parse() {
+    try {
+      while (Peek().kind != TokenKind::End) TopLevel();
+      CheckReferences();
+    } catch (const ParseFailure&) {
+    }
+    BuildText();
+    return std::move(syntax_);
+  }
+
+ private:
+  // -------------------------------------------------------------------------
+  // 1. Token access and errors
+  // -------------------------------------------------------------------------
+  const Token& Peek(size_t ahead = 0) const {
+    const size_t i = std::min(pos_ + ahead, lexed_.tokens.size() - 1);
+    return lexed_.tokens[i];
+  }
+  const Token& Next() {
+    const Token& t = Peek();
+    if (pos_ < lexed_.tokens.size() - 1) ++pos_;
+    return t;
+  }
+  bool Is(std::string_view text, size_t ahead = 0) const {
+    const Token& t = Peek(ahead);
+    return t.kind != TokenKind::End && t.kind != TokenKind::String && t.text == text;
+  }
+  bool Accept(std::string_view text) {
+    if (!Is(text)) return false;
+    Next();
+    return true;
+  }
+  SourcePoint At(const Token& t) const { return {lexed_.files[t.file], t.line, t.column}; }
+
+  [[noreturn]] void Fail(const Token& t, MessageCode code, const std::string& text) {
+    messages_.Error(At(t), code, text);
+    throw ParseFailure{};
+  }
+  [[noreturn]] void Unexpected(const Token& t) {
+    if (t.kind == TokenKind::End) Fail(t, MessageCode::Syntax, "syntax error: unexpected end of file");
+    Fail(t, MessageCode::Syntax, "syntax error: unexpected token '" + std::string(t.text) + "'");
+  }
+  void Expect(std::string_view text) {
+    if (!Accept(text)) Unexpected(Peek());
+  }
+  const Token& ExpectIdentifier() {
+    if (Peek().kind != TokenKind::Identifier) Unexpected(Peek());
+    return Next();
+  }
+  // Skips a balanced group that starts at the current `open` token.
+  void SkipGroup(std::string_view open, std::string_view close) {
+    const Token& first = Peek();
+    Expect(open);
+    int depth = 1;
+    while (depth > 0) {
+      const Token& t = Next();
+      if (t.kind == TokenKind::End) Fail(first, MessageCode::Syntax, "syntax error: '" + std::string(open) + "' is never closed");
+      if (t.kind == TokenKind::String) continue;
+      if (t.text == open) ++depth;
+      if (t.text == close) --depth;
+    }
+  }
+
+  // -------------------------------------------------------------------------
+  // 2. Types
+  // -------------------------------------------------------------------------
+  static bool NumericPrefix(std::string_view name, D3DXPARAMETER_TYPE& type, size_t& length) {
+    static const struct {
+      std::string_view prefix;
+      D3DXPARAMETER_TYPE type;
+    } kScalars[] = {{"bool", D3DXPT_BOOL}, {"int", D3DXPT_INT},     {"uint", D3DXPT_INT},
+                    {"dword", D3DXPT_INT}, {"half", D3DXPT_FLOAT},  {"float", D3DXPT_FLOAT},
+                    {"double", D3DXPT_FLOAT}};
+    for (const auto& s : kScalars)
+      if (name.substr(0, s.prefix.size()) == s.prefix) {
+        type = s.type;
+        length = s.prefix.size();
+        return true;
+      }
+    return false;
+  }
+
+  // A type name at the current token, or false without consuming anything.
+  bool TryType(Type& type) {
+    const Token& t = Peek();
+    if (t.kind != TokenKind::Identifier) return false;
+    const std::string_view name = t.text;
+    D3DXPARAMETER_TYPE scalar;
+    size_t length = 0;
+    if (NumericPrefix(name, scalar, length)) {
+      const std::string_view dims = name.substr(length);
+      type.type = scalar;
+      type.text = std::string(name);
+      if (dims.empty()) {
+        type.cls = D3DXPC_SCALAR;
+      } else if (dims.size() == 1 && dims[0] >= '1' && dims[0] <= '4') {
+        type.cls = D3DXPC_VECTOR;
+        type.columns = static_cast<UINT>(dims[0] - '0');
+      } else if (dims.size() == 3 && dims[0] >= '1' && dims[0] <= '4' && dims[1] == 'x' && dims[2] >= '1' &&
+                 dims[2] <= '4') {
+        type.cls = D3DXPC_MATRIX_COLUMNS;
+        type.rows = static_cast<UINT>(dims[0] - '0');
+        type.columns = static_cast<UINT>(dims[2] - '0');
+      } else {
+        return false;
+      }
+      Next();
+      return true;
+    }
+    if (name == "vector" || name == "matrix") {
+      Next();
+      const bool matrix = name == "matrix";
+      type.type = D3DXPT_FLOAT;
+      type.cls = matrix ? D3DXPC_MATRIX_COLUMNS : D3DXPC_VECTOR;
+      type.rows = matrix ? 4 : 1;
+      type.columns = 4;
+      if (Accept("<")) {
+        const Token& scalarName = ExpectIdentifier();
+        size_t n = 0;
+        if (!NumericPrefix(scalarName.text, type.type, n) || n != scalarName.text.size()) Unexpected(scalarName);
+        Expect(",");
+        type.rows = matrix ? SmallCount(4) : 1;
+        if (matrix) Expect(",");
+        type.columns = SmallCount(4);
+        Expect(">");
+        type.text = std::string(scalarName.text);
+      } else {
+        type.text = "float";
+      }
+      if (matrix) type.text += std::to_string(type.rows) + "x" + std::to_string(type.columns);
+      else type.text += std::to_string(type.columns);
+      return true;
+    }
+    static const struct {
+      std::string_view name;
+      D3DXPARAMETER_TYPE type;
+    } kObjects[] = {{"string", D3DXPT_STRING},         {"texture", D3DXPT_TEXTURE},
+                    {"texture1D", D3DXPT_TEXTURE1D},   {"texture2D", D3DXPT_TEXTURE2D},
+                    {"texture3D", D3DXPT_TEXTURE3D},   {"textureCUBE", D3DXPT_TEXTURECUBE},
+                    {"sampler", D3DXPT_SAMPLER},       {"sampler1D", D3DXPT_SAMPLER1D},
+                    {"sampler2D", D3DXPT_SAMPLER2D},   {"sampler3D", D3DXPT_SAMPLER3D},
+                    {"samplerCUBE", D3DXPT_SAMPLERCUBE}, {"VertexShader", D3DXPT_VERTEXSHADER},
+                    {"PixelShader", D3DXPT_PIXELSHADER}};
+    for (const auto& o : kObjects)
+      if (EqualsNoCase(o.name, name)) {
+        type.cls = D3DXPC_OBJECT;
+        type.type = o.type;
+        type.text = std::string(o.name);
+        Next();
+        return true;
+      }
+    if (name == "void") {
+      type.cls = D3DXPC_OBJECT;
+      type.type = D3DXPT_VOID;
+      type.text = "void";
+      Next();
+      return true;
+    }
+    for (size_t i = 0; i < syntax_.structs.size(); ++i)
+      if (syntax_.structs[i].name == name) {
+        type.cls = D3DXPC_STRUCT;
+        type.type = D3DXPT_VOID;
+        type.structIndex = static_cast<int>(i);
+        type.text = std::string(name);
+        Next();
+        return true;
+      }
+    return false;
+  }
+
+  Type ParseType() {
+    Type type;
+    if (!TryType(type)) {
+      const Token& t = Peek();
+      if (t.kind == TokenKind::Identifier) Fail(t, MessageCode::Syntax, "unrecognized identifier '" + std::string(t.text) + "'");
+      Unexpected(t);
+    }
+    return type;
+  }
+
+  UINT SmallCount(UINT max) {
+    const Token& t = Peek();
+    if (t.kind != TokenKind::Number) Unexpected(t);
+    Next();
+    const long value = std::strtol(std::string(t.text).c_str(), nullptr, 0);
+    if (value < 1 || value > static_cast<long>(max)) Fail(t, MessageCode::Syntax, "dimension out of range: " + std::string(t.text));
+    return static_cast<UINT>(value);
+  }
+
+  // "[n]" after a name; 0 without one.
+  UINT ArraySuffix() {
+    if (!Is("[")) return 0;
+    const Token& open = Next();
+    const UINT n = SmallCount(65536);
+    if (!Accept("]")) Unexpected(Peek());
+    if (Is("[")) Fail(open, MessageCode::Syntax, "arrays of arrays are not supported in effect parameters");
+    return n;
+  }
+
+  // -------------------------------------------------------------------------
+  // 3. Literal values and annotations
+  // -------------------------------------------------------------------------
+  static std::string Unquote(std::string_view quoted) {
+    std::string s;
+    if (quoted.size() < 2) return s;
+    for (size_t i = 1; i + 1 < quoted.size(); ++i) {
+      char c = quoted[i];
+      if (c == '\\' && i + 2 < quoted.size()) {
+        c = quoted[++i];
+        if (c == 'n') c = '\n';
+        else if (c == 't') c = '\t';
+      }
+      s += c;
+    }
+    return s;
+  }
+
+  double NumberValue(const Token& t) {
+    std::string digits(t.text);
+    while (!digits.empty() && std::strchr("fFhHlLuU", digits.back()) && !(digits.size() > 1 && digits[1] == 'x'))
+      digits.pop_back();
+    char* end = nullptr;
+    double value;
+    if (digits.size() > 1 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X'))
+      value = static_cast<double>(std::strtoull(digits.c_str(), &end, 16));
+    else
+      value = std::strtod(digits.c_str(), &end);
+    if (end == digits.c_str() || *end != '\0') Fail(t, MessageCode::Syntax, "bad number '" + std::string(t.text) + "'");
+    return value;
+  }
+
+  // One scalar: a number, true/false, with signs and the four operations.
+  double ScalarTerm(int depth) {
+    if (depth > 64) Fail(Peek(), MessageCode::Syntax, "expression nested too deeply");
+    if (Accept("-")) return -ScalarTerm(depth + 1);
+    if (Accept("+")) return ScalarTerm(depth + 1);
+    if (Is("(")) {
+      Next();
+      const double v = ScalarExpression(depth + 1);
+      Expect(")");
+      return v;
+    }
+    const Token& t = Peek();
+    if (t.kind == TokenKind::Number) return NumberValue(Next());
+    if (t.kind == TokenKind::Identifier && (t.text == "true" || t.text == "TRUE")) return (Next(), 1.0);
+    if (t.kind == TokenKind::Identifier && (t.text == "false" || t.text == "FALSE")) return (Next(), 0.0);
+    Fail(t, MessageCode::Syntax, t.kind == TokenKind::End ? "syntax error: unexpected end of file"
+                                                          : "expected a literal value, found '" + std::string(t.text) + "'");
+  }
+  double ScalarProduct(int depth) {
+    double v = ScalarTerm(depth);
+    for (;;) {
+      if (Accept("*")) v *= ScalarTerm(depth);
+      else if (Accept("/")) v /= ScalarTerm(depth);
+      else return v;
+    }
+  }
+  double ScalarExpression(int depth) {
+    double v = ScalarProduct(depth);
+    for (;;) {
+      if (Accept("+")) v += ScalarProduct(depth);
+      else if (Accept("-")) v -= ScalarProduct(depth);
+      else return v;
+    }
+  }
+
+  // A value: a string, a scalar, { list } or type(list), flattened.
+  void Value(Literal& out, int depth = 0) {
+    if (depth > 16) Fail(Peek(), MessageCode::Syntax, "initializer nested too deeply");
+    const Token& t = Peek();
+    if (t.kind == TokenKind::String) {
+      out.isString = true;
+      out.string = Unquote(Next().text);
+      return;
+    }
+    if (Accept("{")) {
+      if (!Is("}")) {
+        for (;;) {
+          Value(out, depth + 1);
+          if (!Accept(",")) break;
+          if (Is("}")) break;
+        }
+      }
+      Expect("}");
+      return;
+    }
+    Type constructor;
+    const size_t saved = pos_;
+    if (t.kind == TokenKind::Identifier && TryType(constructor) && IsNumeric(constructor) && Is("(")) {
+      Next();
+      for (;;) {
+        Value(out, depth + 1);
+        if (!Accept(",")) break;
+      }
+      Expect(")");
+      return;
+    }
+    pos_ = saved;
+    out.numbers.push_back(ScalarExpression(0));
+    if (out.numbers.size() > (1u << 20)) Fail(t, MessageCode::Syntax, "initializer too long");
+  }
+
+  std::vector<Annotation> Annotations() {
+    std::vector<Annotation> annotations;
+    if (!Accept("<")) return annotations;
+    while (!Accept(">")) {
+      Annotation a;
+      a.type = ParseType();
+      if (!IsNumeric(a.type) && a.type.type != D3DXPT_STRING) Fail(Peek(), MessageCode::Syntax, "annotations hold numbers or strings");
+      a.name = std::string(ExpectIdentifier().text);
+      a.elements = ArraySuffix();
+      const Token& eq = Peek();
+      Expect("=");
+      Value(a.value);
+      CheckInitializer(eq, a.type, a.elements, a.value);
+      Expect(";");
+      annotations.push_back(std::move(a));
+    }
+    return annotations;
+  }
+
+  void CheckInitializer(const Token& at, const Type& type, UINT elements, Literal& value) {
+    if (type.type == D3DXPT_STRING) {
+      if (!value.isString) Fail(at, MessageCode::TypeMismatch, "a string needs a string value");
+      return;
+    }
+    if (value.isString) Fail(at, MessageCode::TypeMismatch, "cannot convert a string to a number");
+    const UINT expected = ValueBytes(syntax_, type, elements) / 4;
+    if (value.numbers.size() == 1 && expected > 1) value.numbers.assign(expected, value.numbers[0]);
+    if (value.numbers.size() != expected)
+      Fail(at, MessageCode::TypeMismatch,
+           "initializer has " + std::to_string(value.numbers.size()) + " values where " + std::to_string(expected) +
+               " are needed");
+  }
+
+  // -------------------------------------------------------------------------
+  // 4. State assignments, sampler_state, compile expressions
+  // -------------------------------------------------------------------------
+  CompileExpression Compile(const Token& compileToken) {
+    CompileExpression c;
+    c.at = At(compileToken);
+    const Token& profile = ExpectIdentifier();
+    c.profile = std::string(profile.text);
+    if (IsLaterProfile(c.profile))
+      Fail(profile, MessageCode::UnsupportedProfile,
+           "profile '" + c.profile + "' is not a Direct3D 9 profile; effects compile for vs_1_1 to vs_3_0 and ps_1_1 to ps_3_0");
+    if (!FindProfile(c.profile)) Fail(profile, MessageCode::UnknownProfile, "unknown profile '" + c.profile + "'");
+    const Token& function = ExpectIdentifier();
+    c.function = std::string(function.text);
+    c.at = At(function);
+    Expect("(");
+    if (!Accept(")")) {
+      for (;;) {
+        const size_t begin = Peek().offset;
+        int depth = 0;
+        while (depth > 0 || (!Is(",") && !Is(")"))) {
+          const Token& t = Next();
+          if (t.kind == TokenKind::End) Unexpected(t);
+          if (t.text == "(") ++depth;
+          if (t.text == ")") --depth;
+        }
+        c.arguments.emplace_back(text_.substr(begin, Peek().offset - begin));
+        if (Accept(")")) break;
+        Expect(",");
+      }
+    }
+    return c;
+  }
+
+  // A reference written <p>, (p) or p.
+  bool Reference(std::string& name) {
+    if (Is("<") && Peek(1).kind == TokenKind::Identifier && Is(">", 2)) {
+      Next();
+      name = std::string(Next().text);
+      Next();
+      return true;
+    }
+    if (Is("(") && Peek(1).kind == TokenKind::Identifier && Is(")", 2)) {
+      Next();
+      name = std::string(Next().text);
+      Next();
+      return true;
+    }
+    return false;
+  }
+
+  bool IsParameterName(std::string_view name) const {
+    for (const Parameter& p : syntax_.parameters)
+      if (p.name == name) return true;
+    return false;
+  }
+
+  StateValue StateRightHandSide(const StateInfo& state, const Token& nameToken) {
+    StateValue v;
+    const Token& first = Peek();
+    if (state.kind == StateKind::VertexShader || state.kind == StateKind::PixelShader) {
+      if (Is("asm")) Fail(first, MessageCode::AsmNotSupported, "asm shader blocks are not supported; write the shader in HLSL");
+      if (Accept("compile")) {
+        v.kind = StateValue::Kind::Compile;
+        v.compile = Compile(first);
+        const Profile* profile = FindProfile(v.compile.profile);
+        if (profile->vertex != (state.kind == StateKind::VertexShader))
+          Fail(first, MessageCode::TypeMismatch,
+               "profile '" + v.compile.profile + "' does not make a " +
+                   (state.kind == StateKind::VertexShader ? "vertex" : "pixel") + " shader");
+        return v;
+      }
+    }
+    if (state.type == ValueType::Object || state.type == ValueType::Matrix) {
+      if (Is("NULL") || Is("null")) {
+        Next();
+        v.kind = StateValue::Kind::Null;
+        return v;
+      }
+      if (Reference(v.reference) || (Peek().kind == TokenKind::Identifier && (v.reference = std::string(Next().text), true))) {
+        v.kind = StateValue::Kind::Reference;
+        return v;
+      }
+      Fail(first, MessageCode::BadStateValue, "state '" + std::string(nameToken.text) + "' needs a parameter");
+    }
+    if (Reference(v.reference)) {
+      v.kind = StateValue::Kind::Reference;
+      return v;
+    }
+    if (state.type == ValueType::Color4) {
+      Value(v.literal);
+      if (v.literal.isString || v.literal.numbers.size() != 4)
+        Fail(first, MessageCode::BadStateValue, "state '" + std::string(nameToken.text) + "' needs four numbers");
+      return v;
+    }
+    // Enumerators, numbers and their '|' combinations.
+    double combined = 0;
+    bool any = false;
+    for (;;) {
+      const Token& t = Peek();
+      double operand;
+      if (t.kind == TokenKind::Identifier && !(t.text == "true" || t.text == "false")) {
+        const auto value = FindEnumValue(state, t.text);
+        if (!value) {
+          if (IsParameterName(t.text) && !any) {
+            v.kind = StateValue::Kind::Reference;
+            v.reference = std::string(Next().text);
+            return v;
+          }
+          Fail(t, MessageCode::BadStateValue,
+               "invalid value '" + std::string(t.text) + "' for state '" + std::string(nameToken.text) + "'");
+        }
+        Next();
+        operand = *value;
+      } else {
+        operand = ScalarExpression(0);
+      }
+      combined = any ? static_cast<double>(static_cast<DWORD>(combined) | static_cast<DWORD>(operand)) : operand;
+      any = true;
+      if (!Accept("|")) break;
+    }
+    v.literal.numbers.push_back(combined);
+    return v;
+  }
+
+  StateAssignment State(bool inSamplerBlock) {
+    StateAssignment s;
+    const Token& name = ExpectIdentifier();
+    s.at = At(name);
+    s.state = FindState(name.text, inSamplerBlock);
+    if (!s.state) Fail(name, MessageCode::UnknownState, "unrecognized state '" + std::string(name.text) + "'");
+    if (Is("[")) {
+      const Token& open = Next();
+      const Token& number = Peek();
+      if (number.kind != TokenKind::Number) Unexpected(number);
+      const double index = NumberValue(Next());
+      Expect("]");
+      if (inSamplerBlock || index < 0 || index > s.state->maxIndex || index != std::floor(index))
+        Fail(open, MessageCode::BadStateValue, "index out of range for state '" + std::string(name.text) + "'");
+      s.index = static_cast<DWORD>(index);
+    }
+    Expect("=");
+    s.value = StateRightHandSide(*s.state, name);
+    Expect(";");
+    return s;
+  }
+
+  // -------------------------------------------------------------------------
+  // 5. Declarations, functions, structs, techniques
+  // -------------------------------------------------------------------------
+  void TopLevel() {
+    const Token& t = Peek();
+    if (Accept(";")) return;
+    if (t.kind == TokenKind::Identifier && (t.text == "technique10" || t.text == "technique11"))
+      Fail(t, MessageCode::UnsupportedTechnique,
+           "'" + std::string(t.text) + "' blocks belong to Direct3D 10 and 11 effects; use 'technique'");
+    if (t.kind == TokenKind::Identifier && (t.text == "technique" || t.text == "Technique")) return TechniqueBlock();
+    if (Is("struct")) return StructDefinition();
+    if (Is("typedef")) {
+      while (!Accept(";")) {
+        if (Peek().kind == TokenKind::End) Unexpected(Peek());
+        Next();
+      }
+      return;
+    }
+    if (Is("cbuffer") || Is("tbuffer") || Is("namespace"))
+      Fail(t, MessageCode::Syntax, "'" + std::string(t.text) + "' is not part of Direct3D 9 effects");
+    if (Is("[")) return SkipGroup("[", "]");
+    Declaration();
+  }
+
+  void StructDefinition() {
+    Next();  // struct
+    Struct s;
+    const Token& name = ExpectIdentifier();
+    s.name = std::string(name.text);
+    for (const Struct& other : syntax_.structs)
+      if (other.name == s.name) Fail(name, MessageCode::Redefinition, "redefinition of '" + s.name + "'");
+    Expect("{");
+    while (!Accept("}")) {
+      while (Is("row_major") || Is("column_major") || Is("linear") || Is("centroid") || Is("nointerpolation") ||
+             Is("noperspective") || Is("sample")) {
+        const bool rowMajor = Is("row_major"), columnMajor = Is("column_major");
+        Next();
+        if (rowMajor || columnMajor) packing_ = rowMajor ? Packing::RowMajor : Packing::ColumnMajor;
+      }
+      Member m;
+      m.type = ParseType();
+      m.type.packing = packing_;
+      packing_ = Packing::Default;
+      if (m.type.cls == D3DXPC_OBJECT) Fail(Peek(), MessageCode::Syntax, "struct members must be numbers, vectors, matrices or structs");
+      for (;;) {
+        Member declarator = m;
+        declarator.name = std::string(ExpectIdentifier().text);
+        declarator.elements = ArraySuffix();
+        if (Accept(":")) declarator.semantic = std::string(ExpectIdentifier().text);
+        s.members.push_back(std::move(declarator));
+        if (!Accept(",")) break;
+      }
+      Expect(";");
+    }
+    if (s.members.empty()) Fail(name, MessageCode::Syntax, "struct '" + s.name + "' has no members");
+    Expect(";");
+    syntax_.structs.push_back(std::move(s));
+  }
+
+  void Declaration() {
+    const Token& first = Peek();
+    bool isStatic = false, shared = false;
+    Packing packing = Packing::Default;
+    for (;;) {
+      if (Is("static")) isStatic = true;
+      else if (Is("shared")) shared = true;
+      else if (Is("row_major")) packing = Packing::RowMajor;
+      else if (Is("column_major")) packing = Packing::ColumnMajor;
+      else if (!(Is("uniform") || Is("extern") || Is("const") || Is("volatile") || Is("inline") || Is("precise")))
+        break;
+      Next();
+    }
+    const Token& typeToken = Peek();
+    Type type = ParseType();
+    type.packing = packing;
+    const Token& name = ExpectIdentifier();
+    if (Is("(")) return FunctionDefinition(typeToken, name);
+    if (type.type == D3DXPT_VOID && type.cls == D3DXPC_OBJECT) Fail(typeToken, MessageCode::Syntax, "a variable cannot be void");
+    if (isStatic) {
+      // Statics are the shader's own; the HLSL compiler reads them as written.
+      while (!Accept(";")) {
+        if (Peek().kind == TokenKind::End) Unexpected(Peek());
+        if (Is("{")) SkipGroup("{", "}");
+        else Next();
+      }
+      return;
+    }
+    Slot slot{first.offset, 0, {}};
+    const Token* declaratorName = &name;
+    for (;;) {
+      Parameter p;
+      p.name = std::string(declaratorName->text);
+      p.at = At(*declaratorName);
+      p.type = type;
+      p.shared = shared;
+      for (const Parameter& other : syntax_.parameters)
+        if (other.name == p.name) Fail(*declaratorName, MessageCode::Redefinition, "redefinition of '" + p.name + "'");
+      p.elements = ArraySuffix();
+      while (Accept(":")) {
+        const Token& semantic = ExpectIdentifier();
+        if ((semantic.text == "register" || semantic.text == "packoffset") && Is("(")) {
+          SkipGroup("(", ")");  // the effect assigns registers itself, per shader
+        } else {
+          p.semantic = std::string(semantic.text);
+        }
+      }
+      p.annotations = Annotations();
+      if (Is("=")) {
+        const Token& eq = Next();
+        Initializer(eq, p);
+      }
+      syntax_.parameters.push_back(std::move(p));
+      slot.parameters.push_back(static_cast<int>(syntax_.parameters.size() - 1));
+      if (!Accept(",")) break;
+      declaratorName = &ExpectIdentifier();
+    }
+    const Token& semicolon = Peek();
+    Expect(";");
+    slot.end = semicolon.offset + 1;
+    slots_.push_back(std::move(slot));
+  }
+
+  void Initializer(const Token& eq, Parameter& p) {
+    const Token& first = Peek();
+    if (IsSampler(p.type)) {
+      if (!Accept("sampler_state")) Fail(first, MessageCode::Syntax, "a sampler is initialized with sampler_state { ... }");
+      Expect("{");
+      while (!Accept("}")) p.samplerStates.push_back(State(true));
+      return;
+    }
+    if (p.type.type == D3DXPT_VERTEXSHADER || p.type.type == D3DXPT_PIXELSHADER) {
+      const StateInfo* state = FindState(p.type.type == D3DXPT_VERTEXSHADER ? "VertexShader" : "PixelShader", false);
+      if (Is("asm")) Fail(first, MessageCode::AsmNotSupported, "asm shader blocks are not supported; write the shader in HLSL");
+      p.shader = StateRightHandSide(*state, eq);
+      if (p.shader.kind == StateValue::Kind::Reference)
+        Fail(first, MessageCode::Syntax, "a shader variable takes 'compile <profile> <function>(...)' or NULL");
+      return;
+    }
+    if (IsTexture(p.type)) Fail(first, MessageCode::Syntax, "a texture has no initial value");
+    p.hasInitializer = true;
+    Value(p.initializer);
+    CheckInitializer(eq, p.type, p.elements, p.initializer);
+  }
+
+  void FunctionDefinition(const Token& typeToken, const Token& name) {
+    Function f;
+    f.name = std::string(name.text);
+    f.at = At(name);
+    f.returnType = std::string(text_.substr(typeToken.offset, name.offset - typeToken.offset));
+    Expect("(");
+    if (!Accept(")")) {
+      for (;;) {
+        FunctionParameter param;
+        const size_t qualifiersBegin = Peek().offset;
+        while (Is("in") || Is("out") || Is("inout") || Is("uniform") || Is("const") || Is("linear") ||
+               Is("centroid") || Is("nointerpolation") || Is("row_major") || Is("column_major")) {
+          param.uniform = param.uniform || Is("uniform");
+          Next();
+        }
+        const size_t typeBegin = Peek().offset;
+        param.qualifiers = std::string(text_.substr(qualifiersBegin, typeBegin - qualifiersBegin));
+        Type type = ParseType();
+        (void)type;
+        const Token& paramName = ExpectIdentifier();
+        param.typeText = std::string(text_.substr(typeBegin, paramName.offset - typeBegin));
+        param.name = std::string(paramName.text);
+        if (Is("[")) {
+          const size_t begin = Peek().offset;
+          SkipGroup("[", "]");
+          param.arraySuffix = std::string(text_.substr(begin, Peek().offset - begin));
+        }
+        if (Accept(":")) param.semantic = std::string(ExpectIdentifier().text);
+        if (Accept("=")) {
+          int depth = 0;
+          while (depth > 0 || (!Is(",") && !Is(")"))) {
+            const Token& t = Next();
+            if (t.kind == TokenKind::End) Unexpected(t);
+            if (t.text == "(") ++depth;
+            if (t.text == ")") --depth;
+          }
+        }
+        f.parameters.push_back(std::move(param));
+        if (Accept(")")) break;
+        Expect(",");
+      }
+    }
+    if (Accept(":")) f.returnSemantic = std::string(ExpectIdentifier().text);
+    if (Accept(";")) return;  // a prototype
+    if (!Is("{")) Unexpected(Peek());
+    SkipGroup("{", "}");
+    syntax_.functions.push_back(std::move(f));
+  }
+
+  void TechniqueBlock() {
+    const Token& keyword = Next();
+    Technique t;
+    t.at = At(keyword);
+    if (Peek().kind == TokenKind::Identifier) t.name = std::string(Next().text);
+    t.annotations = Annotations();
+    Expect("{");
+    while (!Accept("}")) {
+      const Token& passToken = Peek();
+      if (!(Is("pass") || Is("Pass"))) Unexpected(passToken);
+      Next();
+      Pass p;
+      p.at = At(passToken);
+      if (Peek().kind == TokenKind::Identifier) p.name = std::string(Next().text);
+      p.annotations = Annotations();
+      Expect("{");
+      while (!Accept("}")) p.states.push_back(State(false));
+      t.passes.push_back(std::move(p));
+    }
+    blanks_.push_back({keyword.offset, lexed_.tokens[pos_ - 1].offset + 1});
+    syntax_.techniques.push_back(std::move(t));
+  }
+
+  // -------------------------------------------------------------------------
+  // 6. Checks after the whole file is read
+  // -------------------------------------------------------------------------
+  const Parameter* FindParameter(const std::string& name) const {
+    for (const Parameter& p : syntax_.parameters)
+      if (p.name == name) return &p;
+    return nullptr;
+  }
+
+  void CheckCompile(const CompileExpression& c) {
+    for (const Function& f : syntax_.functions) {
+      if (f.name != c.function) continue;
+      size_t uniforms = 0;
+      for (const FunctionParameter& p : f.parameters) uniforms += p.uniform ? 1 : 0;
+      if (c.arguments.size() > uniforms) {
+        messages_.Error(c.at, MessageCode::CompileArguments,
+                        "'" + c.function + "' takes " + std::to_string(uniforms) + " uniform arguments, " +
+                            std::to_string(c.arguments.size()) + " given");
+        throw ParseFailure{};
+      }
+      return;
+    }
+    messages_.Error(c.at, MessageCode::EntryPointNotFound, "'" + c.function + "': entrypoint not found");
+    throw ParseFailure{};
+  }
+
+  void CheckState(const StateAssignment& s) {
+    if (s.value.kind == StateValue::Kind::Compile) return CheckCompile(s.value.compile);
+    if (s.value.kind != StateValue::Kind::Reference) return;
+    const Parameter* p = FindParameter(s.value.reference);
+    if (!p) {
+      messages_.Error(s.at, MessageCode::UndeclaredIdentifier, "undeclared identifier '" + s.value.reference + "'");
+      throw ParseFailure{};
+    }
+    bool fits = false;
+    switch (s.state->kind) {
+      case StateKind::VertexShader: fits = p->type.type == D3DXPT_VERTEXSHADER; break;
+      case StateKind::PixelShader: fits = p->type.type == D3DXPT_PIXELSHADER; break;
+      case StateKind::Texture: fits = IsTexture(p->type); break;
+      case StateKind::SamplerObject: fits = IsSampler(p->type); break;
+      case StateKind::Transform: fits = p->type.type == D3DXPT_FLOAT && p->type.rows == 4 && p->type.columns == 4; break;
+      default:
+        fits = IsNumeric(p->type) && p->elements == 0 && p->type.cls != D3DXPC_STRUCT &&
+               (s.state->type == ValueType::Color4 ? p->type.rows * p->type.columns == 4
+                                                   : p->type.rows * p->type.columns == 1);
+    }
+    if (!fits || p->elements != 0) {
+      messages_.Error(s.at, MessageCode::TypeMismatch,
+                      "parameter '" + p->name + "' has the wrong type for state '" + std::string(s.state->name) + "'");
+      throw ParseFailure{};
+    }
+  }
+
+  void CheckReferences() {
+    for (const Parameter& p : syntax_.parameters) {
+      for (const StateAssignment& s : p.samplerStates) CheckState(s);
+      if (p.shader.kind == StateValue::Kind::Compile) CheckCompile(p.shader.compile);
+    }
+    for (const Technique& t : syntax_.techniques)
+      for (const Pass& p : t.passes)
+        for (const StateAssignment& s : p.states) CheckState(s);
+  }
+
+  // -------------------------------------------------------------------------
+  // 7. The HLSL text
+  // -------------------------------------------------------------------------
+  // The text of [begin, end) with everything but newlines and #line markers
+  // taken out.
+  std::string Skeleton(size_t begin, size_t end) const {
+    std::string out;
+    size_t i = begin;
+    while (i < end) {
+      const size_t newline = text_.find('\n', i);
+      const size_t lineEnd = newline == std::string::npos || newline >= end ? end : newline;
+      const bool atLineStart = i == 0 || text_[i - 1] == '\n';
+      if (atLineStart && text_.compare(i, 5, "#line") == 0) out.append(text_, i, lineEnd - i);
+      else out.append(lineEnd - i, ' ');
+      if (lineEnd < end) out += '\n';
+      i = lineEnd + 1;
+    }
+    return out;
+  }
+
+  void BuildText() {
+    std::vector<Slot> cuts = slots_;
+    for (const auto& [begin, end] : blanks_) cuts.push_back({begin, end, {}});
+    std::sort(cuts.begin(), cuts.end(), [](const Slot& a, const Slot& b) { return a.begin < b.begin; });
+    size_t at = 0;
+    for (const Slot& cut : cuts) {
+      if (cut.begin < at) continue;
+      syntax_.hlsl.push_back({text_.substr(at, cut.begin - at), -1, 0});
+      if (cut.parameters.empty()) {
+        syntax_.hlsl.push_back({Skeleton(cut.begin, cut.end), -1, 0});
+      } else {
+        for (size_t i = 0; i < cut.parameters.size(); ++i) syntax_.hlsl.push_back({"", cut.parameters[i], 0});
+        // The declaration's own line breaks (and markers) follow the slots.
+        std::string rest = Skeleton(cut.begin, cut.end);
+        syntax_.hlsl.push_back({rest.substr(std::min(rest.size(), rest.find_first_not_of(' ') == std::string::npos ? rest.size() : rest.find_first_not_of(' '))), -1, 0});
+      }
+      at = cut.end;
+    }
+    syntax_.hlsl.push_back({text_.substr(std::min(at, text_.size())), -1, 0});
+  }
+
+  const std::string& text_;
+  Lexed lexed_;
+  Messages& messages_;
+  Syntax syntax_;
+  size_t pos_ = 0;
+  Packing packing_ = Packing::Default;
+  std::vector<Slot> slots_;
+  std::vector<std::pair<size_t, size_t>> blanks_;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// 8. Sizes of types
+// ---------------------------------------------------------------------------
+bool IsNumeric(const Type& type) {
+  return type.cls != D3DXPC_OBJECT;
+}
+bool IsSampler(const Type& type) { return type.type >= D3DXPT_SAMPLER && type.type <= D3DXPT_SAMPLERCUBE; }
+bool IsTexture(const Type& type) { return type.type >= D3DXPT_TEXTURE && type.type <= D3DXPT_TEXTURECUBE; }
+
+UINT RegisterCount(const Syntax& syntax, const Type& type, UINT elements, bool defaultRowMajor) {
+  UINT one = 1;
+  if (type.cls == D3DXPC_STRUCT) {
+    one = 0;
+    for (const Member& m : syntax.structs[type.structIndex].members)
+      one += RegisterCount(syntax, m.type, m.elements, defaultRowMajor);
+  } else if (type.cls == D3DXPC_MATRIX_ROWS || type.cls == D3DXPC_MATRIX_COLUMNS) {
+    const bool rowMajor = type.packing == Packing::RowMajor || (type.packing == Packing::Default && defaultRowMajor);
+    one = rowMajor ? type.rows : type.columns;
+  }
+  return one * (elements ? elements : 1);
+}
+
+UINT ValueBytes(const Syntax& syntax, const Type& type, UINT elements) {
+  UINT one = 4;
+  if (type.cls == D3DXPC_STRUCT) {
+    one = 0;
+    for (const Member& m : syntax.structs[type.structIndex].members) one += ValueBytes(syntax, m.type, m.elements);
+  } else if (type.cls == D3DXPC_OBJECT) {
+    one = type.type == D3DXPT_STRING ? static_cast<UINT>(sizeof(LPCSTR)) : static_cast<UINT>(sizeof(void*));
+  } else {
+    one = 4 * type.rows * type.columns;
+  }
+  return one * (elements ? elements : 1);
+}
+
+Syntax ParseEffect(const std::string& preprocessed, Messages& messages) {
+  Parser parser(preprocessed, messages);
+  return parser.Parse();
+}
+
+}  // namespace platform::d3dx9::fx

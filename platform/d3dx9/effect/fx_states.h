@@ -1,0 +1,54 @@
+// The states a pass or a sampler_state block may assign, by the names effect
+// files use for them (case-insensitive, underscores ignored), with the type
+// of value each takes and the enumerator names of that type.
+#pragma once
+
+#include <d3d9.h>
+
+#include <optional>
+#include <string_view>
+
+namespace platform::d3dx9::fx {
+
+enum class StateKind {
+  Render,        // SetRenderState(code)
+  TextureStage,  // SetTextureStageState(index, code)
+  Sampler,       // SetSamplerState(index, code); in sampler_state: of that sampler
+  Texture,       // SetTexture(index); in sampler_state: the sampler's texture
+  SamplerObject, // Sampler[i] = <sampler>: that sampler's states and texture at stage i
+  VertexShader,
+  PixelShader,
+  Transform,     // SetTransform(code + index)
+  Material,      // one member of the material (code: 0 diffuse .. 3 emissive, 4 power)
+  Light,         // accepted and kept; the device has no fixed-function lights
+};
+
+enum class ValueType { Bool, Dword, Float, Enum, Color4, Matrix, Object };
+
+struct EnumName {
+  std::string_view name;
+  DWORD value;
+};
+
+struct StateInfo {
+  std::string_view name;  // as effect files spell it
+  StateKind kind;
+  DWORD code;
+  ValueType type;
+  const EnumName* names = nullptr;  // for Enum (also accepted for Dword)
+  size_t nameCount = 0;
+  DWORD maxIndex = 0;  // largest [index]; 0 without an index
+};
+
+// The state called `name`; `inSamplerBlock` looks up the names of a
+// sampler_state block (sampler states and Texture).
+const StateInfo* FindState(std::string_view name, bool inSamplerBlock);
+
+// The value of an enumerator name of `state` (TRUE/FALSE for Bool too;
+// "D3DBLEND_" style prefixes allowed).
+std::optional<DWORD> FindEnumValue(const StateInfo& state, std::string_view name);
+
+// Equal ignoring case and underscores.
+bool SameStateName(std::string_view a, std::string_view b);
+
+}  // namespace platform::d3dx9::fx

@@ -1,0 +1,153 @@
+// What the effect parser reads from an effect file: types, parameters with
+// their semantics, annotations and initial values, functions, techniques
+// and passes with their state assignments, and the HLSL text that is left
+// for the compiler once the effect-only parts are taken out.
+#pragma once
+
+#include <d3dx9shader.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/d3dx9/effect/fx_states.h"
+#include "platform/d3dx9/shader/diagnostics.h"
+
+namespace platform::d3dx9::fx {
+
+enum class Packing { Default, RowMajor, ColumnMajor };
+
+struct Type {
+  D3DXPARAMETER_CLASS cls = D3DXPC_SCALAR;
+  D3DXPARAMETER_TYPE type = D3DXPT_FLOAT;
+  UINT rows = 1;
+  UINT columns = 1;
+  Packing packing = Packing::Default;
+  int structIndex = -1;   // into Syntax::structs for D3DXPC_STRUCT
+  std::string text;       // the type as the HLSL text needs it ("float4x4", "S")
+};
+
+struct Member {
+  Type type;
+  std::string name;
+  std::string semantic;
+  UINT elements = 0;
+};
+
+struct Struct {
+  std::string name;
+  std::vector<Member> members;
+};
+
+// A literal value: numbers in the order they were written (braces and
+// constructors flattened), or a string.
+struct Literal {
+  std::vector<double> numbers;
+  std::string string;
+  bool isString = false;
+};
+
+struct Annotation {
+  Type type;
+  std::string name;
+  UINT elements = 0;
+  Literal value;
+};
+
+// `compile <profile> fn(args)`.
+struct CompileExpression {
+  std::string profile;
+  std::string function;
+  std::vector<std::string> arguments;  // HLSL text of each argument
+  SourcePoint at;
+};
+
+// The right-hand side of a state assignment.
+struct StateValue {
+  enum class Kind { Literal, Reference, Compile, Null } kind = Kind::Literal;
+  Literal literal;          // numbers, enumerators already resolved
+  std::string reference;    // parameter named by <p>, (p) or p
+  CompileExpression compile;
+};
+
+struct StateAssignment {
+  const StateInfo* state = nullptr;
+  DWORD index = 0;
+  StateValue value;
+  SourcePoint at;
+};
+
+struct Parameter {
+  std::string name;
+  Type type;
+  UINT elements = 0;
+  std::string semantic;
+  std::vector<Annotation> annotations;
+  bool shared = false;
+  bool hasInitializer = false;
+  Literal initializer;
+  std::vector<StateAssignment> samplerStates;  // sampler_state { ... }
+  StateValue shader;                           // VertexShader / PixelShader variables
+  SourcePoint at;
+};
+
+struct FunctionParameter {
+  std::string qualifiers;  // in / out / inout / uniform, as written
+  std::string typeText;
+  std::string name;
+  std::string arraySuffix;
+  std::string semantic;
+  bool uniform = false;
+};
+
+struct Function {
+  std::string name;
+  std::string returnType;
+  std::string returnSemantic;
+  std::vector<FunctionParameter> parameters;
+  SourcePoint at;
+};
+
+struct Pass {
+  std::string name;
+  std::vector<Annotation> annotations;
+  std::vector<StateAssignment> states;
+  SourcePoint at;
+};
+
+struct Technique {
+  std::string name;
+  std::vector<Annotation> annotations;
+  std::vector<Pass> passes;
+  SourcePoint at;
+};
+
+// The HLSL text in pieces: text copied as is, and slots where each
+// compile writes its own declaration of a parameter (with the register it
+// gives it, or as a static when the shader does not use it).
+struct TextPiece {
+  std::string text;
+  int parameter = -1;  // >= 0: a declaration slot for Syntax::parameters[parameter]
+  int newlines = 0;    // lines the slot spans in the source
+};
+
+struct Syntax {
+  std::vector<Struct> structs;
+  std::vector<Parameter> parameters;
+  std::vector<Function> functions;
+  std::vector<Technique> techniques;
+  std::vector<TextPiece> hlsl;
+};
+
+// Parses preprocessed effect text. Errors go to `messages`.
+Syntax ParseEffect(const std::string& preprocessed, Messages& messages);
+
+// Registers a value of `type` with `elements` occupies in the float file.
+UINT RegisterCount(const Syntax& syntax, const Type& type, UINT elements, bool defaultRowMajor);
+// Bytes of its value as GetValue writes it.
+UINT ValueBytes(const Syntax& syntax, const Type& type, UINT elements);
+
+bool IsNumeric(const Type& type);
+bool IsSampler(const Type& type);
+bool IsTexture(const Type& type);
+
+}  // namespace platform::d3dx9::fx

@@ -1,0 +1,180 @@
+#include "platform/d3dx9/shader/hlsl_compiler.h"
+
+#define ENABLE_HLSL 1
+#include <glslang/Public/ResourceLimits.h>
+#include <glslang/Public/ShaderLang.h>
+#include <glslang/SPIRV/GlslangToSpv.h>
+
+#include <cstdlib>
+#include <cctype>
+#include <mutex>
+#include <sstream>
+
+namespace platform::d3dx9 {
+
+namespace {
+
+// glslang keeps process-wide tables; compiles are serialised.
+std::mutex& CompilerMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+void EnsureInitialized() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    glslang::InitializeProcess();
+    std::atexit([] { glslang::FinalizeProcess(); });
+  });
+}
+
+constexpr EShMessages kMessages = static_cast<EShMessages>(EShMsgSpvRules | EShMsgVulkanRules | EShMsgReadHlsl |
+                                                            EShMsgHlslDX9Compatible | EShMsgEnhanced);
+
+// glslang writes "ERROR: file:12: 'x' : unknown variable" and, for the first
+// error, "file(12): error at column 7, HLSL parsing failed.".
+void TranslateLog(const std::string& log, const std::string& fallbackFile, Messages& messages) {
+  std::istringstream lines(log);
+  std::string line;
+  std::vector<Message> found;
+  int column = 0, columnLine = 0;
+  std::string columnFile;
+  while (std::getline(lines, line)) {
+    const bool error = line.rfind("ERROR: ", 0) == 0;
+    const bool warning = line.rfind("WARNING: ", 0) == 0;
+    if (!error && !warning) {
+      const size_t at = line.find("): error at column ");
+      const size_t open = line.rfind('(', at);
+      if (at != std::string::npos && open != std::string::npos) {
+        columnFile = line.substr(0, open);
+        columnLine = std::atoi(line.c_str() + open + 1);
+        column = std::atoi(line.c_str() + at + 19);
+      }
+      continue;
+    }
+    std::string rest = line.substr(error ? 7 : 9);
+    Message m;
+    m.error = error;
+    m.at.file = fallbackFile;
+    // "file:line: text"; the file name may itself hold colons.
+    size_t split = std::string::npos;
+    for (size_t i = rest.find(':'); i != std::string::npos; i = rest.find(':', i + 1)) {
+      size_t j = i + 1;
+      while (j < rest.size() && std::isdigit(static_cast<unsigned char>(rest[j]))) ++j;
+      if (j > i + 1 && j < rest.size() && rest[j] == ':') {
+        split = i;
+        m.at.file = rest.substr(0, i);
+        m.at.line = std::atoi(rest.c_str() + i + 1);
+        rest = rest.substr(j + 1);
+        break;
+      }
+    }
+    if (split == std::string::npos) {
+      if (rest.find("compilation errors") != std::string::npos || rest.find("No code generated") != std::string::npos)
+        continue;
+      if (rest.rfind("Linking", 0) == 0) {
+        m.code = MessageCode::EntryPointNotFound;
+      }
+    }
+    while (!rest.empty() && rest.front() == ' ') rest.erase(0, 1);
+    // "'token' : text" -> the compiler's wording.
+    std::string token, text = rest;
+    if (rest.size() > 1 && rest[0] == '\'') {
+      const size_t close = rest.find("' : ");
+      if (close != std::string::npos) {
+        token = rest.substr(1, close - 1);
+        text = rest.substr(close + 4);
+      }
+    }
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\r')) text.pop_back();
+    if (text == "unknown variable") {
+      m.code = MessageCode::UndeclaredIdentifier;
+      m.text = "undeclared identifier '" + token + "'";
+    } else if (text == "Expected" || text.rfind("Expected ", 0) == 0) {
+      m.code = MessageCode::Syntax;
+      m.text = "syntax error: expected " + (token.empty() ? std::string("something else") : token);
+    } else {
+      if (m.code != MessageCode::EntryPointNotFound) m.code = MessageCode::HlslCompiler;
+      m.text = token.empty() ? text : "'" + token + "': " + text;
+    }
+    found.push_back(std::move(m));
+  }
+  for (Message& m : found) {
+    if (column > 0 && m.at.line == columnLine && m.at.file == columnFile) m.at.column = column;
+    if (m.error) messages.Error(m.at, m.code, m.text);
+    else messages.Warning(m.at, m.code, m.text);
+  }
+}
+
+struct Compilation {
+  explicit Compilation(const HlslJob& job)
+      : shader(job.vertex ? EShLangVertex : EShLangFragment), stage(job.vertex ? EShLangVertex : EShLangFragment) {
+    const char* source = job.text->c_str();
+    const int length = static_cast<int>(job.text->size());
+    const char* name = job.fileName.c_str();
+    shader.setStringsWithLengthsAndNames(&source, &length, &name, 1);
+    shader.setEntryPoint(job.entry.c_str());
+    shader.setEnvInput(glslang::EShSourceHlsl, stage, glslang::EShClientVulkan, 100);
+    shader.setEnvClient(glslang::EShClientVulkan, glslang::EShTargetVulkan_1_0);
+    shader.setEnvTarget(glslang::EShTargetSpv, glslang::EShTargetSpv_1_0);
+    shader.setEnvTargetHlslFunctionality1();
+    shader.setAutoMapBindings(true);
+    shader.setAutoMapLocations(true);
+  }
+
+  bool Run(const HlslJob& job, Messages& messages) {
+    if (!shader.parse(GetDefaultResources(), 100, false, kMessages)) {
+      TranslateLog(shader.getInfoLog(), job.fileName, messages);
+      if (!messages.HasErrors()) messages.Error({job.fileName, 1, 1}, MessageCode::HlslCompiler, "compilation failed");
+      return false;
+    }
+    TranslateLog(shader.getInfoLog(), job.fileName, messages);
+    program.addShader(&shader);
+    if (!program.link(kMessages) || !program.mapIO()) {
+      TranslateLog(program.getInfoLog(), job.fileName, messages);
+      if (!messages.HasErrors()) messages.Error({job.fileName, 1, 1}, MessageCode::HlslCompiler, "link failed");
+      return false;
+    }
+    // A missing entry point links with a warning only.
+    const std::string log = program.getInfoLog();
+    if (log.find("Entry point not found") != std::string::npos) {
+      messages.Error({job.fileName, 1, 1}, MessageCode::EntryPointNotFound, "'" + job.entry + "': entrypoint not found");
+      return false;
+    }
+    return true;
+  }
+
+  glslang::TShader shader;
+  EShLanguage stage;
+  glslang::TProgram program;
+};
+
+}  // namespace
+
+bool FindLiveUniforms(const HlslJob& job, std::set<std::string>& live, Messages& messages) {
+  std::lock_guard<std::mutex> lock(CompilerMutex());
+  EnsureInitialized();
+  Compilation compilation(job);
+  if (!compilation.Run(job, messages)) return false;
+  compilation.program.buildReflection(EShReflectionDefault);
+  for (int i = 0; i < compilation.program.getNumUniformVariables(); ++i) {
+    const std::string& name = compilation.program.getUniform(i).name;
+    live.insert(name.substr(0, name.find_first_of(".[")));
+  }
+  return true;
+}
+
+bool CompileToSpirv(const HlslJob& job, std::vector<std::uint32_t>& spirv, Messages& messages) {
+  std::lock_guard<std::mutex> lock(CompilerMutex());
+  EnsureInitialized();
+  Compilation compilation(job);
+  if (!compilation.Run(job, messages)) return false;
+  glslang::SpvOptions options;
+  options.disableOptimizer = true;
+  options.validate = false;
+  spirv.clear();
+  glslang::GlslangToSpv(*compilation.program.getIntermediate(compilation.stage), spirv, &options);
+  return !spirv.empty();
+}
+
+}  // namespace platform::d3dx9

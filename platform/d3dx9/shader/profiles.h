@@ -1,0 +1,24 @@
+// The shader profiles of Direct3D 9 and what each allows.
+#pragma once
+
+#include <d3d9.h>
+
+#include <string_view>
+
+namespace platform::d3dx9 {
+
+struct Profile {
+  std::string_view name;
+  bool vertex;
+  DWORD version;       // the container's version token
+  UINT floatRegisters; // c registers
+  UINT samplers;
+};
+
+// The Direct3D 9 profile called `name`, or null.
+const Profile* FindProfile(std::string_view name);
+// Whether `name` is a profile of a later Direct3D (vs_4_0, ps_5_0, fx_4_0 ...),
+// which this compiler refuses.
+bool IsLaterProfile(std::string_view name);
+
+}  // namespace platform::d3dx9

@@ -1,0 +1,107 @@
+// fxcheck: compiles an effect file as D3DXCreateEffectFromFile does and
+// prints its parameters (type, semantic, initial value, annotations), its
+// techniques and passes (states, shader profiles, the registers each
+// shader gives its parameters), or the compiler's messages.
+//
+//   fxcheck [-D NAME[=VALUE]]... [-I DIR]... [--spirv] [--no-cache] file.fx
+//
+// Exit status: 0 compiled, 1 compile errors, 2 bad arguments or unreadable file.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fxcheck_report.h"
+#include "platform/d3dx9/effect/fx_compile.h"
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr, "usage: fxcheck [-D NAME[=VALUE]]... [-I DIR]... [--spirv] [--no-cache] file.fx\n");
+  return 2;
+}
+
+// Looks #include files up in the including file's folder, then in each -I.
+class SearchInclude final : public ID3DXInclude {
+ public:
+  SearchInclude(std::string base, std::vector<std::string> folders) : base_(std::move(base)), folders_(std::move(folders)) {}
+
+  HRESULT WINAPI Open(D3DXINCLUDE_TYPE, LPCSTR name, LPCVOID, LPCVOID* data, UINT* bytes) override {
+    std::vector<std::string> candidates = {(std::filesystem::path(base_) / name).string()};
+    for (const std::string& folder : folders_) candidates.push_back((std::filesystem::path(folder) / name).string());
+    for (const std::string& path : candidates) {
+      std::string text;
+      if (!platform::d3dx9::fx::ReadTextFile(path, text)) continue;
+      char* copy = new char[text.size() + 1];
+      std::memcpy(copy, text.data(), text.size() + 1);
+      *data = copy;
+      *bytes = static_cast<UINT>(text.size());
+      return S_OK;
+    }
+    return E_FAIL;
+  }
+  HRESULT WINAPI Close(LPCVOID data) override {
+    delete[] static_cast<const char*>(data);
+    return S_OK;
+  }
+
+ private:
+  std::string base_;
+  std::vector<std::string> folders_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> names, values, folders;
+  std::string file;
+  fxcheck::ReportOptions options;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    auto value = [&](size_t prefix) -> std::string {
+      if (arg.size() > prefix) return arg.substr(prefix);
+      return i + 1 < argc ? argv[++i] : "";
+    };
+    if (arg.rfind("-D", 0) == 0) {
+      const std::string definition = value(2);
+      if (definition.empty()) return Usage();
+      const size_t eq = definition.find('=');
+      names.push_back(definition.substr(0, eq));
+      values.push_back(eq == std::string::npos ? "1" : definition.substr(eq + 1));
+    } else if (arg.rfind("-I", 0) == 0) {
+      const std::string folder = value(2);
+      if (folder.empty()) return Usage();
+      folders.push_back(folder);
+    } else if (arg == "--spirv") {
+      options.spirv = true;
+    } else if (arg == "--no-cache") {
+      setenv("PLATFORM_SHADER_CACHE", "none", 1);
+    } else if (!arg.empty() && arg[0] == '-') {
+      return Usage();
+    } else if (file.empty()) {
+      file = arg;
+    } else {
+      return Usage();
+    }
+  }
+  if (file.empty()) return Usage();
+  std::string text;
+  if (!platform::d3dx9::fx::ReadTextFile(file, text)) {
+    std::fprintf(stderr, "fxcheck: cannot read '%s'\n", file.c_str());
+    return 2;
+  }
+  std::vector<D3DXMACRO> macros;
+  for (size_t i = 0; i < names.size(); ++i) macros.push_back({names[i].c_str(), values[i].c_str()});
+  macros.push_back({nullptr, nullptr});
+  SearchInclude include(std::filesystem::path(file).parent_path().string(), folders);
+
+  platform::d3dx9::Messages messages;
+  platform::d3dx9::fx::CompiledEffect effect;
+  const bool ok = platform::d3dx9::fx::CompileEffect(text, file, macros.data(), &include, 0, effect, messages);
+  std::fputs(messages.Text().c_str(), ok ? stdout : stderr);
+  if (!ok) return 1;
+  std::fputs(fxcheck::Report(effect, options).c_str(), stdout);
+  return 0;
+}

@@ -16,7 +16,7 @@
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((no_sanitize("nonnull-attribute"))), apply_to = function)
 #endif
-#include <stb_image.h>
+#include <stb_image_checked.h>  // stb_image.h with the Huffman count check (see CMakeLists.txt)
 #if defined(__clang__)
 #pragma clang attribute pop
 #endif
@@ -46,46 +46,6 @@ D3DFORMAT FormatFor(int channels) {
   }
 }
 
-// stb_image builds each JPEG Huffman table into 257 entries without checking
-// that the sixteen code counts add up to at most 256: a hostile file writes
-// past the table. Every DHT segment (before and between the scans) is
-// checked here first.
-bool JpegHuffmanTablesFit(const std::uint8_t* data, std::size_t size) {
-  std::size_t at = 2;  // after SOI
-  while (at + 4 <= size) {
-    if (data[at] != 0xFF) return true;  // not a marker: stb decides
-    const std::uint8_t marker = data[at + 1];
-    if (marker == 0xFF) {  // fill byte
-      ++at;
-      continue;
-    }
-    if (marker == 0xD9) return true;  // end of image
-    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
-      at += 2;
-      continue;
-    }
-    const std::size_t length = (static_cast<std::size_t>(data[at + 2]) << 8) | data[at + 3];
-    if (length < 2 || at + 2 + length > size) return true;  // truncated: stb reports it
-    if (marker == 0xC4) {
-      std::size_t table = at + 4;
-      const std::size_t end = at + 2 + length;
-      while (table < end) {
-        if (table + 17 > end) return false;
-        std::size_t codes = 0;
-        for (int i = 1; i <= 16; ++i) codes += data[table + i];
-        if (codes > 256 || table + 17 + codes > end) return false;
-        table += 17 + codes;
-      }
-    }
-    at += 2 + length;
-    if (marker == 0xDA) {  // entropy-coded data up to the next marker
-      while (at + 1 < size && !(data[at] == 0xFF && data[at + 1] != 0x00 && (data[at + 1] < 0xD0 || data[at + 1] > 0xD7)))
-        ++at;
-    }
-  }
-  return true;
-}
-
 void Append(void* context, void* data, int size) {
   auto* out = static_cast<std::vector<std::uint8_t>*>(context);
   const auto* bytes = static_cast<const std::uint8_t*>(data);
@@ -100,7 +60,6 @@ HRESULT ReadWithStb(const std::uint8_t* data, std::size_t size, bool infoOnly, S
   const int length = static_cast<int>(size);
   if (!stbi_info_from_memory(data, length, &width, &height, &channels) || width <= 0 || height <= 0)
     return D3DXERR_INVALIDDATA;
-  if (FileFormatOf(data, size) == D3DXIFF_JPG && !JpegHuffmanTablesFit(data, size)) return D3DXERR_INVALIDDATA;
   const D3DFORMAT format = FormatFor(channels);
   image.format = format;
   image.info = D3DXIMAGE_INFO{static_cast<UINT>(width), static_cast<UINT>(height), 1, 1, format, D3DRTYPE_TEXTURE,

@@ -62,9 +62,8 @@ Effect::~Effect() {
 }
 
 int Effect::NodeOfParameter(const std::string& name) const {
-  for (size_t i = 0; i < syntax_.parameters.size(); ++i)
-    if (syntax_.parameters[i].name == name) return parameterNodes_[i];
-  return -1;
+  const auto found = nodeByPath_.find(name);
+  return found == nodeByPath_.end() ? -1 : found->second;
 }
 
 PassState Effect::Resolve(const StateAssignment& a, int program) const {

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <set>
 
 #include "platform/d3dx9/effect/fx_lexer.h"
@@ -431,11 +432,7 @@ class Parser {
     return false;
   }
 
-  bool IsParameterName(std::string_view name) const {
-    for (const Parameter& p : syntax_.parameters)
-      if (p.name == name) return true;
-    return false;
-  }
+  bool IsParameterName(std::string_view name) const { return parameterIndex_.find(name) != parameterIndex_.end(); }
 
   StateValue StateRightHandSide(const StateInfo& state, const Token& nameToken) {
     StateValue v;
@@ -622,8 +619,7 @@ class Parser {
       p.at = At(*declaratorName);
       p.type = type;
       p.shared = shared;
-      for (const Parameter& other : syntax_.parameters)
-        if (other.name == p.name) Fail(*declaratorName, MessageCode::Redefinition, "redefinition of '" + p.name + "'");
+      if (IsParameterName(p.name)) Fail(*declaratorName, MessageCode::Redefinition, "redefinition of '" + p.name + "'");
       p.elements = ArraySuffix();
       while (Accept(":")) {
         const Token& semantic = ExpectIdentifier();
@@ -638,6 +634,7 @@ class Parser {
         const Token& eq = Next();
         Initializer(eq, p);
       }
+      parameterIndex_.emplace(p.name, static_cast<int>(syntax_.parameters.size()));
       syntax_.parameters.push_back(std::move(p));
       slot.parameters.push_back(static_cast<int>(syntax_.parameters.size() - 1));
       if (!Accept(",")) break;
@@ -747,9 +744,8 @@ class Parser {
   // 6. Checks after the whole file is read
   // -------------------------------------------------------------------------
   const Parameter* FindParameter(const std::string& name) const {
-    for (const Parameter& p : syntax_.parameters)
-      if (p.name == name) return &p;
-    return nullptr;
+    const auto found = parameterIndex_.find(name);
+    return found == parameterIndex_.end() ? nullptr : &syntax_.parameters[found->second];
   }
 
   void CheckCompile(const CompileExpression& c) {
@@ -855,6 +851,7 @@ class Parser {
   Packing packing_ = Packing::Default;
   std::vector<Slot> slots_;
   std::vector<std::pair<size_t, size_t>> blanks_;
+  std::map<std::string, int, std::less<>> parameterIndex_;
 };
 
 }  // namespace

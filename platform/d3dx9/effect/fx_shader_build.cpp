@@ -1,5 +1,6 @@
 #include "platform/d3dx9/effect/fx_shader_build.h"
 
+#include <map>
 #include <set>
 
 #include "platform/d3d9/shader_container.h"
@@ -25,27 +26,19 @@ std::string PackingPrefix(const Type& type, bool defaultRowMajor) {
 
 std::string ArrayText(UINT elements) { return elements ? "[" + std::to_string(elements) + "]" : ""; }
 
-const RegisterBinding* FindBinding(const std::vector<RegisterBinding>& bindings, int parameter) {
-  for (const RegisterBinding& b : bindings)
-    if (b.parameter == parameter) return &b;
-  return nullptr;
-}
-
+// `bindings` null: the probe text; else `binding` is the parameter's, or null.
 std::string Declaration(const Syntax& syntax, int index, const std::vector<RegisterBinding>* bindings,
-                        bool defaultRowMajor) {
+                        const RegisterBinding* binding, bool defaultRowMajor) {
   const Parameter& p = syntax.parameters[index];
   if (IsSampler(p.type)) {
     std::string d = p.type.text + " " + p.name + ArrayText(p.elements);
-    if (bindings) {
-      const RegisterBinding* b = FindBinding(*bindings, index);
-      d += " : register(s" + std::to_string(b ? b->index : kExtraSamplerBase + index) + ")";
-    }
+    if (bindings) d += " : register(s" + std::to_string(binding ? binding->index : kExtraSamplerBase + index) + ")";
     return d + ";";
   }
   if (!IsNumeric(p.type)) return "";  // textures, strings, shaders: the effect's own
   const std::string type = PackingPrefix(p.type, defaultRowMajor) + p.type.text;
   if (!bindings) return type + " " + p.name + ArrayText(p.elements) + ";";
-  const RegisterBinding* b = FindBinding(*bindings, index);
+  const RegisterBinding* b = binding;
   if (!b) return "static " + type + " " + p.name + ArrayText(p.elements) + ";";
   const std::string reg = " : register(c" + std::to_string(b->index) + ")";
   // The device has float registers only: ints and bools are read from one
@@ -91,9 +84,12 @@ std::string Wrapper(const Function& f, const CompileExpression& c) {
 
 std::string HlslText(const Syntax& syntax, const CompileExpression& compile,
                      const std::vector<RegisterBinding>* bindings, bool defaultRowMajor, std::string& entry) {
+  std::vector<const RegisterBinding*> bindingOf(syntax.parameters.size(), nullptr);
+  if (bindings)
+    for (const RegisterBinding& b : *bindings) bindingOf[b.parameter] = &b;
   std::string text;
   for (const TextPiece& piece : syntax.hlsl) {
-    if (piece.parameter >= 0) text += Declaration(syntax, piece.parameter, bindings, defaultRowMajor);
+    if (piece.parameter >= 0) text += Declaration(syntax, piece.parameter, bindings, bindingOf[piece.parameter], defaultRowMajor);
     else text += piece.text;
   }
   entry = compile.function;
@@ -131,11 +127,12 @@ CacheKey KeyOf(const Syntax& syntax, const CompileExpression& compile, const Sha
 
 bool FromCache(const Syntax& syntax, const CachedShader& cached, CompiledShader& out, Messages& messages) {
   out.bindings.clear();
+  std::map<std::string_view, int> indexOf;
+  for (size_t i = 0; i < syntax.parameters.size(); ++i) indexOf.emplace(syntax.parameters[i].name, static_cast<int>(i));
   for (const CachedBinding& b : cached.bindings) {
-    int index = -1;
-    for (size_t i = 0; i < syntax.parameters.size(); ++i)
-      if (syntax.parameters[i].name == b.name) index = static_cast<int>(i);
-    if (index < 0) return false;
+    const auto found = indexOf.find(b.name);
+    if (found == indexOf.end()) return false;
+    const int index = found->second;
     out.bindings.push_back({index, b.set, b.index, b.count});
   }
   if (d3d9::ShaderContainerWords(cached.container.data(), out.profile->vertex) != cached.container.size()) return false;

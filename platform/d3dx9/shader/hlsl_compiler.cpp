@@ -100,7 +100,14 @@ void TranslateLog(const std::string& log, const std::string& fallbackFile, Messa
     found.push_back(std::move(m));
   }
   for (Message& m : found) {
-    if (column > 0 && m.at.line == columnLine && m.at.file == columnFile) m.at.column = column;
+    if (column > 0 && m.at.line == columnLine && m.at.file == columnFile) {
+      m.at.column = column;
+      // glslang stands after an unknown name; the message points at it.
+      const size_t quote = m.text.find('\'');
+      const size_t name = quote == std::string::npos ? 0 : m.text.find('\'', quote + 1) - quote - 1;
+      if (m.code == MessageCode::UndeclaredIdentifier && static_cast<int>(name) < column)
+        m.at.column = column - static_cast<int>(name);
+    }
     if (m.error) messages.Error(m.at, m.code, m.text);
     else messages.Warning(m.at, m.code, m.text);
   }
@@ -109,9 +116,10 @@ void TranslateLog(const std::string& log, const std::string& fallbackFile, Messa
 struct Compilation {
   explicit Compilation(const HlslJob& job)
       : shader(job.vertex ? EShLangVertex : EShLangFragment), stage(job.vertex ? EShLangVertex : EShLangFragment) {
-    const char* source = job.text->c_str();
-    const int length = static_cast<int>(job.text->size());
-    const char* name = job.fileName.c_str();
+    // glslang keeps these pointers until parse(): they live in the object.
+    source = job.text->c_str();
+    length = static_cast<int>(job.text->size());
+    name = job.fileName.c_str();
     shader.setStringsWithLengthsAndNames(&source, &length, &name, 1);
     shader.setEntryPoint(job.entry.c_str());
     shader.setEnvInput(glslang::EShSourceHlsl, stage, glslang::EShClientVulkan, 100);
@@ -144,6 +152,9 @@ struct Compilation {
     return true;
   }
 
+  const char* source = nullptr;
+  int length = 0;
+  const char* name = nullptr;
   glslang::TShader shader;
   EShLanguage stage;
   glslang::TProgram program;

@@ -10,6 +10,8 @@ enum class AllocationKind {
   Record,     // an adapter record, a device record or a combo
   List,       // an ItemArray object
   ListItems,  // the block of a list's items, made or grown by Append
+  MeshMaterials,  // MeshModel's array of materials
+  MeshTextures,   // MeshModel's array of texture pointers
 };
 
 // Returns false to refuse an allocation of `bytes` for `kind`.

@@ -224,7 +224,7 @@ HRESULT WINAPI D3DXDeclaratorFromFVF(DWORD fvf, D3DVERTEXELEMENT9 out[MAX_FVF_DE
     case D3DFVF_XYZRHW: Add(out, count, offset, D3DDECLTYPE_FLOAT4, D3DDECLUSAGE_POSITIONT, 0); break;
     case D3DFVF_XYZB1: case D3DFVF_XYZB2: case D3DFVF_XYZB3: case D3DFVF_XYZB4: case D3DFVF_XYZB5: {
       Add(out, count, offset, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_POSITION, 0);
-      UINT betas = (position - D3DFVF_XYZ) / 2;
+      const UINT betas = (position - D3DFVF_XYZRHW) / 2;
       const bool lastIsIndices = (fvf & (D3DFVF_LASTBETA_UBYTE4 | D3DFVF_LASTBETA_D3DCOLOR)) != 0;
       const UINT weights = lastIsIndices ? betas - 1 : betas;
       if (weights > 0)

@@ -116,9 +116,10 @@ void TranslateLog(const std::string& log, const std::string& fallbackFile, Messa
 struct Compilation {
   explicit Compilation(const HlslJob& job)
       : shader(job.vertex ? EShLangVertex : EShLangFragment), stage(job.vertex ? EShLangVertex : EShLangFragment) {
-    const char* source = job.text->c_str();
-    const int length = static_cast<int>(job.text->size());
-    const char* name = job.fileName.c_str();
+    // glslang keeps these pointers until parse(): they live in the object.
+    source = job.text->c_str();
+    length = static_cast<int>(job.text->size());
+    name = job.fileName.c_str();
     shader.setStringsWithLengthsAndNames(&source, &length, &name, 1);
     shader.setEntryPoint(job.entry.c_str());
     shader.setEnvInput(glslang::EShSourceHlsl, stage, glslang::EShClientVulkan, 100);
@@ -150,6 +151,9 @@ struct Compilation {
     return true;
   }
 
+  const char* source = nullptr;
+  int length = 0;
+  const char* name = nullptr;
   glslang::TShader shader;
   EShLanguage stage;
   glslang::TProgram program;

@@ -1,8 +1,5 @@
 #include "platform/d3dx9/tex/texture_access.h"
 
-#include <cstring>
-
-#include "platform/d3dx9/tex/pixel_format.h"
 
 namespace platform::d3dx9 {
 namespace {
@@ -43,35 +40,6 @@ class DeviceOf {
   HRESULT result;
 };
 
-// The system-memory copy becomes the default-pool texture's content.
-// TODO(d3d9 front): IDirect3DDevice9::UpdateTexture once the front has it;
-// until then the front still lets the CPU lock default-pool levels.
-HRESULT Upload(IDirect3DDevice9*, IDirect3DTexture9* staging, IDirect3DTexture9* texture) {
-  const DWORD levels = texture->GetLevelCount();
-  for (UINT level = 0; level < levels; ++level) {
-    D3DLOCKED_RECT from{}, to{};
-    HRESULT result = staging->LockRect(level, &from, nullptr, D3DLOCK_READONLY);
-    if (FAILED(result)) return result;
-    result = texture->LockRect(level, &to, nullptr, 0);
-    if (FAILED(result)) {
-      staging->UnlockRect(level);
-      return result;
-    }
-    D3DSURFACE_DESC desc{};
-    texture->GetLevelDesc(level, &desc);
-    const PixelLayout* layout = FindPixelLayout(desc.Format);
-    const UINT rowBytes = layout ? RowBytes(*layout, desc.Width) : 0;
-    const UINT rows = layout ? RowsInMemory(*layout, desc.Height) : 0;
-    for (UINT row = 0; row < rows; ++row)
-      std::memcpy(static_cast<BYTE*>(to.pBits) + static_cast<size_t>(row) * to.Pitch,
-                  static_cast<const BYTE*>(from.pBits) + static_cast<size_t>(row) * from.Pitch, rowBytes);
-    staging->UnlockRect(level);
-    result = texture->UnlockRect(level);
-    if (FAILED(result)) return result;
-  }
-  return S_OK;
-}
-
 }  // namespace
 
 HRESULT WriteLevels(IDirect3DTexture9* texture, const LevelWriter& write) {
@@ -87,7 +55,7 @@ HRESULT WriteLevels(IDirect3DTexture9* texture, const LevelWriter& write) {
                                        D3DPOOL_SYSTEMMEM, &staging, nullptr);
   if (FAILED(result)) return result;
   result = WriteLockable(staging, write);
-  if (SUCCEEDED(result)) result = Upload(owner.device, staging, texture);
+  if (SUCCEEDED(result)) result = owner.device->UpdateTexture(staging, texture);
   staging->Release();
   return result;
 }

@@ -1,0 +1,258 @@
+// Image files: BMP, PNG, JPEG, TGA and DDS into textures (sizes, levels,
+// formats, filters, colour key), textures out to BMP, PNG and DDS, and
+// broken or unsupported files with their codes.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "device_test.h"
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#define STBI_WRITE_NO_STDIO
+#include <stb_image_write.h>
+
+namespace d3dx9_test {
+namespace {
+
+void WINAPI Stripes(D3DXVECTOR4* out, const D3DXVECTOR2* uv, const D3DXVECTOR2*, void*) {
+  // Distinct 8-bit colours per texel of a 4 x 2 level.
+  *out = D3DXVECTOR4(uv->x, uv->y, 1.0f - uv->x, uv->x > 0.5f ? 1.0f : 0.2f);
+}
+
+void Append(void* context, void* data, int size) {
+  auto* out = static_cast<std::vector<std::uint8_t>*>(context);
+  out->insert(out->end(), static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
+}
+
+std::vector<std::uint8_t> ReadFile(const std::string& path) {
+  std::vector<std::uint8_t> bytes;
+  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+    int c;
+    while ((c = std::fgetc(f)) != EOF) bytes.push_back(static_cast<std::uint8_t>(c));
+    std::fclose(f);
+  }
+  return bytes;
+}
+
+class ImageTest : public DeviceTest {
+ protected:
+  std::string Temp(const char* name) { return ::testing::TempDir() + "d3dx9_image_" + name; }
+
+  IDirect3DTexture9* Load(const std::vector<std::uint8_t>& file, UINT size, UINT levels, D3DFORMAT format,
+                          HRESULT* result = nullptr, DWORD filter = D3DX_FILTER_POINT, D3DCOLOR key = 0,
+                          D3DXIMAGE_INFO* info = nullptr) {
+    IDirect3DTexture9* texture = nullptr;
+    const HRESULT r = D3DXCreateTextureFromFileInMemoryEx(device, file.data(), static_cast<UINT>(file.size()), size,
+                                                          size, levels, 0, format, D3DPOOL_MANAGED, filter,
+                                                          D3DX_DEFAULT, key, info, nullptr, &texture);
+    if (result) *result = r;
+    else EXPECT_EQ(r, D3D_OK);
+    return texture;
+  }
+};
+
+TEST_F(ImageTest, BmpAndPngRoundTripExactly) {
+  IDirect3DTexture9* source = MakeTexture(4, 2, 1, D3DFMT_A8R8G8B8);
+  ASSERT_EQ(D3DXFillTexture(source, Stripes, nullptr), D3D_OK);
+  const std::vector<BYTE> texels = LevelBytes(source, 0, 4);
+  struct Case {
+    const char* name;
+    D3DXIMAGE_FILEFORMAT format;
+  } cases[] = {{"out.png", D3DXIFF_PNG}, {"out.bmp", D3DXIFF_BMP}};
+  for (const Case& c : cases) {
+    const std::string path = Temp(c.name);
+    ASSERT_EQ(D3DXSaveTextureToFileA(path.c_str(), c.format, source, nullptr), D3D_OK) << c.name;
+    D3DXIMAGE_INFO info{};
+    ASSERT_EQ(D3DXGetImageInfoFromFileA(path.c_str(), &info), D3D_OK) << c.name;
+    EXPECT_EQ(info.Width, 4u);
+    EXPECT_EQ(info.Height, 2u);
+    EXPECT_EQ(info.ImageFileFormat, c.format);
+    EXPECT_EQ(info.Format, D3DFMT_A8R8G8B8);
+    IDirect3DTexture9* loaded = nullptr;
+    ASSERT_EQ(D3DXCreateTextureFromFileExA(device, path.c_str(), D3DX_FROM_FILE, D3DX_FROM_FILE, 1, 0,
+                                           D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_FILTER_NONE, D3DX_FILTER_NONE, 0,
+                                           nullptr, nullptr, &loaded),
+              D3D_OK)
+        << c.name;
+    EXPECT_EQ(LevelBytes(loaded, 0, 4), texels) << c.name;
+    loaded->Release();
+    std::remove(path.c_str());
+  }
+  source->Release();
+}
+
+TEST_F(ImageTest, DefaultsGiveTheWholeBoxFilteredChain) {
+  // 4 x 4 RGB: left half white, right half black.
+  std::vector<std::uint8_t> pixels(4 * 4 * 3, 0), png;
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 2; ++x) std::memset(&pixels[(y * 4 + x) * 3], 0xFF, 3);
+  ASSERT_NE(stbi_write_png_to_func(Append, &png, 4, 4, 3, pixels.data(), 12), 0);
+  IDirect3DTexture9* texture = nullptr;
+  ASSERT_EQ(D3DXCreateTextureFromFileInMemory(device, png.data(), static_cast<UINT>(png.size()), &texture), D3D_OK);
+  EXPECT_EQ(texture->GetLevelCount(), 3u);
+  D3DSURFACE_DESC desc{};
+  texture->GetLevelDesc(0, &desc);
+  EXPECT_EQ(desc.Format, D3DFMT_X8R8G8B8) << "no alpha in the file";
+  EXPECT_EQ(desc.Pool, D3DPOOL_MANAGED);
+  EXPECT_EQ(LevelBytes(texture, 1, 4), (std::vector<BYTE>{0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0xFF,  //
+                                                          0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0xFF}));
+  EXPECT_EQ(LevelBytes(texture, 2, 4), (std::vector<BYTE>{0x80, 0x80, 0x80, 0xFF})) << "the average of all";
+  texture->Release();
+
+  // A device that needs powers of two gets 3 x 5 rounded up to 4 x 8.
+  std::vector<std::uint8_t> odd;
+  ASSERT_NE(stbi_write_png_to_func(Append, &odd, 3, 5, 3, pixels.data(), 9), 0);
+  script->adapters[0].caps[D3DDEVTYPE_HAL].TextureCaps |= D3DPTEXTURECAPS_POW2;
+  device->Release();
+  device = Create();
+  ASSERT_EQ(D3DXCreateTextureFromFileInMemory(device, odd.data(), static_cast<UINT>(odd.size()), &texture), D3D_OK);
+  texture->GetLevelDesc(0, &desc);
+  EXPECT_EQ(desc.Width, 4u);
+  EXPECT_EQ(desc.Height, 8u);
+  EXPECT_EQ(texture->GetLevelCount(), 4u);
+  texture->Release();
+}
+
+TEST_F(ImageTest, JpegTgaAndGreyFilesDecode) {
+  std::vector<std::uint8_t> rgb(8 * 8 * 3, 0x40), jpeg, tga, grey;
+  ASSERT_NE(stbi_write_jpg_to_func(Append, &jpeg, 8, 8, 3, rgb.data(), 100), 0);
+  ASSERT_NE(stbi_write_tga_to_func(Append, &tga, 8, 8, 3, rgb.data()), 0);
+  std::vector<std::uint8_t> luminance(8 * 8, 0x99);
+  ASSERT_NE(stbi_write_png_to_func(Append, &grey, 8, 8, 1, luminance.data(), 8), 0);
+  struct Case {
+    const char* what;
+    const std::vector<std::uint8_t>& file;
+    D3DXIMAGE_FILEFORMAT fileFormat;
+    D3DFORMAT format;
+    BYTE value;
+  } cases[] = {{"jpeg", jpeg, D3DXIFF_JPG, D3DFMT_X8R8G8B8, 0x40},
+               {"tga", tga, D3DXIFF_TGA, D3DFMT_X8R8G8B8, 0x40},
+               {"grey png", grey, D3DXIFF_PNG, D3DFMT_L8, 0x99}};
+  for (const Case& c : cases) {
+    D3DXIMAGE_INFO info{};
+    IDirect3DTexture9* texture = Load(c.file, D3DX_DEFAULT, 1, D3DFMT_UNKNOWN, nullptr, D3DX_FILTER_POINT, 0, &info);
+    ASSERT_NE(texture, nullptr) << c.what;
+    EXPECT_EQ(info.ImageFileFormat, c.fileFormat) << c.what;
+    D3DSURFACE_DESC desc{};
+    texture->GetLevelDesc(0, &desc);
+    EXPECT_EQ(desc.Format, c.format) << c.what;
+    const std::vector<BYTE> bytes = LevelBytes(texture, 0, c.format == D3DFMT_L8 ? 1 : 4);
+    EXPECT_NEAR(bytes[0], c.value, 2) << c.what;
+    texture->Release();
+  }
+}
+
+TEST_F(ImageTest, DdsKeepsFormatAndLevels) {
+  IDirect3DTexture9* source = MakeTexture(8, 4, 0, D3DFMT_R16F);
+  ASSERT_EQ(D3DXFillTexture(source, Stripes, nullptr), D3D_OK);
+  const std::string path = Temp("levels.dds");
+  ASSERT_EQ(D3DXSaveTextureToFileA(path.c_str(), D3DXIFF_DDS, source, nullptr), D3D_OK);
+  D3DXIMAGE_INFO info{};
+  ASSERT_EQ(D3DXGetImageInfoFromFileA(path.c_str(), &info), D3D_OK);
+  EXPECT_EQ(info.Format, D3DFMT_R16F);
+  EXPECT_EQ(info.MipLevels, 4u);
+  EXPECT_EQ(info.ImageFileFormat, D3DXIFF_DDS);
+  IDirect3DTexture9* loaded = Load(ReadFile(path), D3DX_FROM_FILE, D3DX_FROM_FILE, D3DFMT_UNKNOWN);
+  ASSERT_NE(loaded, nullptr);
+  ASSERT_EQ(loaded->GetLevelCount(), 4u);
+  for (UINT level = 0; level < 4; ++level) EXPECT_EQ(LevelBytes(loaded, level, 2), LevelBytes(source, level, 2));
+  loaded->Release();
+  source->Release();
+  std::remove(path.c_str());
+
+  // A DXT1 file: one 4 x 4 block, red (0xF800) and blue (0x001F) ends, every
+  // texel index 1 (blue) but the first (red).
+  std::vector<std::uint8_t> dds(128, 0);
+  auto put = [&](std::size_t at, std::uint32_t v) { std::memcpy(&dds[at], &v, 4); };
+  put(0, 0x20534444);
+  put(4, 124);
+  put(8, 0x1007);
+  put(12, 4);
+  put(16, 4);
+  put(76, 32);
+  put(80, 0x4);
+  put(84, 0x31545844);  // "DXT1"
+  const std::uint8_t block[8] = {0x00, 0xF8, 0x1F, 0x00, 0x54, 0x55, 0x55, 0x55};
+  dds.insert(dds.end(), block, block + 8);
+  IDirect3DTexture9* compressed = Load(dds, D3DX_FROM_FILE, D3DX_FROM_FILE, D3DFMT_UNKNOWN);
+  ASSERT_NE(compressed, nullptr);
+  D3DSURFACE_DESC desc{};
+  compressed->GetLevelDesc(0, &desc);
+  EXPECT_EQ(desc.Format, D3DFMT_DXT1);
+  EXPECT_EQ(LevelBytes(compressed, 0, 2).size(), 32u);
+  compressed->Release();
+  IDirect3DTexture9* decoded = Load(dds, D3DX_FROM_FILE, 1, D3DFMT_A8R8G8B8);
+  ASSERT_NE(decoded, nullptr);
+  const std::vector<BYTE> texels = LevelBytes(decoded, 0, 4);
+  EXPECT_EQ(std::vector<BYTE>(texels.begin(), texels.begin() + 8), (std::vector<BYTE>{0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0xFF}))
+      << "red, then blue";
+  decoded->Release();
+}
+
+TEST_F(ImageTest, ColourKeyBecomesTransparentBlack) {
+  std::vector<std::uint8_t> pixels = {0xFF, 0x00, 0xFF, 0x10, 0x20, 0x30}, png;  // magenta, then a grey-blue
+  ASSERT_NE(stbi_write_png_to_func(Append, &png, 2, 1, 3, pixels.data(), 6), 0);
+  IDirect3DTexture9* texture = Load(png, D3DX_FROM_FILE, 1, D3DFMT_A8R8G8B8, nullptr, D3DX_FILTER_NONE, 0xFFFF00FF);
+  ASSERT_NE(texture, nullptr);
+  EXPECT_EQ(LevelBytes(texture, 0, 4), (std::vector<BYTE>{0, 0, 0, 0, 0x30, 0x20, 0x10, 0xFF}));
+  texture->Release();
+}
+
+TEST_F(ImageTest, BrokenAndUnsupportedFilesFail) {
+  std::vector<std::uint8_t> rgb(4 * 4 * 3, 0x40), png;
+  ASSERT_NE(stbi_write_png_to_func(Append, &png, 4, 4, 3, rgb.data(), 12), 0);
+  std::vector<std::uint8_t> truncatedPng(png.begin(), png.begin() + static_cast<long>(png.size() / 2));
+  std::vector<std::uint8_t> ddsHeader(128, 0);
+  auto header = [&](std::uint32_t caps2, std::uint32_t width, std::uint32_t fourCC) {
+    std::vector<std::uint8_t> d = ddsHeader;
+    auto put = [&](std::size_t at, std::uint32_t v) { std::memcpy(&d[at], &v, 4); };
+    put(0, 0x20534444);
+    put(4, 124);
+    put(8, 0x1007);
+    put(12, 4);
+    put(16, width);
+    put(76, 32);
+    put(80, 0x4);
+    put(84, fourCC);
+    put(112, caps2);
+    return d;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> file;
+    HRESULT expected;
+  } cases[] = {
+      {"not an image", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}, D3DXERR_INVALIDDATA},
+      {"truncated png", truncatedPng, D3DXERR_INVALIDDATA},
+      {"dds cube map", header(0x200, 4, 0x31545844), E_NOTIMPL},
+      {"dds volume", header(0x200000, 4, 0x31545844), E_NOTIMPL},
+      {"dds without its texels", header(0, 4, 0x31545844), D3DXERR_INVALIDDATA},
+      {"dds of zero width", header(0, 0, 0x31545844), D3DXERR_INVALIDDATA},
+      {"dds of unknown format", header(0, 4, 0x30315844), D3DXERR_INVALIDDATA},
+      {"dds header cut short", std::vector<std::uint8_t>(ddsHeader.begin(), ddsHeader.begin() + 60), D3DXERR_INVALIDDATA},
+  };
+  cases[7].file[0] = 'D', cases[7].file[1] = 'D', cases[7].file[2] = 'S', cases[7].file[3] = ' ';
+  for (const Case& c : cases) {
+    HRESULT result = S_OK;
+    IDirect3DTexture9* texture = Load(c.file, D3DX_DEFAULT, D3DX_DEFAULT, D3DFMT_UNKNOWN, &result);
+    EXPECT_EQ(result, c.expected) << c.what;
+    EXPECT_EQ(texture, nullptr) << c.what;
+    // The header of the truncated PNG is whole: its information is there.
+    D3DXIMAGE_INFO info{};
+    const HRESULT described = D3DXGetImageInfoFromFileInMemory(c.file.data(), static_cast<UINT>(c.file.size()), &info);
+    EXPECT_EQ(described, c.file == truncatedPng ? D3D_OK : c.expected) << c.what;
+  }
+  IDirect3DTexture9* texture = reinterpret_cast<IDirect3DTexture9*>(1);
+  EXPECT_EQ(D3DXCreateTextureFromFileA(device, "no such image.png", &texture), D3DXERR_INVALIDDATA);
+  EXPECT_EQ(texture, nullptr);
+  EXPECT_EQ(D3DXCreateTextureFromFileA(nullptr, "x.png", &texture), D3DERR_INVALIDCALL);
+  IDirect3DTexture9* rt = MakeTexture(4, 4, 1, D3DFMT_A8R8G8B8);
+  EXPECT_EQ(D3DXSaveTextureToFileA(Temp("x.jpg").c_str(), D3DXIFF_JPG, rt, nullptr), D3DERR_INVALIDCALL);
+  EXPECT_EQ(D3DXSaveTextureToFileA("/no/such/folder/x.png", D3DXIFF_PNG, rt, nullptr), E_FAIL);
+  rt->Release();
+}
+
+}  // namespace
+}  // namespace d3dx9_test

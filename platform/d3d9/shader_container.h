@@ -21,7 +21,7 @@
 //     does not read are not in the block.
 //   - Samplers: combined image samplers; Binding n reads sampler stage n
 //     (pixel shaders) or D3DVERTEXTEXTURESAMPLER0 + n (vertex shaders).
-//     Bindings of 16 and above belong to samplers the shader never reads.
+//     Samplers the shader never reads are not in the module.
 //   - Inputs and outputs keep their HLSL semantics as HlslSemanticGOOGLE
 //     decorations; their Location numbers follow declaration order only, so
 //     link stages and vertex declarations by semantic.

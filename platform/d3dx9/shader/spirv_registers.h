@@ -15,6 +15,11 @@ namespace platform::d3dx9 {
 // False for words that are not a SPIR-V module this pass understands.
 bool ApplyRegisterLayout(std::vector<std::uint32_t>& spirv);
 
+// Takes out the sampler variables no instruction reads (samplers of the
+// effect that this shader does not use), so that every sampler left names
+// a stage the shader samples. False for words that are not SPIR-V.
+bool RemoveUnreadSamplers(std::vector<std::uint32_t>& spirv);
+
 // version token, 'SPV9', word count, payload.
 std::vector<std::uint32_t> MakeShaderContainer(std::uint32_t versionToken, const std::vector<std::uint32_t>& spirv);
 

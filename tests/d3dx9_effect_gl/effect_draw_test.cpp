@@ -126,5 +126,39 @@ TEST_F(EffectDrawTest, ColourTextureAndMatrixOfBothPackingsGiveTheSamePicture) {
   EXPECT_EQ(Draw("Rows"), columns);
 }
 
+// Struct members and array elements each start a register: the shader
+// reads them where the effect wrote them.
+TEST_F(EffectDrawTest, StructMembersAndArrayElementsReadWhereTheEffectWroteThem) {
+  constexpr char kLayout[] = R"(
+struct Parts { float3 a; float b; float2 c; };
+Parts parts;
+float3 list[2];
+float4 VS(float3 p : POSITION) : POSITION { return float4(p, 1); }
+float4 PS() : COLOR { return float4(parts.b, parts.c.y, list[1].z, 1) + float4(parts.a, 0) * 0; }
+technique T { pass { VertexShader = compile vs_2_0 VS(); PixelShader = compile ps_2_0 PS(); CullMode = None; } }
+)";
+  ID3DXEffect* layout = nullptr;
+  ASSERT_EQ(D3DXCreateEffect(device_, kLayout, sizeof kLayout - 1, nullptr, nullptr, 0, nullptr, &layout, nullptr),
+            D3D_OK);
+  const float parts[6] = {0.1f, 0.2f, 0.3f, 0.5f, 0.7f, 0.25f};
+  ASSERT_EQ(layout->SetValue("parts", parts, sizeof parts), D3D_OK);
+  const float list[6] = {0, 0, 0, 0, 0, 0.75f};
+  ASSERT_EQ(layout->SetFloatArray("list", list, 6), D3D_OK);
+  EXPECT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+  EXPECT_EQ(device_->BeginScene(), D3D_OK);
+  EXPECT_EQ(layout->Begin(nullptr, 0), D3D_OK);
+  EXPECT_EQ(layout->BeginPass(0), D3D_OK);
+  device_->SetVertexDeclaration(declaration_);
+  const Vertex quad[4] = {{-1, 1, 0, 0, 0}, {1, 1, 0, 1, 0}, {1, -1, 0, 1, 1}, {-1, -1, 0, 0, 1}};
+  EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(Vertex)), D3D_OK);
+  EXPECT_EQ(layout->EndPass(), D3D_OK);
+  EXPECT_EQ(layout->End(), D3D_OK);
+  EXPECT_EQ(device_->EndScene(), D3D_OK);
+  const std::vector<std::uint32_t> pixels = ReadBackBuffer();
+  ASSERT_EQ(pixels.size(), static_cast<size_t>(kSize * kSize));
+  EXPECT_TRUE(Near(pixels[32 * kSize + 32], 0x8040BF)) << std::hex << pixels[32 * kSize + 32];
+  layout->Release();
+}
+
 }  // namespace
 }  // namespace gl_test

@@ -48,6 +48,40 @@ std::string Declaration(const Syntax& syntax, int index, const std::vector<Regis
   return type + " " + p.name + ArrayText(p.elements) + reg + ";";
 }
 
+// Structs that parameters hold, directly or inside other structs.
+std::vector<bool> StructsInParameters(const Syntax& syntax) {
+  std::vector<bool> used(syntax.structs.size(), false);
+  std::vector<int> pending;
+  for (const Parameter& p : syntax.parameters)
+    if (p.type.cls == D3DXPC_STRUCT) pending.push_back(p.type.structIndex);
+  while (!pending.empty()) {
+    const int s = pending.back();
+    pending.pop_back();
+    if (used[s]) continue;
+    used[s] = true;
+    for (const Member& m : syntax.structs[s].members)
+      if (m.type.cls == D3DXPC_STRUCT) pending.push_back(m.type.structIndex);
+  }
+  return used;
+}
+
+// The struct with each scalar and vector member filled up to four floats:
+// std140 then starts every member on a register of its own, as Direct3D 9
+// does, and the layout stays one that GLSL can spell.
+std::string PaddedStruct(const Struct& s) {
+  std::string text = "struct " + s.name + " {";
+  int pad = 0;
+  for (const Member& m : s.members) {
+    text += " ";
+    if (m.type.packing == Packing::RowMajor) text += "row_major ";
+    if (m.type.packing == Packing::ColumnMajor) text += "column_major ";
+    text += m.type.text + " " + m.name + ArrayText(m.elements) + (m.semantic.empty() ? "" : " : " + m.semantic) + ";";
+    const bool fills = m.elements == 0 && (m.type.cls == D3DXPC_SCALAR || m.type.cls == D3DXPC_VECTOR);
+    for (UINT c = fills ? m.type.columns : 4; c < 4; ++c) text += " float fx_pad" + std::to_string(pad++) + ";";
+  }
+  return text + " };";
+}
+
 const Function* FindFunction(const Syntax& syntax, const std::string& name) {
   for (const Function& f : syntax.functions)
     if (f.name == name) return &f;
@@ -83,9 +117,11 @@ std::string HlslText(const Syntax& syntax, const CompileExpression& compile,
   std::vector<const RegisterBinding*> bindingOf(syntax.parameters.size(), nullptr);
   if (bindings)
     for (const RegisterBinding& b : *bindings) bindingOf[b.parameter] = &b;
+  const std::vector<bool> padded = StructsInParameters(syntax);
   std::string text;
   for (const TextPiece& piece : syntax.hlsl) {
     if (piece.parameter >= 0) text += Declaration(syntax, piece.parameter, bindings, bindingOf[piece.parameter], defaultRowMajor);
+    else if (piece.structure >= 0) text += padded[piece.structure] ? PaddedStruct(syntax.structs[piece.structure]) : syntax.structs[piece.structure].text;
     else text += piece.text;
   }
   entry = compile.function;

@@ -128,7 +128,7 @@ bool BuildShader(const Syntax& syntax, const CompileExpression& compile, const S
     return false;
   }
   messages.Append(compileMessages);
-  if (!ApplyRegisterLayout(spirv) || !RemoveUnreadSamplers(spirv)) {
+  if (!RemoveUnreadSamplers(spirv)) {
     messages.Error(compile.at, MessageCode::HlslCompiler, "the compiler produced no usable SPIR-V");
     return false;
   }

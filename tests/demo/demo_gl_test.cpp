@@ -130,6 +130,71 @@ TEST_F(DemoGlTest, PreviewsShowTheTablesAlongTheBottomRight) {
   EXPECT_EQ(shot.At(127, 400), kBackgroundPixel) << "nothing left of tGs";
 }
 
+// The tables as the device holds them, read back from the render targets:
+// the values the fill functions must write, as 16-bit floats.
+TEST_F(DemoGlTest, TablesHoldTheirClosedFormsAtTheEdgeTexels) {
+  auto readBack = [&](IDirect3DTexture9* table) {
+    std::vector<float> values(256 * 256, -1.0f);
+    IDirect3DSurface9* level = nullptr;
+    IDirect3DSurface9* copy = nullptr;
+    EXPECT_EQ(table->GetSurfaceLevel(0, &level), D3D_OK);
+    EXPECT_EQ(demo->device->CreateOffscreenPlainSurface(256, 256, D3DFMT_R16F, D3DPOOL_SYSTEMMEM, &copy, nullptr),
+              D3D_OK);
+    if (level == nullptr || copy == nullptr) return values;
+    EXPECT_EQ(demo->device->GetRenderTargetData(level, copy), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    if (SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+      for (int y = 0; y < 256; ++y)
+        D3DXFloat16To32Array(values.data() + y * 256,
+                             reinterpret_cast<const D3DXFLOAT16*>(static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch),
+                             256);
+      copy->UnlockRect();
+    }
+    copy->Release();
+    level->Release();
+    return values;
+  };
+  const std::vector<float> diffuse = readBack(demo->texDiffuse), gp = readBack(demo->texGp), gs = readBack(demo->texGs);
+  auto at = [](const std::vector<float>& t, int x, int y) { return t[std::size_t(y) * 256 + x]; };
+  // 16-bit floats keep 11 significant bits; below 2^-14 their step is 2^-24.
+  auto near = [](float got, double want) {
+    return std::abs(got - want) <= std::max(std::abs(want) * (1.0 / 2048), 1.0 / (1 << 25));
+  };
+  const struct {
+    const char* name;
+    const std::vector<float>* table;
+    int x, y;
+    double value;
+  } cases[] = {
+      {"tDiffuse", &diffuse, 0, 0, 2.3749e-5},  {"tGs", &gs, 0, 0, 0.0},          {"tGp", &gp, 0, 0, 255.75},
+      {"tDiffuse", &diffuse, 255, 255, 0.93788}, {"tGs", &gs, 255, 255, 0.045021}, {"tGp", &gp, 255, 255, 0.50486},
+      {"tDiffuse", &diffuse, 64, 64, 0.24005},  {"tGs", &gs, 64, 64, 0.10392},    {"tGp", &gp, 64, 64, 14.832},
+      {"tGs", &gs, 254, 0, 0.044206},           {"tGs", &gs, 255, 0, 0.045021},
+  };
+  for (const auto& c : cases)
+    EXPECT_TRUE(near(at(*c.table, c.x, c.y), c.value))
+        << c.name << " at " << c.x << "," << c.y << ": " << at(*c.table, c.x, c.y) << ", expected " << c.value;
+  // And every texel against the closed forms computed here.
+  int wrong = 0;
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) {
+      const float u = ref::Centre(x), v = ref::Centre(y);
+      wrong += !near(at(diffuse, x, y), ref::Diffuse(u, v)) + !near(at(gp, x, y), ref::Gp(u, v)) +
+               !near(at(gs, x, y), ref::Gs(u, v));
+    }
+  EXPECT_EQ(wrong, 0);
+  for (int k = 0; k < 256; ++k) {
+    EXPECT_EQ(at(gs, k, 127), at(gs, k, 128)) << "tGs depends on (v - 1/2)^2";
+    EXPECT_EQ(at(gs, k, 0), at(gs, k, 255));
+    for (int j = 0; j < 256; ++j) {
+      if (at(diffuse, k, j) != at(diffuse, j, k)) {
+        ADD_FAILURE() << "tDiffuse is not its own transpose at " << k << "," << j;
+        return;
+      }
+    }
+  }
+}
+
 TEST_F(DemoGlTest, ThreeYellowLinesAtTheBottomLeft) {
   auto yellowIn = [&](int top) {
     int count = 0;

@@ -27,7 +27,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "platform/backends/sdl_gl/d3d/gl_window_link.h"
+#include "platform/d3d9/window_link.h"
 #include "platform/backends/sdl_gl/sdl_host.h"
 #include "platform/d3d9/driver.h"
 
@@ -108,7 +108,7 @@ bool Ready(benchmark::State& state) {
 void BM_RawGlClearSwap(benchmark::State& state) {
   if (!Ready(state)) return;
   auto* host = platform::host::sdl::CurrentSdlHost();
-  const platform::host::WindowId window = platform::d3d9::gl::HostWindowOf(TheScene().window);
+  const platform::host::WindowId window = platform::d3d9::HostWindowOf(TheScene().window);
   SDL_Window* native = host->NativeWindow(window);
   host->SetSwapInterval(0);
   host->MakeContextCurrent(window);
@@ -184,7 +184,7 @@ GLuint CompileProgram(const char* vertexSource, const char* fragmentSource) {
 void BM_RawGlTwoPassClearSwap(benchmark::State& state) {
   if (!Ready(state)) return;
   auto* host = platform::host::sdl::CurrentSdlHost();
-  const platform::host::WindowId window = platform::d3d9::gl::HostWindowOf(TheScene().window);
+  const platform::host::WindowId window = platform::d3d9::HostWindowOf(TheScene().window);
   SDL_Window* native = host->NativeWindow(window);
   host->SetSwapInterval(0);
   host->MakeContextCurrent(window);
@@ -273,7 +273,7 @@ BENCHMARK(BM_DeviceClearPresentOne)->UseRealTime()->MinTime(1.0);
 void BM_HostPresentOnly(benchmark::State& state) {
   if (!Ready(state)) return;
   auto* host = platform::host::sdl::CurrentSdlHost();
-  const platform::host::WindowId window = platform::d3d9::gl::HostWindowOf(TheScene().window);
+  const platform::host::WindowId window = platform::d3d9::HostWindowOf(TheScene().window);
   host->SetSwapInterval(0);
   host->MakeContextCurrent(window);
   GLuint texture = 0;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/d3d9/direct3d.h"
+#include "platform/d3d9/focus_watch.h"
 #include "platform/d3d9/misuse.h"
 #include "platform/d3d9/present_params.h"
 #include "platform/d3d9/window_link.h"
@@ -31,9 +32,22 @@ Device::Device(Direct3D* direct3d, const D3DDEVICE_CREATION_PARAMETERS& creation
   refs_ += driver_->HeldDeviceReferences();
   RebuildSwapChainSurfaces();
   ResetStateToDefaults();
+  WatchFocusForSwapChain();
 }
 
 Device::~Device() = default;
+
+void Device::WatchFocusForSwapChain() {
+  if (swapChain_.windowed) {
+    StopWatchingFocus(this);
+    return;
+  }
+  WatchFocusWindow(this, creation_.hFocusWindow != nullptr ? creation_.hFocusWindow : swapChain_.window);
+}
+
+void Device::FocusLost() {
+  if (driver_) driver_->FocusLost();
+}
 
 HRESULT WINAPI Device::QueryInterface(REFIID riid, void** object) {
   if (object == nullptr) return E_POINTER;
@@ -64,6 +78,7 @@ ULONG WINAPI Device::Release() {
 
 void Device::Destroy() {
   destroyed_ = true;
+  StopWatchingFocus(this);
   // Unbinding first deletes objects that only bindings kept alive; they
   // still need the driver to destroy their driver objects.
   recording_.reset();
@@ -205,6 +220,7 @@ HRESULT WINAPI Device::Reset(D3DPRESENT_PARAMETERS* parameters) {
   swapChain_ = desc;
   RebuildSwapChainSurfaces();
   ResetStateToDefaults();
+  WatchFocusForSwapChain();
   return D3D_OK;
 }
 

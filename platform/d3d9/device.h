@@ -147,12 +147,16 @@ class Device final : public IDirect3DDevice9 {
   // Applies `block`'s entries through the Set* calls.
   void ApplyBlock(const StateBlock& block);
   void CaptureBlock(StateBlock& block);
+  // The focus window was minimised or the application deactivated.
+  void FocusLost();
 
  private:
   ~Device();
   void Destroy();
   void RebuildSwapChainSurfaces();
   void ResetStateToDefaults();
+  // Full-screen devices watch their focus window (focus_watch.h).
+  void WatchFocusForSwapChain();
   // Where a Set* call writes: the recording block or the device.
   bool Recording() const { return recording_ != nullptr; }
   HRESULT ValidateDraw(UINT primitiveCount) const;

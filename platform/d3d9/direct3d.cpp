@@ -5,6 +5,7 @@
 #include "platform/d3d9/device.h"
 #include "platform/d3d9/misuse.h"
 #include "platform/d3d9/present_params.h"
+#include "platform/d3d9/window_link.h"
 
 namespace platform::d3d9 {
 namespace {
@@ -127,6 +128,7 @@ HRESULT WINAPI Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusW
   HRESULT result = driver_->DeviceCaps(adapter, type, &caps);
   if (FAILED(result)) return D3DERR_NOTAVAILABLE;
   DeviceDesc desc;
+  desc.windows = &FrontDeviceWindows();
   desc.adapter = adapter;
   desc.deviceType = type;
   desc.focusWindow = focusWindow;

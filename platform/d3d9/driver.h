@@ -27,6 +27,8 @@
 #include <d3d9.h>
 
 #include <cstdint>
+
+#include "platform/backends/host.h"
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,7 +53,25 @@ struct SwapChainDesc {
   UINT presentationInterval = D3DPRESENT_INTERVAL_DEFAULT;
 };
 
+// What a driver may ask of the windows its device uses. The front answers
+// (it owns the window objects): a driver never reaches the window system
+// itself.
+class DeviceWindows {
+ public:
+  virtual ~DeviceWindows() = default;
+  // The host window behind a top-level window (or a child's root);
+  // kNoWindow for a stale handle.
+  virtual host::WindowId HostWindow(HWND window) const = 0;
+  // A full-screen device cannot keep its display while this holds: its
+  // window is minimised or the application has lost the focus.
+  virtual bool CannotHoldDisplay(HWND window) const = 0;
+  // The host has moved the window (full screen on or off): the front adopts
+  // the new bounds and sends its messages. `topmost` as HWND_TOPMOST does.
+  virtual void AdoptHostBounds(HWND window, bool topmost) const = 0;
+};
+
 struct DeviceDesc {
+  const DeviceWindows* windows = nullptr;  // never null; outlives the device
   UINT adapter = 0;
   D3DDEVTYPE deviceType = D3DDEVTYPE_HAL;
   HWND focusWindow = nullptr;
@@ -198,6 +218,12 @@ class DeviceDriver {
   virtual HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
                         DWORD stencil) = 0;
   virtual HRESULT Draw(const DrawCall& call) = 0;
+
+  // The device's focus window was minimised or the application lost the
+  // focus (the front watches the window as Direct3D 9 does): a full-screen
+  // device is lost now and gives the desktop its display mode back until a
+  // Reset takes the display again. Windowed devices ignore it.
+  virtual void FocusLost() {}
 
   // --- Cursor -------------------------------------------------------------
   virtual HRESULT SetCursorImage(const CursorImage& image) = 0;

@@ -95,6 +95,29 @@ TEST_F(D3D9Test, LossGoesLostThenNotResetThenBackAfterReset) {
   device->Release();
 }
 
+// A full-screen device hears at once when its focus window is minimised,
+// as Direct3D 9 watches that window; a windowed one is not told, and the
+// window gets its own procedure back when the device goes.
+TEST_F(D3D9Test, FullScreenDevicesHearTheirWindowMinimised) {
+  const LONG_PTR ownProcedure = GetWindowLongPtrA(window, GWLP_WNDPROC);
+  IDirect3DDevice9* device = Create(FullScreen());
+  ASSERT_NE(device, nullptr);
+  ShowWindow(window, SW_MINIMIZE);
+  EXPECT_EQ(script->Count("FocusLost"), 1);
+  ShowWindow(window, SW_RESTORE);
+  D3DPRESENT_PARAMETERS pp = Windowed();
+  ASSERT_EQ(device->Reset(&pp), D3D_OK);
+  EXPECT_EQ(GetWindowLongPtrA(window, GWLP_WNDPROC), ownProcedure);
+  ShowWindow(window, SW_MINIMIZE);
+  EXPECT_EQ(script->Count("FocusLost"), 1);
+  ShowWindow(window, SW_RESTORE);
+  pp = FullScreen();
+  ASSERT_EQ(device->Reset(&pp), D3D_OK);
+  EXPECT_NE(GetWindowLongPtrA(window, GWLP_WNDPROC), ownProcedure);
+  EXPECT_EQ(device->Release(), 0u);
+  EXPECT_EQ(GetWindowLongPtrA(window, GWLP_WNDPROC), ownProcedure);
+}
+
 TEST_F(D3D9Test, FailedResetLeavesTheDeviceWaitingForAReset) {
   IDirect3DDevice9* device = Create();
   script->FailNext("Reset", D3DERR_OUTOFVIDEOMEMORY);

@@ -300,6 +300,45 @@ TEST_F(ResourceTest, DeclarationsAreChecked) {
   declaration->Release();
 }
 
+// System tests assert what a frame drew: each draw is recorded with the
+// layout, streams, textures and states in force, defaults included.
+TEST_F(ResourceTest, DrawsAreRecordedWithTheirBoundState) {
+  IDirect3DVertexBuffer9* buffer = nullptr;
+  IDirect3DTexture9* texture = nullptr;
+  ASSERT_EQ(device->CreateVertexBuffer(9600, D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC, 0, D3DPOOL_DEFAULT, &buffer,
+                                       nullptr),
+            D3D_OK);
+  ASSERT_EQ(device->CreateTexture(64, 64, 1, 0, D3DFMT_A4R4G4B4, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+  device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+  device->SetStreamSource(0, buffer, 0, 28);
+  device->SetTexture(0, texture);
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+  script->ClearCalls();
+  ASSERT_EQ(device->BeginScene(), D3D_OK);
+  ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 100), D3D_OK);
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+  ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 3, 2), D3D_OK);
+  ASSERT_EQ(device->EndScene(), D3D_OK);
+  const auto& draws = script->Draws();
+  ASSERT_EQ(draws.size(), 2u);
+  EXPECT_EQ(draws[0].fvf, static_cast<DWORD>(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1));
+  EXPECT_EQ(draws[0].call.primitiveCount, 100u);
+  EXPECT_EQ(draws[0].streams[0].stride, 28u);
+  EXPECT_NE(draws[0].streams[0].buffer, 0u);
+  EXPECT_NE(draws[0].textures[0], 0u);
+  EXPECT_EQ(draws[0].RenderState(D3DRS_ALPHABLENDENABLE), 1u);
+  EXPECT_EQ(draws[1].RenderState(D3DRS_ALPHABLENDENABLE), 0u);
+  EXPECT_EQ(draws[1].call.startVertex, 3u);
+  EXPECT_EQ(draws[0].StageState(0, D3DTSS_COLOROP), static_cast<DWORD>(D3DTOP_MODULATE));
+  EXPECT_EQ(draws[0].StageState(1, D3DTSS_COLOROP), static_cast<DWORD>(D3DTOP_DISABLE));  // a default
+  EXPECT_EQ(draws[0].RenderState(D3DRS_CULLMODE), static_cast<DWORD>(D3DCULL_CCW));
+  device->SetTexture(0, nullptr);
+  device->SetStreamSource(0, nullptr, 0, 0);
+  texture->Release();
+  buffer->Release();
+}
+
 TEST_F(ResourceTest, DrawsAreCheckedAndPassedOn) {
   IDirect3DVertexBuffer9* buffer = nullptr;
   ASSERT_EQ(device->CreateVertexBuffer(9600, D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC, 0, D3DPOOL_DEFAULT, &buffer,

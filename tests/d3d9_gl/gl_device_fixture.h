@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/backends/sdl_gl/d3d/gl_window_link.h"
+#include "platform/d3d9/window_link.h"
 #include "platform/backends/sdl_gl/sdl_host.h"
 #include "platform/d3d9/driver.h"
 
@@ -116,7 +116,7 @@ class GlDeviceTest : public ::testing::Test {
   Shown ReadWindow() const {
     Shown shown;
     auto* host = platform::host::sdl::CurrentSdlHost();
-    const platform::host::WindowId id = platform::d3d9::gl::HostWindowOf(window_);
+    const platform::host::WindowId id = platform::d3d9::HostWindowOf(window_);
     EXPECT_TRUE(host->ReadComposedPixels(id, shown.pixels, shown.width, shown.height));
     RECT bounds{};
     GetWindowRect(window_, &bounds);

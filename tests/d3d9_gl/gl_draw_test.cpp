@@ -172,5 +172,127 @@ TEST_F(GlDrawTest, TransformedVerticesUseRowVectorMatricesWithYUp) {
   EXPECT_EQ(shown.Client(128, 192), 0u);
 }
 
+// The texture stage cascade, one square per case, against values worked
+// out by hand from diffuse D = (r .25, g .5, b .75, a .5), texture
+// T = (.5, .25, 0, 1) and texture factor F = (1, 0, .5, a .25).
+TEST_F(GlDrawTest, StageOperationsComputeWhatDirect3DDefines) {
+  IDirect3DTexture9* texture = nullptr;
+  ASSERT_EQ(device_->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+  D3DLOCKED_RECT locked{};
+  ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+  *static_cast<std::uint32_t*>(locked.pBits) = 0xFF804000;
+  texture->UnlockRect(0);
+  device_->SetTexture(0, texture);
+  device_->SetTexture(1, texture);
+  device_->SetRenderState(D3DRS_TEXTUREFACTOR, 0x40FF0080);
+  struct Stage {
+    DWORD op, arg1, arg2, arg0 = D3DTA_CURRENT, result = D3DTA_CURRENT;
+  };
+  struct Case {
+    const char* name;
+    Stage first;
+    Stage second;  // op 0: the cascade ends after the first
+    std::uint32_t expected;
+  } cases[] = {
+      {"MODULATE", {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE}, {}, 0x202000},
+      {"MODULATE2X", {D3DTOP_MODULATE2X, D3DTA_TEXTURE, D3DTA_DIFFUSE}, {}, 0x404000},
+      {"ADD", {D3DTOP_ADD, D3DTA_TEXTURE, D3DTA_DIFFUSE}, {}, 0xBFBFBF},
+      {"SUBTRACT", {D3DTOP_SUBTRACT, D3DTA_TEXTURE, D3DTA_DIFFUSE}, {}, 0x400000},
+      {"ADDSIGNED", {D3DTOP_ADDSIGNED, D3DTA_TEXTURE, D3DTA_DIFFUSE}, {}, 0x404040},
+      {"ADDSMOOTH", {D3DTOP_ADDSMOOTH, D3DTA_TEXTURE, D3DTA_DIFFUSE}, {}, 0x9F9FBF},
+      {"BLENDDIFFUSEALPHA", {D3DTOP_BLENDDIFFUSEALPHA, D3DTA_TEXTURE, D3DTA_DIFFUSE}, {}, 0x606060},
+      {"BLENDFACTORALPHA", {D3DTOP_BLENDFACTORALPHA, D3DTA_TEXTURE, D3DTA_DIFFUSE}, {}, 0x506F8F},
+      {"MODULATEALPHA_ADDCOLOR", {D3DTOP_MODULATEALPHA_ADDCOLOR, D3DTA_TEXTURE, D3DTA_DIFFUSE}, {}, 0xBFBFBF},
+      {"DOTPRODUCT3", {D3DTOP_DOTPRODUCT3, D3DTA_TFACTOR, D3DTA_TFACTOR}, {}, 0xFFFFFF},
+      {"MULTIPLYADD", {D3DTOP_MULTIPLYADD, D3DTA_TEXTURE, D3DTA_TFACTOR, D3DTA_DIFFUSE}, {}, 0xBF80BF},
+      {"LERP", {D3DTOP_LERP, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTA_TFACTOR}, {}, 0x808060},
+      {"COMPLEMENT", {D3DTOP_SELECTARG1, D3DTA_TEXTURE | D3DTA_COMPLEMENT, D3DTA_DIFFUSE}, {}, 0x80BFFF},
+      {"ALPHAREPLICATE", {D3DTOP_SELECTARG1, D3DTA_DIFFUSE | D3DTA_ALPHAREPLICATE, D3DTA_DIFFUSE}, {}, 0x808080},
+      {"TEMP across stages",
+       {D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTA_CURRENT, D3DTA_TEMP},
+       {D3DTOP_MODULATE, D3DTA_TEMP, D3DTA_CURRENT},
+       0x202000},
+      {"second stage on the first's result",
+       {D3DTOP_SELECTARG1, D3DTA_TFACTOR, D3DTA_DIFFUSE},
+       {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT},
+       0x800000},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    for (DWORD stage = 0; stage < 2; ++stage) {
+      const Stage& st = stage == 0 ? c.first : c.second;
+      if (st.op == 0) {
+        device_->SetTextureStageState(stage, D3DTSS_COLOROP, D3DTOP_DISABLE);
+        continue;
+      }
+      device_->SetTextureStageState(stage, D3DTSS_COLOROP, st.op);
+      device_->SetTextureStageState(stage, D3DTSS_COLORARG1, st.arg1);
+      device_->SetTextureStageState(stage, D3DTSS_COLORARG2, st.arg2);
+      device_->SetTextureStageState(stage, D3DTSS_COLORARG0, st.arg0);
+      device_->SetTextureStageState(stage, D3DTSS_RESULTARG, st.result);
+      device_->SetTextureStageState(stage, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+      device_->SetTextureStageState(stage, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+    }
+    ASSERT_EQ(DrawSquare((index % 8) * 8, (index / 8) * 8, 6, 0x804080BF), D3D_OK) << c.name;
+    ++index;
+  }
+  const Shown shown = Finish();
+  index = 0;
+  for (const Case& c : cases) {
+    const std::uint32_t pixel = shown.Client((index % 8) * 8 + 3, (index / 8) * 8 + 3);
+    for (int shift = 0; shift < 24; shift += 8)
+      EXPECT_NEAR(int((pixel >> shift) & 0xFF), int((c.expected >> shift) & 0xFF), 3)
+          << c.name << ": " << std::hex << pixel;
+    ++index;
+  }
+  device_->SetTexture(0, nullptr);
+  device_->SetTexture(1, nullptr);
+  texture->Release();
+}
+
+// Stencil: a square writes 1 without touching colour, a larger one then
+// draws only where the stencil holds 1.
+TEST_F(GlDrawTest, StencilLimitsALaterDrawToWhatAnEarlierOneMarked) {
+  ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 0), D3D_OK);
+  device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+  device_->SetRenderState(D3DRS_STENCILENABLE, TRUE);
+  device_->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+  device_->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_REPLACE);
+  device_->SetRenderState(D3DRS_STENCILREF, 1);
+  device_->SetRenderState(D3DRS_COLORWRITEENABLE, 0);
+  ASSERT_EQ(DrawSquare(4, 4, 8, 0xFFFF0000), D3D_OK);
+  device_->SetRenderState(D3DRS_COLORWRITEENABLE, 0x0F);
+  device_->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
+  device_->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
+  ASSERT_EQ(DrawSquare(0, 0, 32, 0xFF00FF00), D3D_OK);
+  const Shown shown = Finish();
+  EXPECT_EQ(shown.Client(8, 8), 0x00FF00u);
+  EXPECT_EQ(shown.Client(2, 2), 0u);
+  EXPECT_EQ(shown.Client(20, 20), 0u);
+}
+
+// The device sends a draw's states only when they change, and the host's
+// composition at Present leaves its own (blending off, its program bound):
+// the next frame's draw with unchanged states must blend again.
+TEST_F(GlDrawTest, StatesSurviveTheHostsCompositionBetweenFrames) {
+  device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+  device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+  device_->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+  device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  for (int frame = 0; frame < 2; ++frame) {
+    if (frame > 0) {
+      ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), D3D_OK);
+      ASSERT_EQ(device_->BeginScene(), D3D_OK);
+    }
+    ASSERT_EQ(DrawSquare(8, 8, 8, 0x80FF0000), D3D_OK);
+    const Shown shown = Finish();
+    EXPECT_NEAR(int(shown.Client(12, 12) >> 16), 0x80, 2) << "frame " << frame;
+  }
+}
+
 }  // namespace
 }  // namespace gl_test

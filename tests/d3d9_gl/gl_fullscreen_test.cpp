@@ -128,13 +128,54 @@ TEST_F(GlFullscreenTest, MinimisingLosesTheDeviceUntilItIsRestoredAndReset) {
   ClearPresentAndExpectEverywhere(0x00FF00);
 }
 
+// The loss is latched when the window is minimised, with no Present or
+// TestCooperativeLevel in between (a paused program calls neither), and
+// the desktop gets its own mode back (the window leaves full screen, no
+// longer topmost) until Reset takes the display again. Where the display
+// lists a second mode the test uses it and checks the mode itself.
+TEST_F(GlFullscreenTest, MinimisingGivesTheDesktopItsModeBackAtOnce) {
+  D3DDISPLAYMODE desktop{};
+  ASSERT_EQ(direct3d_->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &desktop), D3D_OK);
+  D3DDISPLAYMODE wanted = desktop;
+  const UINT count = direct3d_->GetAdapterModeCount(D3DADAPTER_DEFAULT, desktop.Format);
+  for (UINT i = 0; i < count; ++i) {
+    D3DDISPLAYMODE mode{};
+    direct3d_->EnumAdapterModes(D3DADAPTER_DEFAULT, desktop.Format, i, &mode);
+    if (mode.Width != desktop.Width || mode.Height != desktop.Height) wanted = mode;
+  }
+  TakeFullscreenStyle();
+  D3DPRESENT_PARAMETERS params = WindowedParams(wanted.Width, wanted.Height);
+  params.Windowed = FALSE;
+  params.FullScreen_RefreshRateInHz = wanted.RefreshRate;
+  ASSERT_EQ(CreateDevice(params), D3D_OK);
+  auto topmost = [&] { return (GetWindowLongPtrA(window_, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; };
+  auto width = [&] {
+    D3DDISPLAYMODE now{};
+    direct3d_->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &now);
+    return now.Width;
+  };
+  EXPECT_TRUE(topmost());
+  EXPECT_EQ(width(), wanted.Width);
+  ShowWindow(window_, SW_MINIMIZE);
+  PumpMessages();
+  EXPECT_FALSE(topmost());
+  EXPECT_EQ(width(), desktop.Width);
+  EXPECT_EQ(device_->TestCooperativeLevel(), D3DERR_DEVICELOST);
+  ShowWindow(window_, SW_RESTORE);
+  PumpMessages();
+  EXPECT_EQ(device_->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+  ASSERT_EQ(device_->Reset(&params), D3D_OK);
+  EXPECT_TRUE(topmost());
+  EXPECT_EQ(width(), wanted.Width);
+}
+
 // The window system tells the host that another application took the focus.
 void SendFocusEvent(HWND window, Uint8 which) {
   auto* host = platform::host::sdl::CurrentSdlHost();
   SDL_Event event{};
   event.type = SDL_WINDOWEVENT;
   event.window.event = which;
-  event.window.windowID = SDL_GetWindowID(host->NativeWindow(platform::d3d9::gl::HostWindowOf(window)));
+  event.window.windowID = SDL_GetWindowID(host->NativeWindow(platform::d3d9::HostWindowOf(window)));
   SDL_PushEvent(&event);
   PumpMessages();
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/d3d9/format_info.h"
+#include "platform/d3d9/state_defaults.h"
 #include "platform/d3d9/vertex_format.h"
 
 namespace platform::d3d9 {
@@ -41,6 +42,7 @@ class ScriptedDevice final : public DeviceDriver {
  public:
   ScriptedDevice(std::shared_ptr<Script> script, const DeviceDesc& desc)
       : script_(std::move(script)), desc_(desc) {
+    bound_ = DefaultBound(desc.swapChain.autoDepthStencil);
     MakeSurfaces();
     script_->DeviceCreated();
   }
@@ -57,6 +59,7 @@ class ScriptedDevice final : public DeviceDriver {
     script_->Record("Reset", "Reset(" + SwapChainText(desc) + ")", {desc.width, desc.height, desc.format}, result);
     if (FAILED(result)) return result;
     desc_.swapChain = desc;
+    bound_ = DefaultBound(desc.autoDepthStencil);
     DropSurfaces();
     MakeSurfaces();
     script_->ResetSucceeded();
@@ -137,6 +140,9 @@ class ScriptedDevice final : public DeviceDriver {
     return true;
   }
 
+  // Recorded only: a test loses the device with Script::LoseDevice.
+  void FocusLost() override { script_->Record("FocusLost", "FocusLost()"); }
+
   HRESULT StretchRect(SurfaceRef source, const RECT& s, SurfaceRef dest, const RECT& d,
                       D3DTEXTUREFILTERTYPE filter) override {
     const HRESULT result = script_->TakeFailure("StretchRect");
@@ -157,9 +163,11 @@ class ScriptedDevice final : public DeviceDriver {
   }
 
   void SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override {
+    bound_.renderStates[state] = value;
     Set("SetRenderState", std::to_string(state) + ", " + Hex(value), {state, value});
   }
   void SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override {
+    if (stage < bound_.stageStates.size()) bound_.stageStates[stage][type] = value;
     Set("SetTextureStageState", std::to_string(stage) + ", " + std::to_string(type) + ", " + Hex(value),
         {stage, type, value});
   }
@@ -168,26 +176,33 @@ class ScriptedDevice final : public DeviceDriver {
         {sampler, type, value});
   }
   void SetTexture(DWORD sampler, ResourceId texture) override {
+    DWORD slot = 0;
+    if (SamplerSlot(sampler, &slot)) bound_.textures[slot] = texture;
     Set("SetTexture", std::to_string(sampler) + ", " + std::to_string(texture),
         {sampler, static_cast<std::int64_t>(texture)});
   }
   void SetStreamSource(UINT stream, ResourceId buffer, UINT offset, UINT stride) override {
+    if (stream < bound_.streams.size()) bound_.streams[stream] = DrawRecord::Stream{buffer, offset, stride};
     Set("SetStreamSource",
         std::to_string(stream) + ", " + std::to_string(buffer) + ", " + std::to_string(offset) + ", " +
             std::to_string(stride),
         {stream, static_cast<std::int64_t>(buffer), offset, stride});
   }
   void SetIndices(ResourceId buffer) override {
+    bound_.indices = buffer;
     Set("SetIndices", std::to_string(buffer), {static_cast<std::int64_t>(buffer)});
   }
   // A declaration that an FVF spells is logged with it: "SetVertexDeclaration(3, fvf=0x144)".
   void SetVertexDeclaration(ResourceId declaration) override {
     auto found = declarations_.find(declaration);
     const DWORD fvf = found != declarations_.end() ? FvfFromDeclaration(found->second) : 0;
+    bound_.declaration = declaration;
+    bound_.fvf = fvf;
     Set("SetVertexDeclaration", std::to_string(declaration) + (fvf != 0 ? ", fvf=" + Hex(fvf) : std::string()),
         {static_cast<std::int64_t>(declaration), fvf});
   }
   void SetShader(ShaderStage stage, ResourceId shader) override {
+    (stage == ShaderStage::Vertex ? bound_.vertexShader : bound_.pixelShader) = shader;
     Set("SetShader", std::string(StageName(stage)) + ", " + std::to_string(shader),
         {static_cast<std::int64_t>(stage), static_cast<std::int64_t>(shader)});
   }
@@ -240,6 +255,13 @@ class ScriptedDevice final : public DeviceDriver {
                         std::to_string(c.indexed ? c.startIndex : c.startVertex) +
                         (c.userVertices ? ", stride=" + std::to_string(c.userStride) : std::string()) + ")",
                     {c.primitiveType, c.primitiveCount, c.indexed ? c.startIndex : c.startVertex, c.userStride}, result);
+    if (SUCCEEDED(result)) {
+      DrawRecord record = bound_;
+      record.call = c;
+      record.call.userVertices = nullptr;
+      record.call.userIndices = nullptr;
+      script_->RecordDraw(std::move(record));
+    }
     return result;
   }
 
@@ -260,6 +282,18 @@ class ScriptedDevice final : public DeviceDriver {
   ULONG HeldDeviceReferences() override { return script_->LeakedReferences(); }
 
  private:
+  static DrawRecord DefaultBound(bool autoDepthStencil) {
+    DrawRecord bound;
+    for (DWORD state = 0; state < kRenderStateLimit; ++state)
+      if (IsRenderState(state))
+        bound.renderStates[state] = DefaultRenderState(static_cast<D3DRENDERSTATETYPE>(state), autoDepthStencil);
+    for (DWORD stage = 0; stage < bound.stageStates.size(); ++stage)
+      for (DWORD type = 0; type < kTextureStageStateLimit; ++type)
+        if (IsTextureStageState(type))
+          bound.stageStates[stage][type] = DefaultTextureStageState(stage, static_cast<D3DTEXTURESTAGESTATETYPE>(type));
+    return bound;
+  }
+
   HRESULT Create(const char* name, std::string text, std::vector<std::int64_t> args, ResourceId* id) {
     const HRESULT result = script_->TakeFailure(name);
     if (SUCCEEDED(result)) {
@@ -289,6 +323,7 @@ class ScriptedDevice final : public DeviceDriver {
 
   std::shared_ptr<Script> script_;
   std::map<ResourceId, std::vector<D3DVERTEXELEMENT9>> declarations_;
+  DrawRecord bound_;  // what the next draw draws with
   DeviceDesc desc_;
   SwapChainSurfaces surfaces_;
 };

@@ -59,6 +59,36 @@ using MultiSampleRule = std::function<HRESULT(const CheckArgs&, DWORD* qualityLe
 // A table of answers keyed by arguments, falling back to a rule.
 CheckRule AnswerTable(std::map<std::tuple<D3DFORMAT, D3DFORMAT, BOOL>, HRESULT> table, CheckRule otherwise);
 
+// What a draw drew with: the call and every binding and state in force.
+// Render, stage and sampler states start at Direct3D 9's defaults (as the
+// driver does after CreateDevice and Reset) and follow the front's changes.
+struct DrawRecord {
+  DrawCall call;  // user pointers are not kept
+  ResourceId declaration = kNoResource;
+  DWORD fvf = 0;  // the FVF the declaration spells, 0 if none
+  ResourceId vertexShader = kNoResource;
+  ResourceId pixelShader = kNoResource;
+  struct Stream {
+    ResourceId buffer = kNoResource;
+    UINT offset = 0;
+    UINT stride = 0;
+  };
+  std::array<Stream, 16> streams{};
+  ResourceId indices = kNoResource;
+  std::array<ResourceId, 21> textures{};  // sampler slots (state_defaults.h: SamplerSlot)
+  std::map<DWORD, DWORD> renderStates;    // every render state, by number
+  std::array<std::map<DWORD, DWORD>, 8> stageStates;
+
+  DWORD RenderState(D3DRENDERSTATETYPE state) const {
+    auto found = renderStates.find(state);
+    return found != renderStates.end() ? found->second : 0;
+  }
+  DWORD StageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type) const {
+    auto found = stageStates.at(stage).find(type);
+    return found != stageStates.at(stage).end() ? found->second : 0;
+  }
+};
+
 struct Call {
   std::string name;  // "CreateDevice", "SetRenderState", ...
   // "CreateDevice(0, HAL, flags=0x50, 512x512 X8R8G8B8 windowed)"; a failed
@@ -99,7 +129,13 @@ class Script {
   // Texts of the calls with this name, in order.
   std::vector<std::string> CallTexts(const std::string& name) const;
   int Count(const std::string& name) const;
-  void ClearCalls() { calls_.clear(); }
+  void ClearCalls() {
+    calls_.clear();
+    draws_.clear();
+  }
+  // Every successful draw since the last ClearCalls, with its state.
+  const std::vector<DrawRecord>& Draws() const { return draws_; }
+  void RecordDraw(DrawRecord record) { draws_.push_back(std::move(record)); }
 
   // --- What the driver holds ------------------------------------------------
   size_t LiveResources() const { return liveResources_.size(); }
@@ -130,6 +166,7 @@ class Script {
   };
   std::map<std::string, PendingFailure> failures_;
   std::vector<Call> calls_;
+  std::vector<DrawRecord> draws_;
   std::vector<ResourceId> liveResources_;
   ResourceId nextResource_ = 1;
   Loss loss_ = Loss::None;

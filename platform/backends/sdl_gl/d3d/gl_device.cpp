@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/backends/sdl_gl/d3d/gl_window_link.h"
 
 namespace platform::d3d9::gl {
 namespace {
@@ -52,9 +51,10 @@ GlDevice::GlDevice(std::shared_ptr<const MachineInfo> machine, const DeviceDesc&
       host_(*machine_->host),
       context_(machine_->refContext != nullptr ? MakeRefDeviceContext(host_, machine_->refContext)
                                                : MakeHostDeviceContext(host_)),
+      windows_(*desc.windows),
       adapter_(desc.adapter),
       swapChain_(desc.swapChain) {
-  hostWindow_ = HostWindowOf(swapChain_.window);
+  hostWindow_ = windows_.HostWindow(swapChain_.window);
 }
 
 HRESULT GlDevice::Initialize() {
@@ -98,12 +98,12 @@ HRESULT GlDevice::ApplyDisplay(const SwapChainDesc& next) {
   if (!host_.SetWindowFullscreen(hostWindow_, true, &mode)) {
     // The host may have covered the display at another mode: undo it.
     if (!fullscreen_) host_.SetWindowFullscreen(hostWindow_, false, nullptr);
-    AdoptHostBounds(next.window, fullscreen_);
+    windows_.AdoptHostBounds(next.window, fullscreen_);
     MakeCurrent();
     return D3DERR_NOTAVAILABLE;
   }
   fullscreen_ = true;
-  AdoptHostBounds(next.window, true);
+  windows_.AdoptHostBounds(next.window, true);
   MakeCurrent();  // the host and the front's messages may have bound another context
   return D3D_OK;
 }
@@ -112,7 +112,7 @@ void GlDevice::LeaveFullscreen() {
   if (!fullscreen_) return;
   fullscreen_ = false;
   host_.SetWindowFullscreen(hostWindow_, false, nullptr);
-  AdoptHostBounds(swapChain_.window, false);
+  windows_.AdoptHostBounds(swapChain_.window, false);
   MakeCurrent();
 }
 
@@ -142,6 +142,7 @@ HRESULT GlDevice::BuildSwapChain(const SwapChainDesc& desc) {
   targetsChanged_ = true;
   viewport_ = D3DVIEWPORT9{0, 0, desc.width, desc.height, 0.0f, 1.0f};
   draw_.SetDefaults(desc.width, desc.height, desc.autoDepthStencil);
+  glState_.Forget();
   // A new back buffer starts black, both textures of it, its depth buffer
   // far and stencil 0.
   Clear(0, nullptr, D3DCLEAR_TARGET | (desc.autoDepthStencil ? D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL : 0u),
@@ -165,7 +166,7 @@ HRESULT GlDevice::Reset(const SwapChainDesc& desc) {
   if (HRESULT result = ValidateSwapChain(*machine_, adapter_, desc); FAILED(result)) return result;
   if (!desc.windowed && CannotHoldDisplay()) return D3DERR_DEVICELOST;
   if (!MakeCurrent()) return D3DERR_DRIVERINTERNALERROR;
-  const host::WindowId window = HostWindowOf(desc.window);
+  const host::WindowId window = windows_.HostWindow(desc.window);
   if (window == host::kNoWindow) return D3DERR_INVALIDCALL;
   if (window != hostWindow_) {
     LeaveFullscreen();
@@ -191,7 +192,18 @@ void GlDevice::ApplySwapInterval() {
 // Loss
 // ---------------------------------------------------------------------------
 
-bool GlDevice::CannotHoldDisplay() const { return WindowCannotHoldDisplay(swapChain_.window); }
+bool GlDevice::CannotHoldDisplay() const { return windows_.CannotHoldDisplay(swapChain_.window); }
+
+// Latched on the front's word, when the window is minimised or the
+// application deactivates, not only when a Present happens to see it: a
+// paused program presents nothing. While lost the desktop has its own mode
+// back (the window leaves full screen); Reset takes the full-screen mode
+// again.
+void GlDevice::FocusLost() {
+  if (!fullscreen_ || lost_) return;
+  lost_ = true;
+  LeaveFullscreen();
+}
 
 HRESULT GlDevice::CooperativeLevel() {
   if (!lost_ && fullscreen_ && CannotHoldDisplay()) lost_ = true;
@@ -207,13 +219,14 @@ HRESULT GlDevice::Present(const RECT* source, const RECT* dest, HWND destOverrid
   // Only whole-buffer presents: the program never asks for rectangles.
   if (source != nullptr || dest != nullptr) return D3DERR_INVALIDCALL;
   if (CooperativeLevel() != D3D_OK) return D3DERR_DEVICELOST;
-  const host::WindowId window = destOverride != nullptr ? HostWindowOf(destOverride) : hostWindow_;
+  const host::WindowId window = destOverride != nullptr ? windows_.HostWindow(destOverride) : hostWindow_;
   GlResource* backBuffer = Find(surfaces_.backBuffer);
   if (window == host::kNoWindow || backBuffer == nullptr) return D3DERR_INVALIDCALL;
   ApplySwapInterval();  // before MakeCurrent: the host binds its own context for it
   if (!MakeCurrent()) return D3DERR_INVALIDCALL;
   const GLuint texture = ResolvedTexture(*backBuffer);
   context_->Present(window, texture, static_cast<int>(backBuffer->width), static_cast<int>(backBuffer->height));
+  glState_.Forget();  // the host composed in its own state
   if (!MakeCurrent()) return D3DERR_INVALIDCALL;
   FlipBackBuffer(*backBuffer);
   return D3D_OK;
@@ -257,6 +270,7 @@ UINT GlDevice::AvailableTextureMemory() {
 
 HRESULT GlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
   if (!MakeCurrent()) return D3DERR_DRIVERINTERNALERROR;
+  glState_.renderStatesSent = false;  // masks and scissor
   UINT width = 0;
   UINT height = 0;
   if (!BindTargets(width, height)) return D3DERR_INVALIDCALL;

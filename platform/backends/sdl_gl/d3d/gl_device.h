@@ -73,6 +73,33 @@ constexpr UINT kSamplerUnits = 20;
 // sampler and numbers that are no sampler.
 bool SamplerUnit(DWORD sampler, UINT* unit);
 
+// What the device last sent GL that draws share, so that a draw sends only
+// what changed. The host's compositor shares the context and sets its own
+// program, vertex array and fixed state without restoring them: a draw that
+// finds another program or vertex array bound than the one it left knows
+// the compositor ran and sends everything again. The device's own clears,
+// copies and read-backs forget what they touch.
+struct GlStateCache {
+  GLuint program = 0;
+  GLuint vertexArray = 0;
+  bool renderStatesSent = false;  // ApplyRenderStates' state for draw_ as it is
+  bool viewportSent = false;      // viewport, depth range, clip control
+  bool uniformBuffersBound = false;
+  // The buffers last pointed at by the streams and indices of `streamsOf`
+  // (vertex arrays keep them; only the last one used is remembered).
+  struct Stream {
+    GLuint buffer = 0;
+    GLintptr offset = 0;
+    GLsizei stride = 0;
+    bool operator==(const Stream&) const = default;
+  };
+  GLuint streamsOf = 0;
+  std::array<Stream, kStreamCount> streams{};
+  GLuint elementBuffer = 0;
+
+  void Forget() { *this = GlStateCache{}; }
+};
+
 // One register file (float4 registers) with the range written since its
 // last upload.
 struct RegisterFile {
@@ -120,6 +147,7 @@ class GlDevice final : public DeviceDriver {
   SwapChainSurfaces Surfaces() override { return surfaces_; }
   HRESULT Reset(const SwapChainDesc& desc) override;
   HRESULT CooperativeLevel() override;
+  void FocusLost() override;
   HRESULT Present(const RECT* source, const RECT* dest, HWND destOverride) override;
   HRESULT DisplayMode(D3DDISPLAYMODE* mode) override;
   UINT AvailableTextureMemory() override;
@@ -147,12 +175,16 @@ class GlDevice final : public DeviceDriver {
   void SetVertexDeclaration(ResourceId declaration) override { draw_.declaration = declaration; }
   void SetShader(ShaderStage stage, ResourceId shader) override;
   void SetShaderConstants(ShaderStage stage, UINT start, const float* values, UINT count) override;
-  void SetScissorRect(const RECT& rect) override { draw_.scissor = rect; }
+  void SetScissorRect(const RECT& rect) override {
+    draw_.scissor = rect;
+    glState_.renderStatesSent = false;
+  }
   void SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX& matrix) override;
   void SetMaterial(const D3DMATERIAL9&) override {}  // lighting is not emulated
   void SetViewport(const D3DVIEWPORT9& viewport) override {
     viewport_ = viewport;
     targetBlockDirty_ = true;
+    glState_.viewportSent = false;
   }
   void SetRenderTarget(DWORD index, ResourceId surface, UINT level) override;
   void SetDepthStencil(ResourceId surface) override;
@@ -214,6 +246,7 @@ class GlDevice final : public DeviceDriver {
   void CreateDrawObjects();
   void ReleaseDrawObjects();
   void ApplyRenderStates(bool hasDepth, UINT targetHeight);
+  void ApplyStencil(bool hasStencil);
   // Binds the textures and sampler objects of the units `program` reads.
   void BindTextures(const GlProgram& program);
   void UpdateSampler(UINT unit, const GlResource& texture);
@@ -224,11 +257,13 @@ class GlDevice final : public DeviceDriver {
   void UploadConstantsAndTarget(UINT targetWidth, UINT targetHeight);
   // Points the vertex array's streams at their buffers; false if one is missing.
   bool BindStreams(GLuint array, const GlDeclaration& declaration, const DrawCall& call);
+  void BindElements(GLuint array, GLuint buffer);
   void DestroyShader(ResourceId id);
 
   std::shared_ptr<const MachineInfo> machine_;
   host::sdl::SdlHost& host_;
   std::unique_ptr<DeviceContext> context_;
+  const DeviceWindows& windows_;
   UINT adapter_;
   SwapChainDesc swapChain_;
   host::WindowId hostWindow_ = host::kNoWindow;
@@ -249,6 +284,7 @@ class GlDevice final : public DeviceDriver {
   D3DVIEWPORT9 viewport_{};
 
   DrawState draw_;
+  GlStateCache glState_;
   FixedFunctionCache fixedFunction_;
   std::map<std::pair<ResourceId, ResourceId>, GlProgram> programs_;  // (vertex, pixel shader)
   std::set<std::pair<ResourceId, ResourceId>> failedPrograms_;

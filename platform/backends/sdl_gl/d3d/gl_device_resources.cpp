@@ -79,6 +79,9 @@ void GlDevice::Release(GlResource& resource) {
   glDeleteTextures(1, &resource.texture);
   glDeleteTextures(1, &resource.spareTexture);
   glDeleteRenderbuffers(1, &resource.renderbuffer);
+  // A deleted name may come back for a new buffer: the cache must not take
+  // a vertex array's old binding of it for the new one.
+  if (resource.buffer != 0) glState_.streamsOf = 0;
   glDeleteBuffers(1, &resource.buffer);
   resource.texture = resource.spareTexture = resource.renderbuffer = resource.buffer = 0;
 }
@@ -349,6 +352,7 @@ GLuint GlDevice::ResolvedTexture(GlResource& resource) {
   if (resource.samples <= 1 || resource.renderbuffer == 0) return resource.texture;
   const GLint w = static_cast<GLint>(resource.width);
   const GLint h = static_cast<GLint>(resource.height);
+  glState_.renderStatesSent = false;  // the scissor test goes off
   glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer_);
   glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resource.renderbuffer);
   glReadBuffer(GL_COLOR_ATTACHMENT0);
@@ -416,6 +420,7 @@ bool GlDevice::AttachColour(GLenum target, SurfaceRef ref, bool forReading) {
 HRESULT GlDevice::StretchRect(SurfaceRef source, const RECT& s, SurfaceRef dest, const RECT& d,
                               D3DTEXTUREFILTERTYPE filter) {
   if (!MakeCurrent()) return D3DERR_DRIVERINTERNALERROR;
+  glState_.Forget();
   // Resolving first: the resolve uses the read and draw framebuffers too.
   if (GlResource* resource = Find(source.id)) ResolvedTexture(*resource);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer_);
@@ -443,6 +448,7 @@ HRESULT GlDevice::StretchRect(SurfaceRef source, const RECT& s, SurfaceRef dest,
 
 HRESULT GlDevice::ColorFill(SurfaceRef target, const RECT& r, D3DCOLOR color) {
   if (!MakeCurrent()) return D3DERR_DRIVERINTERNALERROR;
+  glState_.Forget();
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFramebuffer_);
   HRESULT result = D3DERR_INVALIDCALL;
   if (AttachColour(GL_DRAW_FRAMEBUFFER, target, false) &&
@@ -470,6 +476,7 @@ HRESULT GlDevice::ColorFill(SurfaceRef target, const RECT& r, D3DCOLOR color) {
 // ---------------------------------------------------------------------------
 
 void GlDevice::SetRenderTarget(DWORD index, ResourceId surface, UINT level) {
+  glState_.renderStatesSent = glState_.viewportSent = false;  // the target's rows and alpha decide some
   if (index != 0) return;  // one simultaneous target (NumSimultaneousRTs)
   colourTarget_ = surface;
   colourTargetLevel_ = level;
@@ -477,6 +484,7 @@ void GlDevice::SetRenderTarget(DWORD index, ResourceId surface, UINT level) {
 }
 
 void GlDevice::SetDepthStencil(ResourceId surface) {
+  glState_.renderStatesSent = false;
   depthTarget_ = surface;
   targetsChanged_ = true;
 }

@@ -14,6 +14,7 @@
 
 #include "platform/backends/sdl_gl/d3d/gl_conventions.h"
 #include "platform/backends/sdl_gl/d3d/gl_device.h"
+#include "platform/backends/sdl_gl/d3d/gl_stats.h"
 #include "platform/d3d9/vertex_format.h"
 
 namespace platform::d3d9::gl {
@@ -46,6 +47,8 @@ constexpr GLenum kBlendOperations[] = {GL_FUNC_ADD, GL_FUNC_ADD, GL_FUNC_SUBTRAC
 // MIRRORONCE has no core GL form before 4.4: mirrored repeat comes closest.
 constexpr GLenum kAddressModes[] = {GL_REPEAT, GL_REPEAT, GL_MIRRORED_REPEAT, GL_CLAMP_TO_EDGE,
                                     GL_CLAMP_TO_BORDER, GL_MIRRORED_REPEAT};
+constexpr GLenum kStencilOperations[] = {GL_KEEP, GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR,
+                                         GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
 constexpr GLenum kFillModes[] = {GL_FILL, GL_POINT, GL_LINE, GL_FILL};
 constexpr GLenum kPrimitiveModes[] = {GL_POINTS, GL_POINTS, GL_LINES, GL_LINE_STRIP,
                                       GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN};
@@ -78,6 +81,12 @@ void ColourOf(D3DCOLOR color, float out[4]) {
 
 }  // namespace
 
+namespace {
+std::uint64_t gConstantBytes = 0;
+}  // namespace
+
+std::uint64_t ConstantBytesUploaded() { return gConstantBytes; }
+
 bool SamplerUnit(DWORD sampler, UINT* unit) {
   if (sampler < 16) {
     *unit = sampler;
@@ -108,6 +117,7 @@ size_t RegisterFile::Upload() {
   glNamedBufferSubData(buffer, static_cast<GLintptr>(dirtyBegin) * 16, static_cast<GLsizeiptr>(bytes),
                        registers[dirtyBegin].data());
   dirtyBegin = dirtyEnd = 0;
+  gConstantBytes += bytes;
   return bytes;
 }
 
@@ -139,7 +149,9 @@ void DrawState::SetDefaults(UINT width, UINT height, bool autoDepthStencil) {
 }
 
 void GlDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
-  if (state < kRenderStateLimit) draw_.renderStates[state] = value;
+  if (state >= kRenderStateLimit) return;
+  draw_.renderStates[state] = value;
+  glState_.renderStatesSent = false;
 }
 
 void GlDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
@@ -211,11 +223,55 @@ void GlDevice::ReleaseDrawObjects() {
 // Render states and textures
 // ---------------------------------------------------------------------------
 
+static float FloatOf(DWORD bits) {
+  float value = 0.0f;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+void GlDevice::ApplyStencil(bool hasStencil) {
+  const auto& rs = draw_.renderStates;
+  if (!hasStencil || rs[D3DRS_STENCILENABLE] == FALSE) {
+    glDisable(GL_STENCIL_TEST);
+    return;
+  }
+  glEnable(GL_STENCIL_TEST);
+  const GLint reference = static_cast<GLint>(rs[D3DRS_STENCILREF]);
+  const GLuint readMask = rs[D3DRS_STENCILMASK];
+  // GL's front faces are Direct3D's clockwise ones (ApplyRenderStates):
+  // the plain stencil states, and the CCW_ ones for the back in two-sided mode.
+  const bool twoSided = rs[D3DRS_TWOSIDEDSTENCILMODE] != FALSE;
+  const DWORD backFunc = twoSided ? rs[D3DRS_CCW_STENCILFUNC] : rs[D3DRS_STENCILFUNC];
+  glStencilFuncSeparate(GL_FRONT, Translate(kComparisons, rs[D3DRS_STENCILFUNC], GL_ALWAYS), reference, readMask);
+  glStencilFuncSeparate(GL_BACK, Translate(kComparisons, backFunc, GL_ALWAYS), reference, readMask);
+  glStencilOpSeparate(GL_FRONT, Translate(kStencilOperations, rs[D3DRS_STENCILFAIL], GL_KEEP),
+                      Translate(kStencilOperations, rs[D3DRS_STENCILZFAIL], GL_KEEP),
+                      Translate(kStencilOperations, rs[D3DRS_STENCILPASS], GL_KEEP));
+  glStencilOpSeparate(GL_BACK, Translate(kStencilOperations, rs[twoSided ? D3DRS_CCW_STENCILFAIL : D3DRS_STENCILFAIL], GL_KEEP),
+                      Translate(kStencilOperations, rs[twoSided ? D3DRS_CCW_STENCILZFAIL : D3DRS_STENCILZFAIL], GL_KEEP),
+                      Translate(kStencilOperations, rs[twoSided ? D3DRS_CCW_STENCILPASS : D3DRS_STENCILPASS], GL_KEEP));
+  glStencilMask(rs[D3DRS_STENCILWRITEMASK]);
+}
+
 void GlDevice::ApplyRenderStates(bool hasDepth, UINT targetHeight) {
   const auto& rs = draw_.renderStates;
   glDisable(GL_RASTERIZER_DISCARD);
-  glDisable(GL_STENCIL_TEST);  // stencil operations are not emulated
   glDisable(GL_FRAMEBUFFER_SRGB);
+  const GlResource* depth = Find(depthTarget_);
+  ApplyStencil(hasDepth && depth != nullptr && depth->format != nullptr && depth->format->stencil);
+
+  // Depth bias in Direct3D is in depth units; GL counts steps of the
+  // 24-bit buffer.
+  const float bias = FloatOf(rs[D3DRS_DEPTHBIAS]);
+  const float slope = FloatOf(rs[D3DRS_SLOPESCALEDEPTHBIAS]);
+  if (bias != 0.0f || slope != 0.0f) {
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glEnable(GL_POLYGON_OFFSET_LINE);
+    glPolygonOffset(slope, bias * 16777215.0f);
+  } else {
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_POLYGON_OFFSET_LINE);
+  }
 
   if (hasDepth && rs[D3DRS_ZENABLE] != D3DZB_FALSE) {
     glEnable(GL_DEPTH_TEST);
@@ -252,16 +308,14 @@ void GlDevice::ApplyRenderStates(bool hasDepth, UINT targetHeight) {
   // screen: there Direct3D's clockwise triangles are GL's counter-clockwise
   // ones (gl_conventions.h flips y with the rows).
   const bool flipped = TargetRowsTopFirst();
-  const GLenum clockwise = flipped ? GL_CCW : GL_CW;
+  glFrontFace(flipped ? GL_CCW : GL_CW);  // GL's front = Direct3D's clockwise
   switch (rs[D3DRS_CULLMODE]) {
     case D3DCULL_CW:
       glEnable(GL_CULL_FACE);
-      glFrontFace(clockwise);
       glCullFace(GL_FRONT);
       break;
     case D3DCULL_CCW:
       glEnable(GL_CULL_FACE);
-      glFrontFace(clockwise);
       glCullFace(GL_BACK);
       break;
     default:
@@ -366,6 +420,7 @@ const GlProgram* GlDevice::ProgramForDraw(const GlDeclaration& declaration, cons
   DescribeInputs(declaration, &key);
   key.alphaTest = draw_.renderStates[D3DRS_ALPHATESTENABLE] != FALSE;
   key.alphaFunc = key.alphaTest ? draw_.renderStates[D3DRS_ALPHAFUNC] : DWORD{D3DCMP_ALWAYS};
+  key.specularEnable = draw_.renderStates[D3DRS_SPECULARENABLE] != FALSE;
   for (int i = 0; i < kFixedStageCount; ++i) {
     const auto& st = draw_.stageStates[static_cast<std::size_t>(i)];
     FixedStage& stage = key.stages[static_cast<std::size_t>(i)];
@@ -376,6 +431,9 @@ const GlProgram* GlDevice::ProgramForDraw(const GlDeclaration& declaration, cons
     stage.alphaOp = st[D3DTSS_ALPHAOP];
     stage.alphaArg1 = st[D3DTSS_ALPHAARG1];
     stage.alphaArg2 = st[D3DTSS_ALPHAARG2];
+    stage.colorArg0 = st[D3DTSS_COLORARG0];
+    stage.alphaArg0 = st[D3DTSS_ALPHAARG0];
+    stage.resultArg = st[D3DTSS_RESULTARG];
     stage.texCoordIndex = st[D3DTSS_TEXCOORDINDEX];
     stage.textureBound = Find(draw_.textures[static_cast<std::size_t>(i)]) != nullptr;
   }
@@ -397,9 +455,13 @@ void GlDevice::UploadConstantsAndTarget(UINT targetWidth, UINT targetHeight) {
                             machine_->gl.clipControl ? 0.0f : 1.0f, float(vp.X), float(vp.Y), width, height};
     glNamedBufferSubData(targetBlock_, 0, sizeof block, block);
   }
-  glBindBufferBase(GL_UNIFORM_BUFFER, kVertexConstantsBinding, vertexConstants_.buffer);
-  glBindBufferBase(GL_UNIFORM_BUFFER, kPixelConstantsBinding, pixelConstants_.buffer);
-  glBindBufferBase(GL_UNIFORM_BUFFER, kTargetBinding, targetBlock_);
+  // The compositor uses no uniform buffers; only a forgotten cache binds again.
+  if (!glState_.uniformBuffersBound) {
+    glBindBufferBase(GL_UNIFORM_BUFFER, kVertexConstantsBinding, vertexConstants_.buffer);
+    glBindBufferBase(GL_UNIFORM_BUFFER, kPixelConstantsBinding, pixelConstants_.buffer);
+    glBindBufferBase(GL_UNIFORM_BUFFER, kTargetBinding, targetBlock_);
+    glState_.uniformBuffersBound = true;
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -407,13 +469,24 @@ void GlDevice::UploadConstantsAndTarget(UINT targetWidth, UINT targetHeight) {
 // ---------------------------------------------------------------------------
 
 bool GlDevice::BindStreams(GLuint array, const GlDeclaration& declaration, const DrawCall& call) {
+  if (glState_.streamsOf != array) {
+    glState_.streamsOf = array;
+    glState_.streams = {};
+    glState_.elementBuffer = 0;
+  }
+  auto point = [&](UINT stream, GLuint buffer, GLintptr offset, GLsizei stride) {
+    const GlStateCache::Stream wanted{buffer, offset, stride};
+    if (glState_.streams[stream] == wanted) return;
+    glVertexArrayVertexBuffer(array, stream, buffer, offset, stride);
+    glState_.streams[stream] = wanted;
+  };
   if (call.userVertices != nullptr) {
     // The program's memory, copied into fresh storage: no earlier draw
     // still reads it. User-pointer draws read stream 0 only.
     if (declaration.streamMask != 1u) return false;
     glNamedBufferData(streamVertices_, static_cast<GLsizeiptr>(call.userVertexBytes), call.userVertices,
                       GL_STREAM_DRAW);
-    glVertexArrayVertexBuffer(array, 0, streamVertices_, 0, static_cast<GLsizei>(call.userStride));
+    point(0, streamVertices_, 0, static_cast<GLsizei>(call.userStride));
     return true;
   }
   for (UINT stream = 0; stream < kStreamCount; ++stream) {
@@ -421,10 +494,15 @@ bool GlDevice::BindStreams(GLuint array, const GlDeclaration& declaration, const
     const DrawState::Stream& binding = draw_.streams[stream];
     const GlResource* buffer = Find(binding.buffer);
     if (buffer == nullptr || buffer->kind != GlResource::Kind::Buffer) return false;
-    glVertexArrayVertexBuffer(array, stream, buffer->buffer, static_cast<GLintptr>(binding.offset),
-                              static_cast<GLsizei>(binding.stride));
+    point(stream, buffer->buffer, static_cast<GLintptr>(binding.offset), static_cast<GLsizei>(binding.stride));
   }
   return true;
+}
+
+void GlDevice::BindElements(GLuint array, GLuint buffer) {
+  if (glState_.streamsOf == array && glState_.elementBuffer == buffer) return;
+  glVertexArrayElementBuffer(array, buffer);
+  glState_.elementBuffer = buffer;
 }
 
 // ---------------------------------------------------------------------------
@@ -448,7 +526,17 @@ HRESULT GlDevice::Draw(const DrawCall& call) {
   const GLuint array = vertexArrays_.Find(declaration, *program);
   if (!BindStreams(array, declaration, call)) return D3DERR_INVALIDCALL;
 
-  glUseProgram(program->program);
+  // Someone else's program or vertex array: the compositor ran in this
+  // context, and left its own state everywhere.
+  GLint current[2] = {0, 0};
+  glGetIntegerv(GL_CURRENT_PROGRAM, &current[0]);
+  glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &current[1]);
+  if (static_cast<GLuint>(current[0]) != glState_.program || static_cast<GLuint>(current[1]) != glState_.vertexArray)
+    glState_.Forget();
+  if (glState_.program != program->program) {
+    glUseProgram(program->program);
+    glState_.program = program->program;
+  }
   if (fixed != nullptr) {
     const D3DMATRIX worldViewProjection = Multiply(Multiply(draw_.world, draw_.view), draw_.projection);
     glUniformMatrix4fv(fixed->worldViewProjection, 1, GL_FALSE, &worldViewProjection.m[0][0]);
@@ -456,19 +544,31 @@ HRESULT GlDevice::Draw(const DrawCall& call) {
     ColourOf(draw_.renderStates[D3DRS_TEXTUREFACTOR], factor);
     glUniform4fv(fixed->textureFactor, 1, factor);
     glUniform1f(fixed->alphaReference, float(draw_.renderStates[D3DRS_ALPHAREF] & 0xFF) / 255.0f);
+    float constants[kFixedStageCount][4];
+    for (int i = 0; i < kFixedStageCount; ++i) ColourOf(draw_.stageStates[static_cast<std::size_t>(i)][D3DTSS_CONSTANT], constants[i]);
+    glUniform4fv(fixed->stageConstants, kFixedStageCount, &constants[0][0]);
   }
-  const D3DVIEWPORT9& vp = viewport_;
-  const RECT viewport = TargetRect(RECT{static_cast<LONG>(vp.X), static_cast<LONG>(vp.Y),
-                                        static_cast<LONG>(vp.X + vp.Width), static_cast<LONG>(vp.Y + vp.Height)},
-                                   height);
-  glViewport(viewport.left, viewport.top, viewport.right - viewport.left, viewport.bottom - viewport.top);
-  glDepthRange(vp.MinZ, vp.MaxZ);
-  if (machine_->gl.clipControl) glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+  if (!glState_.viewportSent) {
+    const D3DVIEWPORT9& vp = viewport_;
+    const RECT viewport = TargetRect(RECT{static_cast<LONG>(vp.X), static_cast<LONG>(vp.Y),
+                                          static_cast<LONG>(vp.X + vp.Width), static_cast<LONG>(vp.Y + vp.Height)},
+                                     height);
+    glViewport(viewport.left, viewport.top, viewport.right - viewport.left, viewport.bottom - viewport.top);
+    glDepthRange(vp.MinZ, vp.MaxZ);
+    if (machine_->gl.clipControl) glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+    glState_.viewportSent = true;
+  }
   UploadConstantsAndTarget(width, height);
-  ApplyRenderStates(depthTarget_ != kNoResource, height);
+  if (!glState_.renderStatesSent) {
+    ApplyRenderStates(depthTarget_ != kNoResource, height);
+    glState_.renderStatesSent = true;
+  }
   BindTextures(*program);
 
-  glBindVertexArray(array);
+  if (glState_.vertexArray != array) {
+    glBindVertexArray(array);
+    glState_.vertexArray = array;
+  }
   const GLenum mode = kPrimitiveModes[call.primitiveType];
   const GLsizei count = static_cast<GLsizei>(call.vertexCount);
   if (!call.indexed) {
@@ -478,21 +578,17 @@ HRESULT GlDevice::Draw(const DrawCall& call) {
     const bool wide = call.userIndexFormat == D3DFMT_INDEX32;
     glNamedBufferData(streamIndices_, static_cast<GLsizeiptr>(call.vertexCount) * (wide ? 4 : 2), call.userIndices,
                       GL_STREAM_DRAW);
-    glVertexArrayElementBuffer(array, streamIndices_);
+    BindElements(array, streamIndices_);
     glDrawElements(mode, count, wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr);
   } else {
     const GlResource* indices = Find(draw_.indices);
-    if (indices == nullptr || indices->kind != GlResource::Kind::Buffer) {
-      glBindVertexArray(0);
-      return D3DERR_INVALIDCALL;
-    }
+    if (indices == nullptr || indices->kind != GlResource::Kind::Buffer) return D3DERR_INVALIDCALL;
     const bool wide = indices->indexFormat == D3DFMT_INDEX32;
-    glVertexArrayElementBuffer(array, indices->buffer);
+    BindElements(array, indices->buffer);
     glDrawElementsBaseVertex(mode, count, wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                              reinterpret_cast<const void*>(static_cast<std::size_t>(call.startIndex) * (wide ? 4 : 2)),
                              call.baseVertexIndex);
   }
-  glBindVertexArray(0);
   return D3D_OK;
 }
 

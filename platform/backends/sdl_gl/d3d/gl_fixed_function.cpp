@@ -18,27 +18,47 @@ std::string Argument(DWORD arg, int stage) {
     case D3DTA_CURRENT: value = stage == 0 ? "diffuse" : "current"; break;
     case D3DTA_TEXTURE: value = "texel"; break;
     case D3DTA_TFACTOR: value = "textureFactor"; break;
-    default: value = "vec4(1.0)"; break;  // specular and temp registers are not kept
+    case D3DTA_SPECULAR: value = "specular"; break;
+    case D3DTA_TEMP: value = "temp"; break;
+    case D3DTA_CONSTANT: value = "stageConstant[" + std::to_string(stage) + "]"; break;
+    default: value = "vec4(1.0)"; break;
   }
   if ((arg & D3DTA_ALPHAREPLICATE) != 0) value = "vec4((" + value + ").a)";
   if ((arg & D3DTA_COMPLEMENT) != 0) value = "(vec4(1.0) - " + value + ")";
-  return value;
+  return "(" + value + ")";
 }
 
-std::string Operation(DWORD op, const std::string& a, const std::string& b) {
+// One D3DTOP on vec4 arguments; `a0` is the third argument (COLORARG0 /
+// ALPHAARG0) of MULTIPLYADD and LERP.
+std::string Operation(DWORD op, const std::string& a1, const std::string& a2, const std::string& a0) {
   switch (op) {
-    case D3DTOP_SELECTARG1: return a;
-    case D3DTOP_SELECTARG2: return b;
-    case D3DTOP_MODULATE: return a + " * " + b;
-    case D3DTOP_MODULATE2X: return "2.0 * " + a + " * " + b;
-    case D3DTOP_MODULATE4X: return "4.0 * " + a + " * " + b;
-    case D3DTOP_ADD: return a + " + " + b;
-    case D3DTOP_ADDSIGNED: return a + " + " + b + " - vec4(0.5)";
-    case D3DTOP_SUBTRACT: return a + " - " + b;
-    case D3DTOP_BLENDDIFFUSEALPHA: return "mix(" + b + ", " + a + ", diffuse.a)";
-    case D3DTOP_BLENDTEXTUREALPHA: return "mix(" + b + ", " + a + ", texel.a)";
-    case D3DTOP_BLENDCURRENTALPHA: return "mix(" + b + ", " + a + ", current.a)";
-    default: return a;
+    case D3DTOP_SELECTARG1: return a1;
+    case D3DTOP_SELECTARG2: return a2;
+    case D3DTOP_MODULATE: return a1 + " * " + a2;
+    case D3DTOP_MODULATE2X: return "2.0 * " + a1 + " * " + a2;
+    case D3DTOP_MODULATE4X: return "4.0 * " + a1 + " * " + a2;
+    case D3DTOP_ADD: return a1 + " + " + a2;
+    case D3DTOP_ADDSIGNED: return a1 + " + " + a2 + " - vec4(0.5)";
+    case D3DTOP_ADDSIGNED2X: return "2.0 * (" + a1 + " + " + a2 + " - vec4(0.5))";
+    case D3DTOP_SUBTRACT: return a1 + " - " + a2;
+    case D3DTOP_ADDSMOOTH: return a1 + " + " + a2 + " * (vec4(1.0) - " + a1 + ")";
+    case D3DTOP_BLENDDIFFUSEALPHA: return "mix(" + a2 + ", " + a1 + ", diffuse.a)";
+    case D3DTOP_BLENDTEXTUREALPHA: return "mix(" + a2 + ", " + a1 + ", texel.a)";
+    case D3DTOP_BLENDFACTORALPHA: return "mix(" + a2 + ", " + a1 + ", textureFactor.a)";
+    case D3DTOP_BLENDTEXTUREALPHAPM: return a1 + " + " + a2 + " * (1.0 - texel.a)";
+    case D3DTOP_BLENDCURRENTALPHA: return "mix(" + a2 + ", " + a1 + ", current.a)";
+    // The next stage's texture is not sampled early: modulating by it is
+    // left to that stage.
+    case D3DTOP_PREMODULATE: return a1;
+    case D3DTOP_MODULATEALPHA_ADDCOLOR: return a1 + " + " + a1 + ".a * " + a2;
+    case D3DTOP_MODULATECOLOR_ADDALPHA: return a1 + " * " + a2 + " + " + a1 + ".a";
+    case D3DTOP_MODULATEINVALPHA_ADDCOLOR: return "(1.0 - " + a1 + ".a) * " + a2 + " + " + a1;
+    case D3DTOP_MODULATEINVCOLOR_ADDALPHA: return "(vec4(1.0) - " + a1 + ") * " + a2 + " + " + a1 + ".a";
+    case D3DTOP_DOTPRODUCT3:
+      return "vec4(clamp(dot((" + a1 + ".rgb - 0.5) * 2.0, (" + a2 + ".rgb - 0.5) * 2.0), 0.0, 1.0))";
+    case D3DTOP_MULTIPLYADD: return a0 + " + " + a1 + " * " + a2;
+    case D3DTOP_LERP: return "mix(" + a2 + ", " + a1 + ", " + a0 + ")";
+    default: return a1;
   }
 }
 
@@ -59,6 +79,10 @@ std::string VertexSource(const FixedFunctionKey& key) {
   s += "in vec4 " + position + ";\n";
   if (key.diffuse) s += "in vec4 " + VertexInputName(D3DDECLUSAGE_COLOR, 0) + ";\n";
   s += "out vec4 " + VaryingName(D3DDECLUSAGE_COLOR, 0) + ";\n";
+  if (key.specular) {
+    s += "in vec4 " + VertexInputName(D3DDECLUSAGE_COLOR, 1) + ";\n";
+    s += "out vec4 " + VaryingName(D3DDECLUSAGE_COLOR, 1) + ";\n";
+  }
   for (int i = 0; i < 8; ++i) {
     if (key.texCoordSizes[i] == 0) continue;
     s += "in vec4 " + VertexInputName(D3DDECLUSAGE_TEXCOORD, static_cast<BYTE>(i)) + ";\n";
@@ -68,6 +92,7 @@ std::string VertexSource(const FixedFunctionKey& key) {
   // Without a colour in the vertices, diffuse is opaque white.
   s += "  " + VaryingName(D3DDECLUSAGE_COLOR, 0) + " = " +
        (key.diffuse ? VertexInputName(D3DDECLUSAGE_COLOR, 0) : std::string("vec4(1.0)")) + ";\n";
+  if (key.specular) s += "  " + VaryingName(D3DDECLUSAGE_COLOR, 1) + " = " + VertexInputName(D3DDECLUSAGE_COLOR, 1) + ";\n";
   for (int i = 0; i < 8; ++i) {
     if (key.texCoordSizes[i] == 0) continue;
     s += "  " + VaryingName(D3DDECLUSAGE_TEXCOORD, static_cast<BYTE>(i)) + " = " +
@@ -93,28 +118,41 @@ std::string VertexSource(const FixedFunctionKey& key) {
 std::string FragmentSource(const FixedFunctionKey& key) {
   std::string s = "#version 330 core\n";
   s += "in vec4 " + VaryingName(D3DDECLUSAGE_COLOR, 0) + ";\n";
+  if (key.specular) s += "in vec4 " + VaryingName(D3DDECLUSAGE_COLOR, 1) + ";\n";
   for (int i = 0; i < 8; ++i)
     if (key.texCoordSizes[i] != 0) s += "in vec4 " + VaryingName(D3DDECLUSAGE_TEXCOORD, static_cast<BYTE>(i)) + ";\n";
   for (int i = 0; i < kFixedStageCount; ++i) s += "uniform sampler2D stage" + Index(i) + ";\n";
-  s += "uniform vec4 textureFactor;\nuniform float alphaReference;\nout vec4 color;\nvoid main() {\n";
+  s += "uniform vec4 textureFactor;\nuniform vec4 stageConstant[8];\nuniform float alphaReference;\n";
+  s += "out vec4 color;\nvoid main() {\n";
   s += "  vec4 diffuse = " + VaryingName(D3DDECLUSAGE_COLOR, 0) + ";\n";
-  s += "  vec4 current = diffuse;\n  vec4 texel = vec4(0.0, 0.0, 0.0, 1.0);\n";
+  // Without a specular colour in the vertices, specular is 0.
+  s += std::string("  vec4 specular = ") + (key.specular ? VaryingName(D3DDECLUSAGE_COLOR, 1) : "vec4(0.0)") + ";\n";
+  s += "  vec4 current = diffuse;\n  vec4 temp = vec4(0.0);\n  vec4 texel = vec4(0.0, 0.0, 0.0, 1.0);\n";
   for (int stage = 0; stage < kFixedStageCount; ++stage) {
     const FixedStage& st = key.stages[static_cast<std::size_t>(stage)];
     if (st.colorOp == D3DTOP_DISABLE) break;
     const int set = static_cast<int>(st.texCoordIndex & 0xFFFF);
-    if (st.textureBound && set < 8 && key.texCoordSizes[set] != 0) {
-      s += "  texel = texture(stage" + Index(stage) + ", " + VaryingName(D3DDECLUSAGE_TEXCOORD, static_cast<BYTE>(set)) +
-           ".xy);\n";
+    if (st.textureBound) {
+      // A coordinate set the vertices lack reads as 0.
+      const bool present = set < 8 && key.texCoordSizes[set] != 0;
+      s += "  texel = texture(stage" + Index(stage) + ", " +
+           (present ? VaryingName(D3DDECLUSAGE_TEXCOORD, static_cast<BYTE>(set)) + ".xy" : std::string("vec2(0.0)")) +
+           ");\n";
     } else {
       s += "  texel = vec4(0.0, 0.0, 0.0, 1.0);\n";  // what an empty stage samples
     }
-    const std::string colour = Operation(st.colorOp, Argument(st.colorArg1, stage), Argument(st.colorArg2, stage));
-    const std::string alpha = st.alphaOp == D3DTOP_DISABLE
+    const std::string colour = Operation(st.colorOp, Argument(st.colorArg1, stage), Argument(st.colorArg2, stage),
+                                         Argument(st.colorArg0, stage));
+    // DOTPRODUCT3 in the colour operation goes to alpha as well.
+    const std::string alpha = st.colorOp == D3DTOP_DOTPRODUCT3 ? colour
+                              : st.alphaOp == D3DTOP_DISABLE
                                   ? "current"
-                                  : Operation(st.alphaOp, Argument(st.alphaArg1, stage), Argument(st.alphaArg2, stage));
-    s += "  current = clamp(vec4((" + colour + ").rgb, (" + alpha + ").a), 0.0, 1.0);\n";
+                                  : Operation(st.alphaOp, Argument(st.alphaArg1, stage), Argument(st.alphaArg2, stage),
+                                              Argument(st.alphaArg0, stage));
+    const char* result = (st.resultArg & D3DTA_SELECTMASK) == D3DTA_TEMP ? "temp" : "current";
+    s += std::string("  ") + result + " = clamp(vec4((" + colour + ").rgb, (" + alpha + ").a), 0.0, 1.0);\n";
   }
+  if (key.specularEnable) s += "  current.rgb = clamp(current.rgb + specular.rgb, 0.0, 1.0);\n";
   if (key.alphaTest) s += AlphaTest(key.alphaFunc);
   s += "  color = current;\n}\n";
   return s;
@@ -125,6 +163,7 @@ std::vector<ShaderInput> InputsOf(const FixedFunctionKey& key) {
   const BYTE position = key.pretransformed ? D3DDECLUSAGE_POSITIONT : D3DDECLUSAGE_POSITION;
   inputs.push_back({position, 0, VertexInputName(position, 0)});
   if (key.diffuse) inputs.push_back({D3DDECLUSAGE_COLOR, 0, VertexInputName(D3DDECLUSAGE_COLOR, 0)});
+  if (key.specular) inputs.push_back({D3DDECLUSAGE_COLOR, 1, VertexInputName(D3DDECLUSAGE_COLOR, 1)});
   for (BYTE i = 0; i < 8; ++i)
     if (key.texCoordSizes[i] != 0) inputs.push_back({D3DDECLUSAGE_TEXCOORD, i, VertexInputName(D3DDECLUSAGE_TEXCOORD, i)});
   return inputs;
@@ -140,20 +179,16 @@ bool KeySupported(const FixedFunctionKey& key) {
 
 }  // namespace
 
+// Everything but the bump-mapping operations, which need a texture
+// format of signed offsets this platform does not offer.
 bool StageOperationSupported(DWORD op) {
-  switch (op) {
-    case D3DTOP_DISABLE: case D3DTOP_SELECTARG1: case D3DTOP_SELECTARG2: case D3DTOP_MODULATE:
-    case D3DTOP_MODULATE2X: case D3DTOP_MODULATE4X: case D3DTOP_ADD: case D3DTOP_ADDSIGNED: case D3DTOP_SUBTRACT:
-    case D3DTOP_BLENDDIFFUSEALPHA: case D3DTOP_BLENDTEXTUREALPHA: case D3DTOP_BLENDCURRENTALPHA:
-      return true;
-    default:
-      return false;
-  }
+  return op >= D3DTOP_DISABLE && op <= D3DTOP_LERP && op != D3DTOP_BUMPENVMAP && op != D3DTOP_BUMPENVMAPLUMINANCE;
 }
 
 void DescribeInputs(const GlDeclaration& declaration, FixedFunctionKey* key) {
   key->pretransformed = declaration.pretransformed;
   key->diffuse = declaration.Find(D3DDECLUSAGE_COLOR, 0) != nullptr;
+  key->specular = declaration.Find(D3DDECLUSAGE_COLOR, 1) != nullptr;
   for (BYTE i = 0; i < 8; ++i) {
     const D3DVERTEXELEMENT9* element = declaration.Find(D3DDECLUSAGE_TEXCOORD, i);
     key->texCoordSizes[i] = element != nullptr ? static_cast<BYTE>(std::max(DeclTypeSize(element->Type) / 4, 1u)) : 0;
@@ -187,6 +222,7 @@ const FixedFunctionProgram* FixedFunctionCache::Find(const FixedFunctionKey& key
   made.worldViewProjection = glGetUniformLocation(program, "worldViewProjection");
   made.textureFactor = glGetUniformLocation(program, "textureFactor");
   made.alphaReference = glGetUniformLocation(program, "alphaReference");
+  made.stageConstants = glGetUniformLocation(program, "stageConstant");
   entries_.push_back({key, made});
   return &entries_.back().program;
 }

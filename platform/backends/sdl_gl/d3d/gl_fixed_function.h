@@ -5,9 +5,11 @@
 // same semantic names as converted shaders (gl_shader_convert.h).
 //
 // Covered: pre-transformed (POSITIONT) and world-view-projection (POSITION)
-// positions, diffuse colour, texture coordinates, the colour and alpha
-// operations listed in StageOperationSupported, alpha test. Not emulated:
-// lighting, fog, specular, texture coordinate generation and transforms,
+// positions, diffuse and specular colours, texture coordinates, the
+// texture stage cascade of up to eight stages with every operation but
+// bump mapping (arguments with COMPLEMENT / ALPHAREPLICATE, TFACTOR,
+// CURRENT, TEMP, SPECULAR, CONSTANT, result into TEMP), alpha test. Not
+// emulated: lighting, fog, texture coordinate generation and transforms,
 // vertex blending.
 #pragma once
 
@@ -31,6 +33,9 @@ struct FixedStage {
   DWORD alphaOp = D3DTOP_DISABLE;
   DWORD alphaArg1 = D3DTA_TEXTURE;
   DWORD alphaArg2 = D3DTA_CURRENT;
+  DWORD colorArg0 = D3DTA_CURRENT;
+  DWORD alphaArg0 = D3DTA_CURRENT;
+  DWORD resultArg = D3DTA_CURRENT;
   DWORD texCoordIndex = 0;
   bool textureBound = false;
   bool operator==(const FixedStage&) const = default;
@@ -39,6 +44,8 @@ struct FixedStage {
 struct FixedFunctionKey {
   bool pretransformed = false;
   bool diffuse = false;                      // COLOR0 in the declaration
+  bool specular = false;                     // COLOR1 in the declaration
+  bool specularEnable = false;               // D3DRS_SPECULARENABLE
   std::array<BYTE, 8> texCoordSizes{};       // components of TEXCOORDn, 0 = absent
   bool alphaTest = false;
   DWORD alphaFunc = D3DCMP_ALWAYS;
@@ -54,6 +61,7 @@ struct FixedFunctionProgram {
   GLint worldViewProjection = -1;  // mat4, Direct3D's row-vector matrix as stored
   GLint textureFactor = -1;        // vec4
   GLint alphaReference = -1;       // float
+  GLint stageConstants = -1;       // vec4[8], D3DTSS_CONSTANT
 };
 
 bool StageOperationSupported(DWORD op);

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "helpers/texture_font.h"
-#include "platform/backends/sdl_gl/d3d/gl_window_link.h"
+#include "platform/d3d9/window_link.h"
 #include "platform/backends/sdl_gl/sdl_host.h"
 #include "platform/d3d9/driver.h"
 
@@ -87,7 +87,7 @@ class TextureFontGlTest : public ::testing::Test {
     std::vector<std::uint32_t> pixels;
     int width = 0, height = 0;
     auto* host = platform::host::sdl::CurrentSdlHost();
-    EXPECT_TRUE(host->ReadComposedPixels(platform::d3d9::gl::HostWindowOf(window), pixels, width, height));
+    EXPECT_TRUE(host->ReadComposedPixels(platform::d3d9::HostWindowOf(window), pixels, width, height));
     EXPECT_EQ(width, kSize);
     EXPECT_GE(height, kSize);
     std::vector<std::uint32_t> client(std::size_t(kSize) * kSize);

@@ -181,7 +181,10 @@ TEST_F(ImageTest, DdsKeepsFormatAndLevels) {
   D3DSURFACE_DESC desc{};
   compressed->GetLevelDesc(0, &desc);
   EXPECT_EQ(desc.Format, D3DFMT_DXT1);
-  EXPECT_EQ(LevelBytes(compressed, 0, 2).size(), 32u);
+  D3DLOCKED_RECT locked{};
+  ASSERT_EQ(compressed->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+  EXPECT_EQ(std::memcmp(locked.pBits, block, 8), 0) << "the block as the file has it";
+  compressed->UnlockRect(0);
   compressed->Release();
   IDirect3DTexture9* decoded = Load(dds, D3DX_FROM_FILE, 1, D3DFMT_A8R8G8B8);
   ASSERT_NE(decoded, nullptr);

@@ -250,7 +250,7 @@ TEST_F(ImageTest, BrokenAndUnsupportedFilesFail) {
   // A JPEG whose Huffman table claims 17 x 16 codes: refused before the
   // decoder would write past its table.
   std::vector<std::uint8_t> jpeg;
-  ASSERT_NE(stbi_write_jpg_to_func(Append, &jpeg, 8, 8, 3, rgb.data(), 90), 0);
+  ASSERT_NE(stbi_write_jpg_to_func(Append, &jpeg, 4, 4, 3, rgb.data(), 90), 0);
   for (std::size_t at = 0; at + 1 < jpeg.size(); ++at)
     if (jpeg[at] == 0xFF && jpeg[at + 1] == 0xC4) {
       for (int i = 0; i < 16; ++i) jpeg[at + 5 + i] = 17;

@@ -198,6 +198,10 @@ struct IDirect3DDevice9 : public IUnknown {
   virtual HRESULT WINAPI GetViewport(D3DVIEWPORT9* pViewport) = 0;
   virtual HRESULT WINAPI SetMaterial(const D3DMATERIAL9* pMaterial) = 0;
   virtual HRESULT WINAPI GetMaterial(D3DMATERIAL9* pMaterial) = 0;
+  virtual HRESULT WINAPI SetLight(DWORD Index, const D3DLIGHT9* pLight) = 0;
+  virtual HRESULT WINAPI GetLight(DWORD Index, D3DLIGHT9* pLight) = 0;
+  virtual HRESULT WINAPI LightEnable(DWORD Index, BOOL Enable) = 0;
+  virtual HRESULT WINAPI GetLightEnable(DWORD Index, BOOL* pEnable) = 0;
   virtual HRESULT WINAPI SetRenderState(D3DRENDERSTATETYPE State, DWORD Value) = 0;
   virtual HRESULT WINAPI GetRenderState(D3DRENDERSTATETYPE State, DWORD* pValue) = 0;
   virtual HRESULT WINAPI SetTexture(DWORD Stage, IDirect3DBaseTexture9* pTexture) = 0;

@@ -209,6 +209,9 @@ class DeviceDriver {
   virtual void SetScissorRect(const RECT& rect) = 0;
   virtual void SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX& matrix) = 0;
   virtual void SetMaterial(const D3DMATERIAL9& material) = 0;
+  // Lights by index; a light is enabled only after SetLight gave it a value.
+  virtual void SetLight(DWORD index, const D3DLIGHT9& light) = 0;
+  virtual void LightEnable(DWORD index, bool enable) = 0;
   virtual void SetRenderTarget(DWORD index, ResourceId surface, UINT level) = 0;
   virtual void SetDepthStencil(ResourceId surface) = 0;
 

@@ -244,6 +244,19 @@ TEST_F(ImageTest, BrokenAndUnsupportedFilesFail) {
     const HRESULT described = D3DXGetImageInfoFromFileInMemory(c.file.data(), static_cast<UINT>(c.file.size()), &info);
     EXPECT_EQ(described, c.file == truncatedPng ? D3D_OK : c.expected) << c.what;
   }
+  // A JPEG whose Huffman table claims 17 x 16 codes: refused before the
+  // decoder would write past its table.
+  std::vector<std::uint8_t> jpeg;
+  ASSERT_NE(stbi_write_jpg_to_func(Append, &jpeg, 8, 8, 3, rgb.data(), 90), 0);
+  for (std::size_t at = 0; at + 1 < jpeg.size(); ++at)
+    if (jpeg[at] == 0xFF && jpeg[at + 1] == 0xC4) {
+      for (int i = 0; i < 16; ++i) jpeg[at + 5 + i] = 17;
+      break;
+    }
+  HRESULT result = S_OK;
+  EXPECT_EQ(Load(jpeg, D3DX_DEFAULT, 1, D3DFMT_UNKNOWN, &result), nullptr);
+  EXPECT_EQ(result, D3DXERR_INVALIDDATA) << "JPEG with too many Huffman codes";
+
   IDirect3DTexture9* texture = reinterpret_cast<IDirect3DTexture9*>(1);
   EXPECT_EQ(D3DXCreateTextureFromFileA(device, "no such image.png", &texture), D3DXERR_INVALIDDATA);
   EXPECT_EQ(texture, nullptr);

@@ -43,7 +43,8 @@ fail() { echo "FAIL [$scenario]: $*" >&2; failures=$((failures + 1)); }
 # The desktop shows this colour wherever no window covers it.
 backdrop='#20a040'
 set_backdrop() {
-  convert -size 8x8 "xc:$backdrop" "$out/backdrop.png" && display -window root "$out/backdrop.png"
+  # One file per scenario: the scenarios run side by side in one folder.
+  convert -size 8x8 "xc:$backdrop" "$out/$scenario-backdrop.png" && display -window root "$out/$scenario-backdrop.png"
 }
 
 program_pid=""

@@ -228,6 +228,12 @@ class ScriptedDevice final : public DeviceDriver {
     Set("SetTransform", std::to_string(state), {state});
   }
   void SetMaterial(const D3DMATERIAL9&) override { Set("SetMaterial", "", {}); }
+  void SetLight(DWORD index, const D3DLIGHT9& light) override {
+    Set("SetLight", std::to_string(index) + ", type " + std::to_string(light.Type), {index, light.Type});
+  }
+  void LightEnable(DWORD index, bool enable) override {
+    Set("LightEnable", std::to_string(index) + ", " + (enable ? "TRUE" : "FALSE"), {index, enable ? 1 : 0});
+  }
   void SetRenderTarget(DWORD index, ResourceId surface, UINT level) override {
     Set("SetRenderTarget", std::to_string(index) + ", " + std::to_string(surface) + ", " + std::to_string(level),
         {index, static_cast<std::int64_t>(surface), level});

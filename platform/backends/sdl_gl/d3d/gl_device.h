@@ -132,6 +132,12 @@ struct DrawState {
   D3DMATRIX world{};
   D3DMATRIX view{};
   D3DMATRIX projection{};
+  D3DMATERIAL9 material{};
+  struct Light {
+    D3DLIGHT9 light{};
+    bool enabled = false;
+  };
+  std::map<DWORD, Light> lights;
 
   void SetDefaults(UINT width, UINT height, bool autoDepthStencil);
 };
@@ -180,7 +186,9 @@ class GlDevice final : public DeviceDriver {
     glState_.renderStatesSent = false;
   }
   void SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX& matrix) override;
-  void SetMaterial(const D3DMATERIAL9&) override {}  // lighting is not emulated
+  void SetMaterial(const D3DMATERIAL9& material) override { draw_.material = material; }
+  void SetLight(DWORD index, const D3DLIGHT9& light) override { draw_.lights[index].light = light; }
+  void LightEnable(DWORD index, bool enable) override { draw_.lights[index].enabled = enable; }
   void SetViewport(const D3DVIEWPORT9& viewport) override {
     viewport_ = viewport;
     targetBlockDirty_ = true;
@@ -255,6 +263,7 @@ class GlDevice final : public DeviceDriver {
   const GlProgram* ProgramForDraw(const GlDeclaration& declaration, const FixedFunctionProgram** fixed);
   const GlProgram* ShaderProgram(ResourceId vertexShader, ResourceId pixelShader);
   void UploadConstantsAndTarget(UINT targetWidth, UINT targetHeight);
+  void SendLighting(const FixedFunctionProgram& fixed);
   // Points the vertex array's streams at their buffers; false if one is missing.
   bool BindStreams(GLuint array, const GlDeclaration& declaration, const DrawCall& call);
   void BindElements(GLuint array, GLuint buffer);

@@ -130,14 +130,15 @@ void RaiseHostWindowOf(HWND window) {
   if (w != nullptr && w->hostWindow != host::kNoWindow && w->IsVisible()) Host().RaiseWindow(w->hostWindow);
 }
 
-// A user cannot minimise a framed window without a minimise box (a modal
-// dialog, a message box), nor a window disabled under one of its own. A
-// desktop may still do it (openbox offers it, and takes the owner along):
-// that minimise is given back.
+// A user cannot minimise a window with a caption but no minimise box (a
+// modal dialog, a message box), nor one disabled under a window of its own.
+// A desktop may still do it (openbox offers it, and takes the owner along):
+// that minimise is given back. Windows without a caption (full screen, a
+// popup) are left to the desktop.
 bool UserMayMinimize(HWND window) {
   const Window* w = FindWindowObject(window);
-  if (w == nullptr) return true;
-  if ((w->style & WS_CAPTION) == WS_CAPTION && !(w->style & WS_MINIMIZEBOX)) return false;
+  if (w == nullptr || (w->style & WS_CAPTION) != WS_CAPTION) return true;
+  if (!(w->style & WS_MINIMIZEBOX)) return false;
   return w->IsEnabled() || ActivationTarget(window) == nullptr;
 }
 

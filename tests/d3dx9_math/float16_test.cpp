@@ -5,9 +5,70 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace {
+
+// The conversion spelled out field by field, written apart from the
+// library's: sign, exponent, mantissa, and the rounding of what is cut off.
+WORD ReferenceHalf(float value) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  const std::uint32_t sign = (bits >> 16) & 0x8000u;
+  const std::uint32_t exponent = (bits >> 23) & 0xFFu;
+  std::uint32_t mantissa = bits & 0x7FFFFFu;
+
+  if (exponent == 0xFF) {  // infinity or NaN (a NaN keeps a mantissa bit)
+    return static_cast<WORD>(sign | 0x7C00u | (mantissa ? 0x200u | (mantissa >> 13) : 0u));
+  }
+  const int halfExponent = static_cast<int>(exponent) - 127 + 15;
+  if (halfExponent >= 31) return static_cast<WORD>(sign | 0x7C00u);
+  if (halfExponent <= 0) {
+    // Subnormal half (or zero): shift the full mantissa into place and round.
+    if (halfExponent < -10) return static_cast<WORD>(sign);
+    mantissa |= 0x800000u;
+    const unsigned shift = static_cast<unsigned>(14 - halfExponent);
+    std::uint32_t half = mantissa >> shift;
+    const std::uint32_t rest = mantissa & ((1u << shift) - 1u);
+    const std::uint32_t halfway = 1u << (shift - 1);
+    if (rest > halfway || (rest == halfway && (half & 1u))) ++half;
+    return static_cast<WORD>(sign | half);
+  }
+  std::uint32_t half = (static_cast<std::uint32_t>(halfExponent) << 10) | (mantissa >> 13);
+  const std::uint32_t rest = mantissa & 0x1FFFu;
+  // A carry out of the mantissa moves into the exponent, up to infinity.
+  if (rest > 0x1000u || (rest == 0x1000u && (half & 1u))) ++half;
+  return static_cast<WORD>(sign | half);
+}
+
+TEST(D3DXFloat16Test, AgreesWithTheFieldByFieldConversionAcrossAllFloats) {
+  // Every 251st bit pattern: all exponents, both signs, mantissas near and at the ties.
+  for (std::uint64_t bits = 0; bits <= 0xFFFFFFFFull; bits += 251) {
+    const std::uint32_t b = static_cast<std::uint32_t>(bits);
+    float value;
+    std::memcpy(&value, &b, 4);
+    if (std::isnan(value)) {
+      ASSERT_TRUE(std::isnan(D3DXFloat16BitsTo32(D3DXFloat32To16Bits(value))));
+      continue;
+    }
+    ASSERT_EQ(D3DXFloat32To16Bits(value), ReferenceHalf(value)) << std::hex << b;
+  }
+  // The rounding points of every exponent: just below, at and just above
+  // each place where the cut-off bits are worth half of the last kept bit.
+  for (std::uint32_t sign : {0u, 0x80000000u})
+    for (std::uint32_t exponent = 0; exponent < 255; ++exponent)
+      for (std::uint32_t high : {0u, 0x2000u, 0x7FE000u, 0x3FE000u})
+        for (int place = 0; place < 23; ++place)
+          for (int offset : {-1, 0, 1}) {
+            const std::uint32_t low = (1u << place) + static_cast<std::uint32_t>(offset);
+            const std::uint32_t b = sign | (exponent << 23) | ((high | low) & 0x7FFFFFu);
+            float value;
+            std::memcpy(&value, &b, 4);
+            ASSERT_EQ(D3DXFloat32To16Bits(value), ReferenceHalf(value)) << std::hex << b;
+          }
+}
 
 TEST(D3DXFloat16Test, ConversionsRoundToNearestEven) {
   struct Case {

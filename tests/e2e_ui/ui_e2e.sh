@@ -9,9 +9,10 @@
 #     message_box  F2 shows the box; Enter closes it; Esc ends the program
 #     dialog       F3 opens the settings dialog; a click drops a combo box's
 #                  list, a click on an item selects it; OK closes; Esc ends.
-#                  Under a window manager: the dialog is a modal dialog to it,
-#                  keeps the activation while its list is open and when its
-#                  owner is clicked, and a minimise of it is given back
+#                  Under a window manager: an open menu keeps the main window
+#                  active; the dialog is a modal dialog to it, keeps the
+#                  activation while its list is open and when its owner is
+#                  clicked, and a minimise of it is given back
 #     placement    with the main window near the bottom right of the screen,
 #                  F3 opens the dialog wholly on screen, frame included
 #
@@ -141,6 +142,15 @@ scenario_message_box() {
 }
 
 scenario_dialog() {
+  # An open menu leaves the main window the active one.
+  local main_active
+  main_active=$(active_window)
+  xdotool mousemove $((mx + 12)) $((my + 10)) click 1
+  wait_for_trace 'WM_ENTERMENULOOP' || fail "no WM_ENTERMENULOOP after a click on File"
+  sleep 0.4
+  [ "$(active_window)" = "$main_active" ] || fail "the open menu took the activation"
+  xdotool key Escape Escape
+  wait_for_trace 'WM_EXITMENULOOP' || fail "Esc did not close the menu"
   xdotool key F3
   local dialog
   dialog=$(find_window "Direct3D Settings") || { fail "F3 opened no dialog"; return; }
@@ -153,6 +163,10 @@ scenario_dialog() {
     fail "the dialog is not a dialog to the window manager"
   xprop -id "$dialog" _NET_WM_ALLOWED_ACTIONS | grep -q -E 'MAXIMIZE|RESIZE' &&
     fail "the window manager offers to maximise or resize the dialog"
+  # Motif hints: the functions (second word) leave out minimise (8) and maximise (16).
+  local functions
+  functions=$(xprop -id "$dialog" _MOTIF_WM_HINTS | sed -n 's/.* = //p' | cut -d, -f2 | tr -d ' ')
+  [ -n "$functions" ] && [ $((functions & 0x18)) = 0 ] || fail "the dialog asks for minimise or maximise ($functions)"
   # Dialog units to pixels: the dialog is 289 x 302 units.
   px() { echo $(($1 * dw / 289)); }
   py() { echo $(($1 * dh / 302)); }

@@ -86,4 +86,58 @@ TEST_F(DeviceSettingsTest, CopyIsEqualUntilAnyFieldDiffers) {
   EXPECT_FALSE(changed == settings);
 }
 
+// A small tree: one adapter with a HAL record (a windowed combo) and a REF
+// record (a full-screen combo). The records own what they hold, so the
+// tree is built on the heap and freed through the adapter.
+struct SmallTree {
+  SmallTree() {
+    adapter->devices = new ItemArray(ItemArray::ByPointer, 0);
+    for (DeviceRecord* record : {hal, ref}) {
+      record->combos = new ItemArray(ItemArray::ByPointer, 0);
+      adapter->devices->Append(record);
+    }
+    halWindowed->windowed = true;
+    hal->combos->Append(halWindowed);
+    ref->combos->Append(refFullScreen);
+  }
+  ~SmallTree() {
+    delete adapter;
+    delete otherAdapter;
+  }
+  AdapterRecord* adapter = new AdapterRecord;
+  AdapterRecord* otherAdapter = new AdapterRecord;
+  DeviceRecord* hal = new DeviceRecord;
+  DeviceRecord* ref = new DeviceRecord;
+  DeviceCombo* halWindowed = new DeviceCombo;
+  DeviceCombo* refFullScreen = new DeviceCombo;
+};
+
+TEST(HalfCanOpen, OnlyRecordsThatBelongTogetherAndAComboOfTheWayOpen) {
+  SmallTree tree;
+  struct Case {
+    const char* what;
+    AdapterRecord* adapter;
+    DeviceRecord* device;
+    DeviceCombo* combo;
+    bool windowedWay;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"a windowed half as the initial choice fills it", tree.adapter, tree.hal, tree.halWindowed, true, true},
+      {"a full-screen half", tree.adapter, tree.ref, tree.refFullScreen, false, true},
+      {"never filled", nullptr, nullptr, nullptr, true, false},
+      {"no combo", tree.adapter, tree.hal, nullptr, true, false},
+      {"the REF device with the HAL device's combo", tree.adapter, tree.ref, tree.halWindowed, true, false},
+      {"a device record of another adapter", tree.otherAdapter, tree.hal, tree.halWindowed, true, false},
+      {"a windowed combo for full screen", tree.adapter, tree.hal, tree.halWindowed, false, false},
+  };
+  for (const Case& c : cases) {
+    DeviceSettingsHalf half{};
+    half.adapter = c.adapter;
+    half.device = c.device;
+    half.combo = c.combo;
+    EXPECT_EQ(HalfCanOpen(half, c.windowedWay), c.opens) << c.what;
+  }
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // pixels: the text margins of a combo box's field and of its dropped list,
 // the ellipsis of an entry that does not fit, and the radio button's dot.
 #include <cmath>
+#include <string>
 
 #include "ui_test_fixture.h"
 
@@ -80,30 +81,57 @@ class ControlDrawingTest : public UiTest {
   HWND dialog_ = nullptr;
 };
 
-// The field's text stops well short of the drop-down arrow, however long it is.
+// The field's text stops well short of the drop-down arrow, however long it
+// is; focused, so does the highlight behind it, and the text keeps a padding
+// inside the highlight.
 TEST_F(ControlDrawingTest, AComboBoxFieldKeepsItsTextClearOfTheArrow) {
-  for (const char* text : {kImmediate, kTooLong}) {
-    SCOPED_TRACE(text);
-    int gap = -1;
-    WithDialog([text](HWND dialog) {
-                 Add(dialog, kPresentIntervalCombo, text);
+  struct FieldCase {
+    const char* text;
+    bool focused;
+    int minimumGap;  // clear pixels left of the arrow
+  };
+  // The arrow sits 5 pixels inside the 17-pixel button; unfocused text keeps
+  // 4 more from the button's edge, a highlight 2 more.
+  const std::vector<FieldCase> cases = {{kImmediate, false, 9}, {kTooLong, false, 9},
+                                        {kImmediate, true, 6}, {kTooLong, true, 6}};
+  for (const FieldCase& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + (c.focused ? ", focused" : ""));
+    int gap = -1, padding = -1;
+    WithDialog([&c](HWND dialog) {
+                 Add(dialog, kPresentIntervalCombo, c.text);
                  SendDlgItemMessageA(dialog, kPresentIntervalCombo, CB_SETCURSEL, 0, 0);
                },
                {[&](HWND dialog) {
-                 const ScreenPixels pixels(*this, dialog);
-                 const RECT field = ScreenRectOf(GetDlgItem(dialog, kPresentIntervalCombo));
-                 const int top = field.top + 2, bottom = field.bottom - 2;
-                 // From the right border inwards: the arrow, then clear columns, then text.
-                 int x = field.right - 2;
-                 while (x > field.left && !pixels.ColumnInked(x, top, bottom)) --x;
-                 while (x > field.left && pixels.ColumnInked(x, top, bottom)) --x;
-                 const int arrowLeft = x + 1;
-                 while (x > field.left && !pixels.ColumnInked(x, top, bottom)) --x;
-                 gap = arrowLeft - (x + 1);
-               }});
-    // The arrow sits 5 pixels inside the 17-pixel button; the text keeps 4
-    // more from the button's edge.
-    EXPECT_GE(gap, 9) << "clear pixels between the text and the arrow";
+                 HWND combo = GetDlgItem(dialog, kPresentIntervalCombo);
+                 if (c.focused) SetFocus(combo);
+               },
+                [&](HWND dialog) {
+                  const ScreenPixels pixels(*this, dialog);
+                  const RECT field = ScreenRectOf(GetDlgItem(dialog, kPresentIntervalCombo));
+                  const int top = field.top + 3, bottom = field.bottom - 3;
+                  // From the right border inwards: the arrow, clear columns, then
+                  // the text (or the highlight).
+                  int x = field.right - 2;
+                  while (x > field.left && !pixels.ColumnInked(x, top, bottom)) --x;
+                  while (x > field.left && pixels.ColumnInked(x, top, bottom)) --x;
+                  const int arrowLeft = x + 1;
+                  while (x > field.left && !pixels.ColumnInked(x, top, bottom)) --x;
+                  gap = arrowLeft - (x + 1);
+                  if (!c.focused) return;
+                  // Inside the highlight: the last column of white text.
+                  const int highlightRight = x;
+                  auto textInColumn = [&](int column) {
+                    for (int y = top; y < bottom; ++y)
+                      if (pixels.Darkness(column, y) < 0.2) return true;
+                    return false;
+                  };
+                  while (x > field.left && !textInColumn(x)) --x;
+                  padding = highlightRight - x;
+                }});
+    EXPECT_GE(gap, c.minimumGap) << "clear pixels between the field and the arrow";
+    if (c.focused) {
+      EXPECT_GE(padding, 2) << "highlight pixels right of the text";
+    }
     DestroyWindow(main_);
   }
 }

@@ -62,9 +62,8 @@ Effect::~Effect() {
 }
 
 int Effect::NodeOfParameter(const std::string& name) const {
-  for (size_t i = 0; i < syntax_.parameters.size(); ++i)
-    if (syntax_.parameters[i].name == name) return parameterNodes_[i];
-  return -1;
+  const auto found = nodeByPath_.find(name);
+  return found == nodeByPath_.end() ? -1 : found->second;
 }
 
 PassState Effect::Resolve(const StateAssignment& a, int program) const {
@@ -129,6 +128,9 @@ HRESULT Effect::Create(std::vector<CompiledShader> shaders, const std::vector<in
         scratchRegisters = std::max<size_t>(scratchRegisters, b.count);
       }
     }
+    size_t programRegisters = 0;
+    for (const Program::Constants& c : program.constants) programRegisters += c.count;
+    scratchRegisters = std::max(scratchRegisters, programRegisters);
     program.compiled = std::move(compiled);
     programs_.push_back(std::move(program));
   }

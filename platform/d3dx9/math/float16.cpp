@@ -1,39 +1,15 @@
 // IEEE 754 binary16 conversions. Float to half rounds to nearest, ties to
-// even, through subnormals; overflow gives infinity, NaN stays NaN.
+// even, through subnormals; overflow gives infinity, NaN stays NaN (see
+// half.h).
 #include <d3dx9math.h>
 
 #include <cstdint>
 #include <cstring>
 
-WORD WINAPI D3DXFloat32To16Bits(FLOAT value) {
-  std::uint32_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  const std::uint32_t sign = (bits >> 16) & 0x8000u;
-  const std::uint32_t exponent = (bits >> 23) & 0xFFu;
-  std::uint32_t mantissa = bits & 0x7FFFFFu;
+#include "platform/d3dx9/math/half.h"
 
-  if (exponent == 0xFF) {  // infinity or NaN (a NaN keeps a mantissa bit)
-    return static_cast<WORD>(sign | 0x7C00u | (mantissa ? 0x200u | (mantissa >> 13) : 0u));
-  }
-  const int halfExponent = static_cast<int>(exponent) - 127 + 15;
-  if (halfExponent >= 31) return static_cast<WORD>(sign | 0x7C00u);
-  if (halfExponent <= 0) {
-    // Subnormal half (or zero): shift the full mantissa into place and round.
-    if (halfExponent < -10) return static_cast<WORD>(sign);
-    mantissa |= 0x800000u;
-    const unsigned shift = static_cast<unsigned>(14 - halfExponent);
-    std::uint32_t half = mantissa >> shift;
-    const std::uint32_t rest = mantissa & ((1u << shift) - 1u);
-    const std::uint32_t halfway = 1u << (shift - 1);
-    if (rest > halfway || (rest == halfway && (half & 1u))) ++half;
-    return static_cast<WORD>(sign | half);
-  }
-  std::uint32_t half = (static_cast<std::uint32_t>(halfExponent) << 10) | (mantissa >> 13);
-  const std::uint32_t rest = mantissa & 0x1FFFu;
-  // A carry out of the mantissa moves into the exponent, up to infinity.
-  if (rest > 0x1000u || (rest == 0x1000u && (half & 1u))) ++half;
-  return static_cast<WORD>(sign | half);
-}
+
+WORD WINAPI D3DXFloat32To16Bits(FLOAT value) { return platform::d3dx9::HalfFromFloat(value); }
 
 FLOAT WINAPI D3DXFloat16BitsTo32(WORD value) {
   const std::uint32_t sign = (static_cast<std::uint32_t>(value) & 0x8000u) << 16;

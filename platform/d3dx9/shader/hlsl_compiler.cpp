@@ -100,7 +100,14 @@ void TranslateLog(const std::string& log, const std::string& fallbackFile, Messa
     found.push_back(std::move(m));
   }
   for (Message& m : found) {
-    if (column > 0 && m.at.line == columnLine && m.at.file == columnFile) m.at.column = column;
+    if (column > 0 && m.at.line == columnLine && m.at.file == columnFile) {
+      m.at.column = column;
+      // glslang stands after an unknown name; the message points at it.
+      const size_t quote = m.text.find('\'');
+      const size_t name = quote == std::string::npos ? 0 : m.text.find('\'', quote + 1) - quote - 1;
+      if (m.code == MessageCode::UndeclaredIdentifier && static_cast<int>(name) < column)
+        m.at.column = column - static_cast<int>(name);
+    }
     if (m.error) messages.Error(m.at, m.code, m.text);
     else messages.Warning(m.at, m.code, m.text);
   }
@@ -131,15 +138,14 @@ struct Compilation {
     }
     TranslateLog(shader.getInfoLog(), job.fileName, messages);
     program.addShader(&shader);
-    if (!program.link(kMessages) || !program.mapIO()) {
-      TranslateLog(program.getInfoLog(), job.fileName, messages);
-      if (!messages.HasErrors()) messages.Error({job.fileName, 1, 1}, MessageCode::HlslCompiler, "link failed");
+    const bool linked = program.link(kMessages);
+    if (std::string(program.getInfoLog()).find("Entry point not found") != std::string::npos) {
+      messages.Error({job.fileName, 1, 1}, MessageCode::EntryPointNotFound, "'" + job.entry + "': entrypoint not found");
       return false;
     }
-    // A missing entry point links with a warning only.
-    const std::string log = program.getInfoLog();
-    if (log.find("Entry point not found") != std::string::npos) {
-      messages.Error({job.fileName, 1, 1}, MessageCode::EntryPointNotFound, "'" + job.entry + "': entrypoint not found");
+    if (!linked || !program.mapIO()) {
+      TranslateLog(program.getInfoLog(), job.fileName, messages);
+      if (!messages.HasErrors()) messages.Error({job.fileName, 1, 1}, MessageCode::HlslCompiler, "link failed");
       return false;
     }
     return true;

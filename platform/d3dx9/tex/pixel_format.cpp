@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/d3dx9/math/half.h"
+
 namespace platform::d3dx9 {
 namespace {
 
@@ -101,7 +103,7 @@ void EncodeTexel(const PixelLayout& layout, const float* rgba, BYTE* texel) {
       return;
     }
     case Storage::Float16:
-      for (unsigned i = 0; i < layout.channels; ++i) Store(texel + 2 * i, D3DXFloat32To16Bits(rgba[i]), 2);
+      for (unsigned i = 0; i < layout.channels; ++i) Store(texel + 2 * i, HalfFromFloat(rgba[i]), 2);
       return;
     case Storage::Float32:
       std::memcpy(texel, rgba, 4u * layout.channels);

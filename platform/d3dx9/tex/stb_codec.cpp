@@ -16,7 +16,7 @@
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((no_sanitize("nonnull-attribute"))), apply_to = function)
 #endif
-#include <stb_image.h>
+#include <stb_image_checked.h>  // stb_image.h with the Huffman count check (see CMakeLists.txt)
 #if defined(__clang__)
 #pragma clang attribute pop
 #endif

@@ -258,15 +258,16 @@ void Paint(HWND combo) {
   const bool enabled = IsWindowEnabled(combo) != FALSE;
   FillSolid(dc, client, enabled ? kWindowColor : kFaceColor);
   FrameSolid(dc, client, enabled ? kBorderColor : kLightBorderColor);
-  RECT text{client.left + 2, client.top + 2, client.right - kComboArrowWidth, client.bottom - 2};
+  // The field (the selection's highlight when focused) stops short of the
+  // drop-down button, and its text keeps a padding inside it: what does not
+  // fit ends in an ellipsis inside that padding.
+  RECT text{client.left + 2, client.top + 2, client.right - kComboArrowWidth - kComboTextMargin / 2,
+            client.bottom - 2};
   const bool focused = GetFocus() == combo && !s.dropped;
   if (focused) FillSolid(dc, text, kSelectionColor);
   if (s.selected >= 0) {
-    // The text keeps as much room from the drop-down button as from the
-    // left border; what does not fit ends in an ellipsis inside that room.
     RECT label = text;
-    label.left += 2;
-    label.right -= kComboTextMargin;
+    InflateRect(&label, -kComboTextMargin / 2, 0);
     DrawLabel(dc, s.items[static_cast<std::size_t>(s.selected)].text, label,
               DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS,
               !enabled ? kDisabledTextColor : focused ? kSelectionTextColor : kTextColor);

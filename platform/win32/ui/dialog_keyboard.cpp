@@ -1,6 +1,11 @@
 // The dialog manager's keyboard: IsDialogMessageA and the tab / group
 // order. A control keeps the keys it asks for through WM_GETDLGCODE (a
 // dropped combo box takes Enter and Esc; combo boxes take the arrows).
+//
+// Tab and Shift+Tab walk every usable WS_TABSTOP control in template order,
+// cycling; a group (WS_GROUP up to the next WS_GROUP; every label starts
+// one) matters to Tab only as a radio group, which is one stop that lands
+// on its checked button. The arrows move inside a group.
 #include <windows.h>
 
 #include <algorithm>

@@ -50,7 +50,7 @@ constexpr int kBoxMaxTextWidth = 600;
 constexpr int kRadioSize = 13;
 constexpr float kRadioDotRatio = 0.46f;  // the checked dot's radius over the mark's
 constexpr int kComboArrowWidth = 17;    // the drop-down button at a combo box's right
-constexpr int kComboTextMargin = 4;     // clear pixels between a field's text and that button
+constexpr int kComboTextMargin = 4;     // between a field's text and that button
 constexpr int kListTextMargin = 4;      // left and right of a dropped list's text
 constexpr int kListScrollBarWidth = 17;
 

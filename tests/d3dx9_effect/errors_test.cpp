@@ -1,0 +1,105 @@
+// Broken effects: each gives the compiler's message at the right line and
+// column, a failure code and no effect.
+#include "effect_fixture.h"
+
+namespace effect_test {
+namespace {
+
+constexpr const char* kVs = "float4 VS(float4 p : POSITION) : POSITION { return p; }\n";
+
+struct Broken {
+  const char* what;
+  std::string text;
+  const char* message;  // the first line of the error text
+};
+
+TEST_F(EffectTest, BrokenEffectsReportPositionAndCode) {
+  const Broken cases[] = {
+      {"undeclared name in a shader",
+       "float4 VS(float4 p : POSITION) : POSITION {\n  return p * q;\n}\n"
+       "technique T { pass { VertexShader = compile vs_2_0 VS(); } }\n",
+       "memory(2,14): error X3004: undeclared identifier 'q'"},
+      {"syntax error in a shader",
+       "float4 VS(float4 p : POSITION) : POSITION {\n  return p +* 2;\n}\n"
+       "technique T { pass { VertexShader = compile vs_2_0 VS(); } }\n",
+       "memory(2,13): error X3000: syntax error: expected expression"},
+      {"unknown state", std::string(kVs) + "technique T {\n  pass {\n    Blorp = 1;\n  }\n}\n",
+       "memory(4,5): error X3049: unrecognized state 'Blorp'"},
+      {"wrong enumerator", "technique T {\n  pass { ZEnable = Sideways; }\n}\n",
+       "memory(2,20): error X3050: invalid value 'Sideways' for state 'ZEnable'"},
+      {"state of the wrong type", "float4 v;\ntechnique T { pass { ZEnable = <v>; } }\n",
+       "memory(2,22): error X3017: parameter 'v' has the wrong type for state 'ZEnable'"},
+      {"compile of a missing function", "technique T { pass { VertexShader = compile vs_2_0 Nowhere(); } }\n",
+       "memory(1,52): error X3501: 'Nowhere': entrypoint not found"},
+      {"unbalanced braces", "float4 VS(float4 p : POSITION) : POSITION {\n  return p;\n",
+       "memory(1,43): error X3000: syntax error: '{' is never closed"},
+      {"technique10", std::string(kVs) + "technique10 T { pass { } }\n",
+       "memory(2,1): error X3051: 'technique10' blocks belong to Direct3D 10 and 11 effects; use 'technique'"},
+      {"technique11", std::string(kVs) + "technique11 T { pass { } }\n",
+       "memory(2,1): error X3051: 'technique11' blocks belong to Direct3D 10 and 11 effects; use 'technique'"},
+      {"profile above 3.0", std::string(kVs) + "technique T { pass { VertexShader = compile vs_4_0 VS(); } }\n",
+       "memory(2,45): error X3053: profile 'vs_4_0' is not a Direct3D 9 profile; effects compile for vs_1_1 to "
+       "vs_3_0 and ps_1_1 to ps_3_0"},
+      {"pixel profile for a vertex shader",
+       std::string(kVs) + "technique T { pass { VertexShader = compile ps_2_0 VS(); } }\n",
+       "memory(2,37): error X3017: profile 'ps_2_0' does not make a vertex shader"},
+      {"asm block", "technique T { pass { PixelShader = asm { ps_2_0 }; } }\n",
+       "memory(1,36): error X3054: asm shader blocks are not supported; write the shader in HLSL"},
+      {"initializer of the wrong size", "float4 v = {1, 2, 3};\n",
+       "memory(1,10): error X3017: initializer has 3 values where 4 are needed"},
+      {"macro error after the define line", "#define TWICE(x) ((x) * 2)\n\nfloat a = TWICE(1, 2);\n",
+       "memory(3,1): error X1510: macro 'TWICE' takes 1 arguments, 2 given"},
+      {"#error", "#if 1\n#error stop here\n#endif\n", "memory(2,1): error X1000: #error stop here"},
+      {"unterminated #if", "#ifdef X\nfloat a;\n", "memory(1,1): error X1000: #if without #endif"},
+      {"cut in the middle of a technique", std::string(kVs) + "technique T { pass { VertexShader = compile vs_2",
+       "memory(2,45): error X3052: unknown profile 'vs_2'"},
+      {"brackets nested without end", "float4 PS() : COLOR { return " + std::string(100000, '(') + "1; }\n",
+       "memory(1,285): error X3000: brackets nested more than 256 deep"},
+      {"binary garbage", std::string("\x01\xff\xfe garbage \x7f", 14), "memory(1,1): error X3000: syntax error: unexpected token '\x01'"},
+  };
+  for (const Broken& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(FromText(c.text), E_FAIL);
+    EXPECT_EQ(effect, nullptr);
+    EXPECT_EQ(errors.substr(0, errors.find('\n')), c.message);
+  }
+}
+
+TEST_F(EffectTest, ErrorsInIncludedFilesCarryTheirOwnLines) {
+  EXPECT_EQ(FromFile("includes_broken.fx"), E_FAIL);
+  const std::string file = Fixture("broken_include.fxh");
+  EXPECT_EQ(errors, file + "(3,12): error X3000: expected a literal value, found 'bad'\n");
+  EXPECT_EQ(FromFile("includes_itself.fx"), E_FAIL);
+  EXPECT_NE(errors.find("error X1508: #include nested too deeply"), std::string::npos) << errors;
+}
+
+TEST_F(EffectTest, HugeAndEmptyInputsEndCleanly) {
+  // 10 MB of declarations and comments: compiled, never a hang or a crash.
+  std::string huge;
+  huge.reserve(10u << 20);
+  const std::string comment = " // " + std::string(200, '-') + "\n";
+  while (huge.size() < (10u << 20)) huge += "float4 v" + std::to_string(huge.size()) + ";" + comment;
+  EXPECT_EQ(FromText(huge), D3D_OK) << errors.substr(0, 200);
+  EXPECT_EQ(FromText(""), D3D_OK);
+  D3DXEFFECT_DESC desc{};
+  ASSERT_EQ(effect->GetDesc(&desc), D3D_OK);
+  EXPECT_EQ(desc.Techniques, 0u);
+  EXPECT_EQ(effect->Begin(nullptr, 0), D3DERR_INVALIDCALL);
+}
+
+TEST_F(EffectTest, EffectPoolIsRefusedWithText) {
+  ID3DXEffectPool* pool = nullptr;
+  ASSERT_EQ(D3DXCreateEffectPool(&pool), D3D_OK);
+  ID3DXBuffer* buffer = nullptr;
+  const char text[] = "float4 v;";
+  EXPECT_EQ(D3DXCreateEffect(device, text, sizeof text - 1, nullptr, nullptr, 0, pool, &effect, &buffer),
+            D3DERR_INVALIDCALL);
+  ASSERT_NE(buffer, nullptr);
+  EXPECT_NE(std::string(static_cast<const char*>(buffer->GetBufferPointer())).find("effect pools are not supported"),
+            std::string::npos);
+  buffer->Release();
+  pool->Release();
+}
+
+}  // namespace
+}  // namespace effect_test

@@ -60,6 +60,11 @@ HRESULT ReadWithStb(const std::uint8_t* data, std::size_t size, bool infoOnly, S
   const int length = static_cast<int>(size);
   if (!stbi_info_from_memory(data, length, &width, &height, &channels) || width <= 0 || height <= 0)
     return D3DXERR_INVALIDDATA;
+  // No format these decoders read packs more than about a thousand texels
+  // into a byte (deflate's limit; RLE and JPEG stay well below), so a header
+  // claiming more is refused before a buffer of its size is made.
+  if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > static_cast<std::uint64_t>(size) * 2048)
+    return D3DXERR_INVALIDDATA;
   const D3DFORMAT format = FormatFor(channels);
   image.format = format;
   image.info = D3DXIMAGE_INFO{static_cast<UINT>(width), static_cast<UINT>(height), 1, 1, format, D3DRTYPE_TEXTURE,

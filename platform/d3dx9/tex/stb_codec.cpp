@@ -13,8 +13,14 @@
 #define STBI_ONLY_TGA
 #define STBI_NO_STDIO
 #define STBI_MAX_DIMENSIONS 16384
+// stb's JPEG arithmetic wraps on hostile coefficients (signed products and
+// shifts past the width of int): wrong pixels for a broken file, never a
+// memory fault, since the memory faults are patched in the header's copy.
+// The sanitizer's integer checks are lifted for stb's own functions only,
+// as is its null-argument check for a memcpy of zero bytes from null.
 #if defined(__clang__)
-#pragma clang attribute push(__attribute__((no_sanitize("nonnull-attribute"))), apply_to = function)
+#pragma clang attribute push(__attribute__((no_sanitize("nonnull-attribute", "signed-integer-overflow", "shift"))), \
+                             apply_to = function)
 #endif
 #include <stb_image_checked.h>  // stb_image.h with the Huffman count check (see CMakeLists.txt)
 #if defined(__clang__)

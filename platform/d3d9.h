@@ -198,6 +198,10 @@ struct IDirect3DDevice9 : public IUnknown {
   virtual HRESULT WINAPI GetViewport(D3DVIEWPORT9* pViewport) = 0;
   virtual HRESULT WINAPI SetMaterial(const D3DMATERIAL9* pMaterial) = 0;
   virtual HRESULT WINAPI GetMaterial(D3DMATERIAL9* pMaterial) = 0;
+  virtual HRESULT WINAPI SetLight(DWORD Index, const D3DLIGHT9* pLight) = 0;
+  virtual HRESULT WINAPI GetLight(DWORD Index, D3DLIGHT9* pLight) = 0;
+  virtual HRESULT WINAPI LightEnable(DWORD Index, BOOL Enable) = 0;
+  virtual HRESULT WINAPI GetLightEnable(DWORD Index, BOOL* pEnable) = 0;
   virtual HRESULT WINAPI SetRenderState(D3DRENDERSTATETYPE State, DWORD Value) = 0;
   virtual HRESULT WINAPI GetRenderState(D3DRENDERSTATETYPE State, DWORD* pValue) = 0;
   virtual HRESULT WINAPI SetTexture(DWORD Stage, IDirect3DBaseTexture9* pTexture) = 0;
@@ -270,6 +274,11 @@ struct IDirect3DBaseTexture9 : public IDirect3DResource9 {
   virtual DWORD WINAPI SetLOD(DWORD LODNew) = 0;
   virtual DWORD WINAPI GetLOD() = 0;
   virtual DWORD WINAPI GetLevelCount() = 0;
+  // Textures made with D3DUSAGE_AUTOGENMIPMAP: the filter of the generated
+  // levels, and generating them now.
+  virtual HRESULT WINAPI SetAutoGenFilterType(D3DTEXTUREFILTERTYPE FilterType) = 0;
+  virtual D3DTEXTUREFILTERTYPE WINAPI GetAutoGenFilterType() = 0;
+  virtual void WINAPI GenerateMipSubLevels() = 0;
 };
 
 struct IDirect3DTexture9 : public IDirect3DBaseTexture9 {

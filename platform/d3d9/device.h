@@ -108,6 +108,10 @@ class Device final : public IDirect3DDevice9 {
   HRESULT WINAPI GetViewport(D3DVIEWPORT9* viewport) override;
   HRESULT WINAPI SetMaterial(const D3DMATERIAL9* material) override;
   HRESULT WINAPI GetMaterial(D3DMATERIAL9* material) override;
+  HRESULT WINAPI SetLight(DWORD index, const D3DLIGHT9* light) override;
+  HRESULT WINAPI GetLight(DWORD index, D3DLIGHT9* light) override;
+  HRESULT WINAPI LightEnable(DWORD index, BOOL enable) override;
+  HRESULT WINAPI GetLightEnable(DWORD index, BOOL* enable) override;
   HRESULT WINAPI SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
   HRESULT WINAPI GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) override;
   HRESULT WINAPI SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) override;

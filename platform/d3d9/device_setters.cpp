@@ -440,6 +440,76 @@ HRESULT WINAPI Device::GetMaterial(D3DMATERIAL9* material) {
   return D3D_OK;
 }
 
+namespace {
+
+bool ValidLight(const D3DLIGHT9& light) {
+  if (light.Type < D3DLIGHT_POINT || light.Type > D3DLIGHT_DIRECTIONAL) return false;
+  if (light.Type == D3DLIGHT_DIRECTIONAL) return true;
+  if (!(light.Range >= 0.0f)) return false;
+  return light.Type != D3DLIGHT_SPOT || (light.Theta >= 0.0f && light.Phi >= light.Theta);
+}
+
+}  // namespace
+
+HRESULT WINAPI Device::SetLight(DWORD index, const D3DLIGHT9* light) {
+  REQUIRE_LIVE_DEVICE();
+  if (light == nullptr || !ValidLight(*light)) return D3DERR_INVALIDCALL;
+  if (Recording()) {
+    recording_->values.lights[index].light = *light;
+    recording_->mask.lights.insert(index);
+    return D3D_OK;
+  }
+  LightSlot& slot = state_.lights[index];
+  if (slot.light.Type != 0 && std::memcmp(&slot.light, light, sizeof *light) == 0) return D3D_OK;
+  slot.light = *light;
+  driver_->SetLight(index, *light);
+  return D3D_OK;
+}
+
+HRESULT WINAPI Device::GetLight(DWORD index, D3DLIGHT9* light) {
+  REQUIRE_LIVE_DEVICE();
+  auto found = state_.lights.find(index);
+  if (light == nullptr || found == state_.lights.end()) return D3DERR_INVALIDCALL;
+  *light = found->second.light;
+  return D3D_OK;
+}
+
+HRESULT WINAPI Device::LightEnable(DWORD index, BOOL enable) {
+  REQUIRE_LIVE_DEVICE();
+  if (Recording()) {
+    LightSlot& slot = recording_->values.lights[index];
+    if (slot.light.Type == 0) slot.light = DefaultLight();
+    slot.enabled = enable != FALSE;
+    recording_->mask.lights.insert(index);
+    return D3D_OK;
+  }
+  auto found = state_.lights.find(index);
+  if (found == state_.lights.end()) {
+    // As Direct3D 9: a light enabled before it was set is the default one.
+    const D3DLIGHT9 light = DefaultLight();
+    found = state_.lights.emplace(index, LightSlot{light, false}).first;
+    driver_->SetLight(index, light);
+  }
+  const bool wanted = enable != FALSE;
+  if (found->second.enabled == wanted) return D3D_OK;
+  if (wanted && caps_.MaxActiveLights > 0) {
+    UINT active = 0;
+    for (const auto& [number, slot] : state_.lights) active += slot.enabled ? 1 : 0;
+    if (active >= caps_.MaxActiveLights) return D3DERR_INVALIDCALL;
+  }
+  found->second.enabled = wanted;
+  driver_->LightEnable(index, wanted);
+  return D3D_OK;
+}
+
+HRESULT WINAPI Device::GetLightEnable(DWORD index, BOOL* enable) {
+  REQUIRE_LIVE_DEVICE();
+  auto found = state_.lights.find(index);
+  if (enable == nullptr || found == state_.lights.end()) return D3DERR_INVALIDCALL;
+  *enable = found->second.enabled ? TRUE : FALSE;
+  return D3D_OK;
+}
+
 HRESULT WINAPI Device::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
   REQUIRE_LIVE_DEVICE();
   if (matrix == nullptr || !IsTransformState(state)) return D3DERR_INVALIDCALL;
@@ -537,6 +607,14 @@ void Device::CaptureBlock(StateBlock& block) {
   if (mask.transforms.any())
     for (UINT i = 0; i < kTransformLimit; ++i)
       if (mask.transforms.test(i)) values.transforms[i] = state_.transforms[i];
+  if (mask.allLights) {
+    values.lights = state_.lights;
+  } else {
+    for (DWORD index : mask.lights) {
+      auto found = state_.lights.find(index);
+      if (found != state_.lights.end()) values.lights[index] = found->second;
+    }
+  }
 }
 
 void Device::ApplyBlock(const StateBlock& block) {
@@ -589,6 +667,11 @@ void Device::ApplyBlock(const StateBlock& block) {
   if (mask.transforms.any())
     for (UINT i = 0; i < kTransformLimit; ++i)
       if (mask.transforms.test(i)) SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(i), &values.transforms[i]);
+  for (const auto& [index, slot] : values.lights) {
+    if (!mask.allLights && mask.lights.count(index) == 0) continue;
+    if (slot.light.Type != 0) SetLight(index, &slot.light);
+    LightEnable(index, slot.enabled ? TRUE : FALSE);
+  }
 }
 
 }  // namespace platform::d3d9

@@ -2,6 +2,14 @@
 
 namespace platform::d3d9 {
 
+D3DLIGHT9 DefaultLight() {
+  D3DLIGHT9 light{};
+  light.Type = D3DLIGHT_DIRECTIONAL;
+  light.Diffuse = D3DCOLORVALUE{1.0f, 1.0f, 1.0f, 0.0f};
+  light.Direction = D3DVECTOR{0.0f, 0.0f, 1.0f};
+  return light;
+}
+
 void DeviceState::SetDefaults(UINT backBufferWidth, UINT backBufferHeight, bool autoDepthStencil) {
   for (DWORD state = 0; state < kRenderStateLimit; ++state)
     renderStates[state] =
@@ -24,6 +32,7 @@ void DeviceState::SetDefaults(UINT backBufferWidth, UINT backBufferHeight, bool 
   viewport = D3DVIEWPORT9{0, 0, backBufferWidth, backBufferHeight, 0.0f, 1.0f};
   scissor = RECT{0, 0, static_cast<LONG>(backBufferWidth), static_cast<LONG>(backBufferHeight)};
   material = {};
+  lights.clear();
   for (D3DMATRIX& matrix : transforms) {
     matrix = {};
     matrix._11 = matrix._22 = matrix._33 = matrix._44 = 1.0f;
@@ -46,6 +55,7 @@ void StateMask::SetAll() {
   pixelConstants.set();
   viewport = scissor = material = true;
   transforms.set();
+  allLights = true;
 }
 
 }  // namespace platform::d3d9

@@ -8,6 +8,8 @@
 
 #include <array>
 #include <bitset>
+#include <map>
+#include <set>
 
 #include "platform/d3d9/child.h"
 #include "platform/d3d9/resources.h"
@@ -23,6 +25,14 @@ struct StreamBinding {
   UINT offset = 0;
   UINT stride = 0;
 };
+
+// A light the program has set; enabling a light it never set sets
+// Direct3D 9's default one (white, directional along +z).
+struct LightSlot {
+  D3DLIGHT9 light{};
+  bool enabled = false;
+};
+D3DLIGHT9 DefaultLight();
 
 struct DeviceState {
   std::array<DWORD, kRenderStateLimit> renderStates{};
@@ -41,6 +51,7 @@ struct DeviceState {
   RECT scissor{};
   D3DMATERIAL9 material{};
   std::array<D3DMATRIX, kTransformLimit> transforms{};
+  std::map<DWORD, LightSlot> lights;
 
   // Direct3D 9's defaults for a device with this back buffer.
   void SetDefaults(UINT backBufferWidth, UINT backBufferHeight, bool autoDepthStencil);
@@ -62,6 +73,8 @@ struct StateMask {
   bool scissor = false;
   bool material = false;
   std::bitset<kTransformLimit> transforms;
+  std::set<DWORD> lights;  // each light's value and enable together
+  bool allLights = false;  // CreateStateBlock(D3DSBT_ALL): whatever lights exist
 
   void SetAll();
 };

@@ -15,13 +15,14 @@
 //     nothing). A member at Offset 16 * n reads float register cn of the
 //     shader's stage, as SetVertexShaderConstantF / SetPixelShaderConstantF
 //     wrote it; struct members and array elements start on registers of
-//     their own, matrices take one register per column (default packing,
+//     their own (D3DX pads struct members to four floats, so the block
+//     keeps std140 layout), matrices take one register per column (default packing,
 //     so mul(v, M) finds transpose(M) in its registers) or per row
 //     (row_major). Ints and bools arrive as floats. Members the shader
 //     does not read are not in the block.
 //   - Samplers: combined image samplers; Binding n reads sampler stage n
 //     (pixel shaders) or D3DVERTEXTEXTURESAMPLER0 + n (vertex shaders).
-//     Bindings of 16 and above belong to samplers the shader never reads.
+//     Samplers the shader never reads are not in the module.
 //   - Inputs and outputs keep their HLSL semantics as HlslSemanticGOOGLE
 //     decorations; their Location numbers follow declaration order only, so
 //     link stages and vertex declarations by semantic.

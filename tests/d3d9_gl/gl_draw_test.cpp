@@ -31,6 +31,8 @@ class GlDrawTest : public GlDeviceTest {
     ASSERT_EQ(device_->BeginScene(), D3D_OK);
   }
 
+  void EndSceneOnly() { EXPECT_EQ(device_->EndScene(), D3D_OK); }
+
   Shown Finish() {
     EXPECT_EQ(device_->EndScene(), D3D_OK);
     EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
@@ -292,6 +294,140 @@ TEST_F(GlDrawTest, StatesSurviveTheHostsCompositionBetweenFrames) {
     const Shown shown = Finish();
     EXPECT_NEAR(int(shown.Client(12, 12) >> 16), 0x80, 2) << "frame " << frame;
   }
+}
+
+// Fog over a red square at depth 0.5 towards blue: table fog from the
+// depth (linear from 0 to 1, exp with density 2), and vertex fog of
+// pre-transformed vertices from the specular alpha (0x40: a quarter red).
+TEST_F(GlDrawTest, FogMixesTowardsTheFogColour) {
+  struct Vertex {  // D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR
+    float x, y, z, rhw;
+    D3DCOLOR diffuse, specular;
+  };
+  auto asDword = [](float value) {
+    DWORD bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+  };
+  struct Case {
+    const char* name;
+    DWORD tableMode, vertexMode;
+    float density;
+    std::uint32_t expected;
+  } cases[] = {
+      {"table linear", D3DFOG_LINEAR, D3DFOG_NONE, 0.0f, 0x800080},
+      {"table exp", D3DFOG_EXP, D3DFOG_NONE, 2.0f, 0x5E00A1},  // e^-1 = 0.368
+      {"vertex, from specular alpha", D3DFOG_NONE, D3DFOG_LINEAR, 0.0f, 0x4000BF},
+  };
+  device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+  device_->SetRenderState(D3DRS_FOGENABLE, TRUE);
+  device_->SetRenderState(D3DRS_FOGCOLOR, 0x000000FF);
+  device_->SetRenderState(D3DRS_FOGSTART, asDword(0.0f));
+  device_->SetRenderState(D3DRS_FOGEND, asDword(1.0f));
+  device_->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR);
+  int index = 0;
+  for (const Case& c : cases) {
+    device_->SetRenderState(D3DRS_FOGTABLEMODE, c.tableMode);
+    device_->SetRenderState(D3DRS_FOGVERTEXMODE, c.vertexMode);
+    device_->SetRenderState(D3DRS_FOGDENSITY, asDword(c.density));
+    const float l = float(index * 10) - 0.5f, t = -0.5f, r = l + 8.0f, b = t + 8.0f;
+    const Vertex square[4] = {{l, t, 0.5f, 1, 0xFFFF0000, 0x40000000}, {r, t, 0.5f, 1, 0xFFFF0000, 0x40000000},
+                              {r, b, 0.5f, 1, 0xFFFF0000, 0x40000000}, {l, b, 0.5f, 1, 0xFFFF0000, 0x40000000}};
+    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, square, sizeof(Vertex)), D3D_OK) << c.name;
+    ++index;
+  }
+  const Shown shown = Finish();
+  index = 0;
+  for (const Case& c : cases) {
+    const std::uint32_t pixel = shown.Client(index * 10 + 4, 4);
+    for (int shift = 0; shift < 24; shift += 8)
+      EXPECT_NEAR(int((pixel >> shift) & 0xFF), int((c.expected >> shift) & 0xFF), 3) << c.name << std::hex << " " << pixel;
+    ++index;
+  }
+}
+
+// Per-vertex lighting of a quad over the whole target at depth 0.5 facing
+// the viewer (normal -z), with identity transforms, against values worked
+// out by hand at its corners (lighting is per vertex, then interpolated):
+// a directional light plus global ambient, a point light half a unit in
+// front with linear attenuation, a spot light whose cone holds the corners
+// and one whose cone misses them.
+TEST_F(GlDrawTest, LightsLightAsDirect3DComputesThem) {
+  struct Vertex {  // D3DFVF_XYZ | D3DFVF_NORMAL
+    float x, y, z, nx, ny, nz;
+  };
+  const Vertex quad[4] = {{-1, 1, 0.5f, 0, 0, -1}, {1, 1, 0.5f, 0, 0, -1}, {1, -1, 0.5f, 0, 0, -1}, {-1, -1, 0.5f, 0, 0, -1}};
+  D3DMATERIAL9 material{};
+  material.Diffuse = D3DCOLORVALUE{1, 1, 1, 1};
+  material.Ambient = D3DCOLORVALUE{0.5f, 0.5f, 0.5f, 1};
+  device_->SetMaterial(&material);
+  device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  device_->SetRenderState(D3DRS_ZENABLE, FALSE);
+  device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+  device_->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL);
+  D3DLIGHT9 directional{};
+  directional.Type = D3DLIGHT_DIRECTIONAL;
+  directional.Diffuse = D3DCOLORVALUE{1, 0.5f, 0.25f, 1};
+  directional.Direction = D3DVECTOR{0, 0, 1};
+  D3DLIGHT9 point{};
+  point.Type = D3DLIGHT_POINT;
+  point.Diffuse = D3DCOLORVALUE{0.5f, 0.5f, 0.5f, 1};
+  point.Position = D3DVECTOR{0, 0, -0.5f};
+  point.Range = 10;
+  point.Attenuation1 = 1;
+  D3DLIGHT9 wide = point;
+  wide.Type = D3DLIGHT_SPOT;
+  wide.Diffuse = D3DCOLORVALUE{0, 1, 0, 1};
+  wide.Direction = D3DVECTOR{0, 0, 1};
+  wide.Attenuation0 = 1;
+  wide.Attenuation1 = 0;
+  wide.Theta = 2.1f;  // corners lie 54.7 degrees off the axis: inside 60
+  wide.Phi = 2.5f;
+  wide.Falloff = 1;
+  D3DLIGHT9 narrow = wide;
+  narrow.Theta = 0.2f;
+  narrow.Phi = 0.4f;
+  struct Case {
+    const char* name;
+    D3DLIGHT9 light;
+    D3DCOLOR ambient;
+    std::uint32_t centre;  // pixel (256, 256)
+    std::uint32_t right;   // pixel (384, 256): x = 0.5
+  } cases[] = {
+      // 1 + 0.5 * 0.125 (clamped), 0.5 + 0.0625, 0.25 + 0.0625, the same everywhere.
+      {"directional and ambient", directional, 0x00202020, 0xFF8F50, 0xFF8F50},
+      // Corners: d = sqrt(3), n.l = 1 / sqrt(3): 0.5 * (1 / sqrt(3)) / sqrt(3) = 1/6.
+      {"point", point, 0, 0x2A2A2A, 0x2A2A2A},
+      {"spot holding the corners", wide, 0, 0x009300, 0x009300},  // n.l = 0.577
+      {"spot missing the corners", narrow, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    device_->SetRenderState(D3DRS_AMBIENT, c.ambient);
+    ASSERT_EQ(device_->SetLight(0, &c.light), D3D_OK);
+    ASSERT_EQ(device_->LightEnable(0, TRUE), D3D_OK);
+    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(Vertex)), D3D_OK);
+    const std::vector<std::uint32_t> pixels = ReadBackBuffer();
+    const SIZE size = ClientSize();
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(size.cx * size.cy));
+    const std::uint32_t centre = pixels[static_cast<size_t>(size.cy / 2) * size.cx + size.cx / 2];
+    const std::uint32_t right = pixels[static_cast<size_t>(size.cy / 2) * size.cx + size.cx * 3 / 4];
+    for (int shift = 0; shift < 24; shift += 8) {
+      EXPECT_NEAR(int((centre >> shift) & 0xFF), int((c.centre >> shift) & 0xFF), 3) << std::hex << centre;
+      EXPECT_NEAR(int((right >> shift) & 0xFF), int((c.right >> shift) & 0xFF), 3) << std::hex << right;
+    }
+  }
+  // A ninth light is more than the caps promise.
+  for (DWORD index = 1; index < 8; ++index) ASSERT_EQ(device_->LightEnable(index, TRUE), D3D_OK);
+  EXPECT_EQ(device_->LightEnable(8, TRUE), D3DERR_INVALIDCALL);
+  D3DLIGHT9 read{};
+  EXPECT_EQ(device_->GetLight(5, &read), D3D_OK);
+  EXPECT_EQ(read.Type, D3DLIGHT_DIRECTIONAL);  // enabled before set: the default light
+  EXPECT_EQ(device_->GetLight(9, &read), D3DERR_INVALIDCALL);
+  EndSceneOnly();
 }
 
 }  // namespace

@@ -24,6 +24,19 @@ TEST_F(EffectTest, FileCompilesIntoTechniquePassesAndShaders) {
   EXPECT_EQ(effect->GetTechniqueByName("Missing"), nullptr);
 }
 
+TEST_F(EffectTest, ReleaseFreesEverythingTheEffectMade) {
+  const size_t before = script->LiveResources();
+  IDirect3DTexture9* texture = nullptr;
+  ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+  ASSERT_EQ(FromFile("shading.fx"), D3D_OK) << errors;
+  ASSERT_EQ(effect->SetTexture("tDiffuse", texture), D3D_OK);
+  EXPECT_EQ(script->LiveResources(), before + 3);  // the texture, two shaders
+  EXPECT_EQ(effect->Release(), 0u);
+  effect = nullptr;
+  EXPECT_EQ(script->LiveResources(), before + 1);
+  EXPECT_EQ(texture->Release(), 0u);  // the effect gave its reference back
+}
+
 TEST_F(EffectTest, MissingFileFailsWithoutErrorText) {
   ID3DXBuffer* buffer = reinterpret_cast<ID3DXBuffer*>(1);
   EXPECT_EQ(D3DXCreateEffectFromFileA(device, "no-such-file.fx", nullptr, nullptr, D3DXSHADER_DEBUG, nullptr, &effect,

@@ -103,6 +103,10 @@ class SurfaceRefusingDevice final : public IDirect3DDevice9 {
                              const RECT* pDestRect, D3DTEXTUREFILTERTYPE Filter) override {
     return inner->StretchRect(pSourceSurface, pSourceRect, pDestSurface, pDestRect, Filter);
   }
+  HRESULT WINAPI SetLight(DWORD Index, const D3DLIGHT9* pLight) override { return inner->SetLight(Index, pLight); }
+  HRESULT WINAPI GetLight(DWORD Index, D3DLIGHT9* pLight) override { return inner->GetLight(Index, pLight); }
+  HRESULT WINAPI LightEnable(DWORD Index, BOOL Enable) override { return inner->LightEnable(Index, Enable); }
+  HRESULT WINAPI GetLightEnable(DWORD Index, BOOL* pEnable) override { return inner->GetLightEnable(Index, pEnable); }
   HRESULT WINAPI ColorFill(IDirect3DSurface9* pSurface, const RECT* pRect, D3DCOLOR color) override {
     return inner->ColorFill(pSurface, pRect, color);
   }

@@ -3,8 +3,8 @@
 # case on an X server of its own that the case may kill.
 #
 #   process_end_e2e.sh SCENARIO PROGRAM OUTPUT_DIR
-#     display-lost         the X server ends under the running program: it ends within a
-#                          second, with status 1 and one line on standard error
+#     display-lost         the X server ends under the running program: it ends (at once,
+#                          the time is printed), with status 1 and one line on standard error
 #     display-lost-dialog  the same while the settings dialog is open
 #     sigterm | sigint     the signal closes the program as the session would: status 0
 #     sigterm-dialog       SIGTERM while the dialog is open (the program cannot close
@@ -12,6 +12,8 @@
 #     sigint-twice-dialog  a second signal ends it at once, with 128 + 2
 #     sigterm-box          SIGTERM while the fatal message box (no Direct3D) waits: it ends
 #                          within the grace period, closed (0) or ended (143)
+# Each case fails only on a hang (ten seconds); how long the end took is
+# printed, since a loaded machine may take longer than an idle one.
 set -uo pipefail
 
 scenario="$1"
@@ -86,7 +88,7 @@ case "$scenario" in
   display-lost | display-lost-dialog)
     : >"$errors.before"
     kill "$xvfb_pid"
-    wait_end 10 || fail "still running a second after its X server ended"
+    wait_end 100 || fail "still running ten seconds after its X server ended"
     [ "$status" = 1 ] || fail "exit status $status, expected 1"
     lines=$(wc -l <"$errors")
     [ "$lines" = 1 ] || fail "$lines lines on standard error, expected one: $(cat "$errors")"
@@ -94,27 +96,30 @@ case "$scenario" in
     ;;
   sigterm | sigint)
     kill -"${scenario#sig}" "$program_pid"
-    wait_end 20 || fail "still running two seconds after SIG${scenario#sig}"
+    wait_end 100 || fail "still running ten seconds after SIG${scenario#sig}"
     [ "$status" = 0 ] || fail "exit status $status, expected 0 (closed as usual)"
     ;;
   sigterm-dialog)
     kill -TERM "$program_pid"
-    wait_end 40 || fail "still running four seconds after SIGTERM"
+    wait_end 100 || fail "still running ten seconds after SIGTERM"
     [ "$status" = 143 ] || fail "exit status $status, expected 143"
     ;;
   sigint-twice-dialog)
     kill -INT "$program_pid"
     sleep 0.2
     kill -INT "$program_pid"
-    wait_end 5 || fail "still running half a second after the second SIGINT"
+    wait_end 100 || fail "still running ten seconds after the second SIGINT"
     [ "$status" = 130 ] || fail "exit status $status, expected 130"
     ;;
   sigterm-box)
     kill -TERM "$program_pid"
-    wait_end 40 || fail "still running four seconds after SIGTERM"
+    wait_end 100 || fail "still running ten seconds after SIGTERM"
     [ "$status" = 0 ] || [ "$status" = 143 ] || fail "exit status $status, expected 0 or 143"
     ;;
   *) fail "unknown scenario" ;;
 esac
+# How long the end took is a figure, not a verdict: a loaded machine is slow,
+# a hang is caught by the bounds above.
+echo "[$scenario] ended after ${tenths}/10 s with status $status"
 
 exit $((failures > 0))

@@ -43,7 +43,7 @@ fail() { echo "FAIL [$scenario]: $*" >&2; failures=$((failures + 1)); }
 # The desktop shows this colour wherever no window covers it.
 backdrop='#20a040'
 set_backdrop() {
-  convert -size 8x8 "xc:$backdrop" "$out/backdrop.png" && display -window root "$out/backdrop.png"
+  convert -size 8x8 "xc:$backdrop" "$out/backdrop-$scenario.png" && display -window root "$out/backdrop-$scenario.png"
 }
 
 program_pid=""

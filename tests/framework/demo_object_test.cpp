@@ -23,6 +23,7 @@ TEST(DemoObject, ChangesTheFrameworkDefaultsItNeeds) {
   EXPECT_TRUE(demo.showLoading);
   EXPECT_EQ(demo.distance, 2.5f);
   EXPECT_EQ(currentApp, &demo);
+  demo.Shutdown();  // what the close path runs: it deletes the mesh wrapper and the font
 }
 
 TEST(DemoObject, DeviceCheckWantsPixelShader2AndVertexShader11UnlessSoftware) {
@@ -47,6 +48,7 @@ TEST(DemoObject, DeviceCheckWantsPixelShader2AndVertexShader11UnlessSoftware) {
     EXPECT_EQ(demo.CheckDevice(&caps, c.flags, D3DFMT_X8R8G8B8), c.expected)
         << std::hex << c.vertexShader << " " << c.pixelShader << " flags " << c.flags;
   }
+  demo.Shutdown();
 }
 
 // Bounds of the dark pixels in the client area, in client coordinates.

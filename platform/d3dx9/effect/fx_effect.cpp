@@ -128,6 +128,9 @@ HRESULT Effect::Create(std::vector<CompiledShader> shaders, const std::vector<in
         scratchRegisters = std::max<size_t>(scratchRegisters, b.count);
       }
     }
+    size_t programRegisters = 0;
+    for (const Program::Constants& c : program.constants) programRegisters += c.count;
+    scratchRegisters = std::max(scratchRegisters, programRegisters);
     program.compiled = std::move(compiled);
     programs_.push_back(std::move(program));
   }

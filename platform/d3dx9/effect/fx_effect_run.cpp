@@ -300,17 +300,27 @@ void Effect::ApplyState(const PassState& s) {
   }
 }
 
+// Neighbouring register ranges that need sending go out in one call.
 void Effect::UploadProgram(Program& program, bool all) {
   const bool vertex = program.vertexShader != nullptr;
+  UINT runStart = 0, runCount = 0;
+  auto flush = [&] {
+    if (runCount == 0) return;
+    if (vertex) device_->SetVertexShaderConstantF(runStart, scratch_.data(), runCount);
+    else device_->SetPixelShaderConstantF(runStart, scratch_.data(), runCount);
+    runCount = 0;
+  };
   for (Program::Constants& c : program.constants) {
     const Node& node = values_.nodes[c.node];
     const std::uint64_t version = values_.holders[node.holder].version;
     if (!all && version == c.uploaded) continue;
-    RegisterImage(syntax_, values_, node, scratch_.data(), c.count);
-    if (vertex) device_->SetVertexShaderConstantF(c.index, scratch_.data(), c.count);
-    else device_->SetPixelShaderConstantF(c.index, scratch_.data(), c.count);
+    if (runCount > 0 && c.index != runStart + runCount) flush();
+    if (runCount == 0) runStart = c.index;
+    RegisterImage(syntax_, values_, node, scratch_.data() + 4 * runCount, c.count);
+    runCount += c.count;
     c.uploaded = version;
   }
+  flush();
   for (Program::Sampler& s : program.samplers) ApplySampler(vertex, s, all);
 }
 

@@ -23,9 +23,28 @@ Node* Effect::WritableNode(D3DXHANDLE handle) {
   return node < 0 ? nullptr : &values_.nodes[node];
 }
 
+// Inside a pass only what reads this value is sent again; the rest of the
+// pass is as it was.
 void Effect::Changed(const Node& node) {
-  (void)node;
-  if (activePass_ >= 0) CommitChanges();
+  if (activePass_ < 0) return;
+  const PassRuntime& pass = techniques_[current_].passes[activePass_];
+  const std::uint64_t version = values_.holders[node.holder].version;
+  for (int index : {pass.vertexProgram, pass.pixelProgram}) {
+    if (index < 0) continue;
+    Program& program = programs_[index];
+    for (Program::Constants& c : program.constants) {
+      const Node& top = values_.nodes[c.node];
+      if (top.holder != node.holder || c.uploaded == version) continue;
+      RegisterImage(syntax_, values_, top, scratch_.data(), c.count);
+      if (program.vertexShader) device_->SetVertexShaderConstantF(c.index, scratch_.data(), c.count);
+      else device_->SetPixelShaderConstantF(c.index, scratch_.data(), c.count);
+      c.uploaded = version;
+    }
+    if (node.objectCount == 0) continue;
+    for (Program::Sampler& sampler : program.samplers) ApplySampler(program.vertexShader != nullptr, sampler, false);
+  }
+  for (const PassState& s : pass.states)
+    if (s.node >= 0 && values_.nodes[s.node].holder == node.holder) ApplyState(s);
 }
 
 HRESULT WINAPI Effect::SetValue(D3DXHANDLE hParameter, LPCVOID pData, UINT Bytes) {

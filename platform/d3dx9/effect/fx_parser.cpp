@@ -36,10 +36,13 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+// A stretch of the text that each compile writes itself: parameter
+// declarations, struct definitions.
 struct Slot {
   size_t begin;
   size_t end;
   std::vector<int> parameters;
+  int structure = -1;
 };
 
 class Parser {
@@ -48,6 +51,7 @@ class Parser {
 
   Syntax Parse() {
     try {
+      CheckNesting();
       while (Peek().kind != TokenKind::End) TopLevel();
       CheckReferences();
     } catch (const ParseFailure&) {
@@ -95,6 +99,21 @@ class Parser {
     if (Peek().kind != TokenKind::Identifier) Unexpected(Peek());
     return Next();
   }
+  // The HLSL compiler descends recursively into brackets; a file nested
+  // deeper than any shader needs is refused before it gets there.
+  void CheckNesting() {
+    constexpr int kMaxNesting = 256;
+    int depth = 0;
+    for (const Token& t : lexed_.tokens) {
+      if (t.kind != TokenKind::Punct) continue;
+      if (t.text == "(" || t.text == "[" || t.text == "{") {
+        if (++depth > kMaxNesting) Fail(t, MessageCode::Syntax, "brackets nested more than 256 deep");
+      } else if (t.text == ")" || t.text == "]" || t.text == "}") {
+        depth = depth > 0 ? depth - 1 : 0;
+      }
+    }
+  }
+
   // Skips a balanced group that starts at the current `open` token.
   void SkipGroup(std::string_view open, std::string_view close) {
     const Token& first = Peek();
@@ -549,7 +568,7 @@ class Parser {
   }
 
   void StructDefinition() {
-    Next();  // struct
+    const Token& keyword = Next();  // struct
     Struct s;
     const Token& name = ExpectIdentifier();
     s.name = std::string(name.text);
@@ -579,7 +598,11 @@ class Parser {
       Expect(";");
     }
     if (s.members.empty()) Fail(name, MessageCode::Syntax, "struct '" + s.name + "' has no members");
+    const Token& semicolon = Peek();
     Expect(";");
+    const size_t end = semicolon.offset + 1;
+    s.text = text_.substr(keyword.offset, end - keyword.offset);
+    slots_.push_back({keyword.offset, end, {}, static_cast<int>(syntax_.structs.size())});
     syntax_.structs.push_back(std::move(s));
   }
 
@@ -611,7 +634,7 @@ class Parser {
       }
       return;
     }
-    Slot slot{first.offset, 0, {}};
+    Slot slot{first.offset, 0, {}, -1};
     const Token* declaratorName = &name;
     for (;;) {
       Parameter p;
@@ -824,23 +847,25 @@ class Parser {
 
   void BuildText() {
     std::vector<Slot> cuts = slots_;
-    for (const auto& [begin, end] : blanks_) cuts.push_back({begin, end, {}});
+    for (const auto& [begin, end] : blanks_) cuts.push_back({begin, end, {}, -1});
     std::sort(cuts.begin(), cuts.end(), [](const Slot& a, const Slot& b) { return a.begin < b.begin; });
     size_t at = 0;
     for (const Slot& cut : cuts) {
       if (cut.begin < at) continue;
-      syntax_.hlsl.push_back({text_.substr(at, cut.begin - at), -1, 0});
-      if (cut.parameters.empty()) {
-        syntax_.hlsl.push_back({Skeleton(cut.begin, cut.end), -1, 0});
+      syntax_.hlsl.push_back({text_.substr(at, cut.begin - at), -1, -1});
+      if (cut.parameters.empty() && cut.structure < 0) {
+        syntax_.hlsl.push_back({Skeleton(cut.begin, cut.end), -1, -1});
       } else {
-        for (size_t i = 0; i < cut.parameters.size(); ++i) syntax_.hlsl.push_back({"", cut.parameters[i], 0});
-        // The declaration's own line breaks (and markers) follow the slots.
-        std::string rest = Skeleton(cut.begin, cut.end);
-        syntax_.hlsl.push_back({rest.substr(std::min(rest.size(), rest.find_first_not_of(' ') == std::string::npos ? rest.size() : rest.find_first_not_of(' '))), -1, 0});
+        if (cut.structure >= 0) syntax_.hlsl.push_back({"", -1, cut.structure});
+        for (int parameter : cut.parameters) syntax_.hlsl.push_back({"", parameter, -1});
+        // The slot's own line breaks (and markers) follow it.
+        const std::string rest = Skeleton(cut.begin, cut.end);
+        const size_t first = rest.find_first_not_of(' ');
+        syntax_.hlsl.push_back({first == std::string::npos ? std::string() : rest.substr(first), -1, -1});
       }
       at = cut.end;
     }
-    syntax_.hlsl.push_back({text_.substr(std::min(at, text_.size())), -1, 0});
+    syntax_.hlsl.push_back({text_.substr(std::min(at, text_.size())), -1, -1});
   }
 
   const std::string& text_;

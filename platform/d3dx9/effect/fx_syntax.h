@@ -36,6 +36,7 @@ struct Member {
 struct Struct {
   std::string name;
   std::vector<Member> members;
+  std::string text;  // the definition as written
 };
 
 // A literal value: numbers in the order they were written (braces and
@@ -125,9 +126,9 @@ struct Technique {
 // compile writes its own declaration of a parameter (with the register it
 // gives it, or as a static when the shader does not use it).
 struct TextPiece {
-  std::string text;
+  std::string text;    // copied as is (after a slot: the slot's own line breaks)
   int parameter = -1;  // >= 0: a declaration slot for Syntax::parameters[parameter]
-  int newlines = 0;    // lines the slot spans in the source
+  int structure = -1;  // >= 0: the definition of Syntax::structs[structure]
 };
 
 struct Syntax {

@@ -138,15 +138,14 @@ struct Compilation {
     }
     TranslateLog(shader.getInfoLog(), job.fileName, messages);
     program.addShader(&shader);
-    if (!program.link(kMessages) || !program.mapIO()) {
-      TranslateLog(program.getInfoLog(), job.fileName, messages);
-      if (!messages.HasErrors()) messages.Error({job.fileName, 1, 1}, MessageCode::HlslCompiler, "link failed");
+    const bool linked = program.link(kMessages);
+    if (std::string(program.getInfoLog()).find("Entry point not found") != std::string::npos) {
+      messages.Error({job.fileName, 1, 1}, MessageCode::EntryPointNotFound, "'" + job.entry + "': entrypoint not found");
       return false;
     }
-    // A missing entry point links with a warning only.
-    const std::string log = program.getInfoLog();
-    if (log.find("Entry point not found") != std::string::npos) {
-      messages.Error({job.fileName, 1, 1}, MessageCode::EntryPointNotFound, "'" + job.entry + "': entrypoint not found");
+    if (!linked || !program.mapIO()) {
+      TranslateLog(program.getInfoLog(), job.fileName, messages);
+      if (!messages.HasErrors()) messages.Error({job.fileName, 1, 1}, MessageCode::HlslCompiler, "link failed");
       return false;
     }
     return true;

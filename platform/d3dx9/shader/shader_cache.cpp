@@ -14,7 +14,7 @@ namespace {
 
 constexpr std::uint32_t kMagic = 0x31435846;  // "FXC1"
 // Bump when the compiled form or the register convention changes.
-constexpr std::uint32_t kFormatVersion = 3;
+constexpr std::uint32_t kFormatVersion = 5;
 constexpr std::uint64_t kPrime = 0x100000001b3ull;
 
 class Writer {

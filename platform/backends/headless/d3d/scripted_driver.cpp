@@ -134,6 +134,9 @@ class ScriptedDevice final : public DeviceDriver {
                         std::to_string(size) + (lockFlags != 0 ? ", flags=" + Hex(lockFlags) : std::string()) + ")",
                     {static_cast<std::int64_t>(buffer), offset, size, lockFlags});
   }
+  void GenerateMipSubLevels(ResourceId texture) override {
+    Set("GenerateMipSubLevels", std::to_string(texture), {static_cast<std::int64_t>(texture)});
+  }
   bool ReadRenderTarget(ResourceId target, UINT level, void*, UINT) override {
     script_->Record("ReadRenderTarget", "ReadRenderTarget(" + std::to_string(target) + ", " + std::to_string(level) + ")",
                     {static_cast<std::int64_t>(target), level});
@@ -228,6 +231,12 @@ class ScriptedDevice final : public DeviceDriver {
     Set("SetTransform", std::to_string(state), {state});
   }
   void SetMaterial(const D3DMATERIAL9&) override { Set("SetMaterial", "", {}); }
+  void SetLight(DWORD index, const D3DLIGHT9& light) override {
+    Set("SetLight", std::to_string(index) + ", type " + std::to_string(light.Type), {index, light.Type});
+  }
+  void LightEnable(DWORD index, bool enable) override {
+    Set("LightEnable", std::to_string(index) + ", " + (enable ? "TRUE" : "FALSE"), {index, enable ? 1 : 0});
+  }
   void SetRenderTarget(DWORD index, ResourceId surface, UINT level) override {
     Set("SetRenderTarget", std::to_string(index) + ", " + std::to_string(surface) + ", " + std::to_string(level),
         {index, static_cast<std::int64_t>(surface), level});

@@ -1,7 +1,7 @@
 // D3DCAPS9 of the HAL device: what this GL (probed at start) and this
-// driver give a Direct3D 9 program. Lighting, fog, clip planes and vertex
-// blending are not emulated, so their caps stay zero; the stage cascade,
-// stencil, depth bias, scissor and shader model 3 are.
+// driver give a Direct3D 9 program. Clip planes and vertex blending are not
+// emulated, so their caps stay zero; per-vertex lighting, fog, the stage
+// cascade, stencil, depth bias, scissor and shader model 3 are.
 #include "platform/backends/sdl_gl/d3d/gl_adapters.h"
 
 #include <algorithm>
@@ -17,7 +17,7 @@ void FillCaps(const MachineInfo& machine, UINT adapter, D3DCAPS9& caps) {
   caps.AdapterOrdinalInGroup = 0;
   caps.NumberOfAdaptersInGroup = 1;
 
-  caps.Caps2 = D3DCAPS2_DYNAMICTEXTURES;
+  caps.Caps2 = D3DCAPS2_DYNAMICTEXTURES | D3DCAPS2_CANAUTOGENMIPMAP;
   caps.Caps3 = D3DCAPS3_COPY_TO_VIDMEM | D3DCAPS3_COPY_TO_SYSTEMMEM;
   // DEFAULT is always there. The host honours IMMEDIATE and ONE with the
   // window system's swap control or, without it, by pacing presents to the
@@ -35,7 +35,9 @@ void FillCaps(const MachineInfo& machine, UINT adapter, D3DCAPS9& caps) {
                            D3DPMISCCAPS_COLORWRITEENABLE | D3DPMISCCAPS_CLIPTLVERTS | D3DPMISCCAPS_BLENDOP |
                            D3DPMISCCAPS_SEPARATEALPHABLEND | D3DPMISCCAPS_TSSARGTEMP | D3DPMISCCAPS_PERSTAGECONSTANT;
   caps.RasterCaps = D3DPRASTERCAPS_ZTEST | D3DPRASTERCAPS_SCISSORTEST | D3DPRASTERCAPS_COLORPERSPECTIVE |
-                    D3DPRASTERCAPS_DEPTHBIAS | D3DPRASTERCAPS_SLOPESCALEDEPTHBIAS | D3DPRASTERCAPS_MIPMAPLODBIAS;
+                    D3DPRASTERCAPS_DEPTHBIAS | D3DPRASTERCAPS_SLOPESCALEDEPTHBIAS | D3DPRASTERCAPS_MIPMAPLODBIAS |
+                    D3DPRASTERCAPS_FOGVERTEX | D3DPRASTERCAPS_FOGTABLE | D3DPRASTERCAPS_ZFOG;
+  if (gl.maxAnisotropy > 1.0f) caps.RasterCaps |= D3DPRASTERCAPS_ANISOTROPY;
   constexpr DWORD kAllComparisons = D3DPCMPCAPS_NEVER | D3DPCMPCAPS_LESS | D3DPCMPCAPS_EQUAL | D3DPCMPCAPS_LESSEQUAL |
                                     D3DPCMPCAPS_GREATER | D3DPCMPCAPS_NOTEQUAL | D3DPCMPCAPS_GREATEREQUAL |
                                     D3DPCMPCAPS_ALWAYS;
@@ -84,8 +86,9 @@ void FillCaps(const MachineInfo& machine, UINT adapter, D3DCAPS9& caps) {
                        D3DTEXOPCAPS_LERP;
   caps.MaxTextureBlendStages = 8;
   caps.MaxSimultaneousTextures = 8;
-  caps.VertexProcessingCaps = 0;
-  caps.MaxActiveLights = 0;
+  caps.VertexProcessingCaps = D3DVTXPCAPS_MATERIALSOURCE7 | D3DVTXPCAPS_DIRECTIONALLIGHTS |
+                              D3DVTXPCAPS_POSITIONALLIGHTS | D3DVTXPCAPS_LOCALVIEWER;
+  caps.MaxActiveLights = 8;
   caps.MaxUserClipPlanes = 0;
   caps.MaxPointSize = 1.0f;
   caps.MaxPrimitiveCount = 0x00FFFFFF;

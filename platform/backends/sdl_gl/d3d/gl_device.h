@@ -47,7 +47,8 @@ struct GlResource {
   const GlFormat* format = nullptr;
   UINT width = 0;
   UINT height = 0;
-  UINT levels = 1;
+  UINT levels = 1;      // the levels Direct3D sees
+  UINT glLevels = 1;    // the levels GL holds: the whole chain for AUTOGENMIPMAP
   int samples = 1;
   GLuint texture = 0;       // textures and colour surfaces (multisampled ones: the resolved copy)
   // Back buffers only: the other texture of a flip pair. The host goes on
@@ -132,6 +133,12 @@ struct DrawState {
   D3DMATRIX world{};
   D3DMATRIX view{};
   D3DMATRIX projection{};
+  D3DMATERIAL9 material{};
+  struct Light {
+    D3DLIGHT9 light{};
+    bool enabled = false;
+  };
+  std::map<DWORD, Light> lights;
 
   void SetDefaults(UINT width, UINT height, bool autoDepthStencil);
 };
@@ -160,6 +167,7 @@ class GlDevice final : public DeviceDriver {
   void DestroyResource(ResourceId id) override;
   void UpdateTextureLevel(ResourceId texture, UINT level, const RECT& area, const void* data, UINT pitch) override;
   void UpdateBuffer(ResourceId buffer, UINT offset, UINT size, const void* data, DWORD lockFlags) override;
+  void GenerateMipSubLevels(ResourceId texture) override;
   bool ReadRenderTarget(ResourceId target, UINT level, void* data, UINT pitch) override;
   HRESULT StretchRect(SurfaceRef source, const RECT& sourceRect, SurfaceRef dest, const RECT& destRect,
                       D3DTEXTUREFILTERTYPE filter) override;
@@ -180,7 +188,9 @@ class GlDevice final : public DeviceDriver {
     glState_.renderStatesSent = false;
   }
   void SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX& matrix) override;
-  void SetMaterial(const D3DMATERIAL9&) override {}  // lighting is not emulated
+  void SetMaterial(const D3DMATERIAL9& material) override { draw_.material = material; }
+  void SetLight(DWORD index, const D3DLIGHT9& light) override { draw_.lights[index].light = light; }
+  void LightEnable(DWORD index, bool enable) override { draw_.lights[index].enabled = enable; }
   void SetViewport(const D3DVIEWPORT9& viewport) override {
     viewport_ = viewport;
     targetBlockDirty_ = true;
@@ -255,6 +265,7 @@ class GlDevice final : public DeviceDriver {
   const GlProgram* ProgramForDraw(const GlDeclaration& declaration, const FixedFunctionProgram** fixed);
   const GlProgram* ShaderProgram(ResourceId vertexShader, ResourceId pixelShader);
   void UploadConstantsAndTarget(UINT targetWidth, UINT targetHeight);
+  void SendLighting(const FixedFunctionProgram& fixed);
   // Points the vertex array's streams at their buffers; false if one is missing.
   bool BindStreams(GLuint array, const GlDeclaration& declaration, const DrawCall& call);
   void BindElements(GLuint array, GLuint buffer);

@@ -8,6 +8,7 @@
 // Sections: translation tables, drawing state, render states and textures,
 // programs and constants, vertex input, the draw.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -44,14 +45,22 @@ constexpr GLenum kBlendFactors[] = {
 };
 constexpr GLenum kBlendOperations[] = {GL_FUNC_ADD, GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT,
                                        GL_MIN, GL_MAX};
-// MIRRORONCE has no core GL form before 4.4: mirrored repeat comes closest.
+// MIRRORONCE is GL 4.4's mirror-clamp-to-edge.
 constexpr GLenum kAddressModes[] = {GL_REPEAT, GL_REPEAT, GL_MIRRORED_REPEAT, GL_CLAMP_TO_EDGE,
-                                    GL_CLAMP_TO_BORDER, GL_MIRRORED_REPEAT};
+                                    GL_CLAMP_TO_BORDER, GL_MIRROR_CLAMP_TO_EDGE};
 constexpr GLenum kStencilOperations[] = {GL_KEEP, GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR,
                                          GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
 constexpr GLenum kFillModes[] = {GL_FILL, GL_POINT, GL_LINE, GL_FILL};
 constexpr GLenum kPrimitiveModes[] = {GL_POINTS, GL_POINTS, GL_LINES, GL_LINE_STRIP,
                                       GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN};
+
+constexpr GLenum kTextureMaxAnisotropy = 0x84FE;  // GL_TEXTURE_MAX_ANISOTROPY (4.6 / EXT)
+
+float FloatBits(DWORD bits) {
+  float value = 0.0f;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
 
 template <std::size_t N>
 GLenum Translate(const GLenum (&table)[N], DWORD value, GLenum fallback) {
@@ -223,12 +232,6 @@ void GlDevice::ReleaseDrawObjects() {
 // Render states and textures
 // ---------------------------------------------------------------------------
 
-static float FloatOf(DWORD bits) {
-  float value = 0.0f;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
-
 void GlDevice::ApplyStencil(bool hasStencil) {
   const auto& rs = draw_.renderStates;
   if (!hasStencil || rs[D3DRS_STENCILENABLE] == FALSE) {
@@ -262,8 +265,8 @@ void GlDevice::ApplyRenderStates(bool hasDepth, UINT targetHeight) {
 
   // Depth bias in Direct3D is in depth units; GL counts steps of the
   // 24-bit buffer.
-  const float bias = FloatOf(rs[D3DRS_DEPTHBIAS]);
-  const float slope = FloatOf(rs[D3DRS_SLOPESCALEDEPTHBIAS]);
+  const float bias = FloatBits(rs[D3DRS_DEPTHBIAS]);
+  const float slope = FloatBits(rs[D3DRS_SLOPESCALEDEPTHBIAS]);
   if (bias != 0.0f || slope != 0.0f) {
     glEnable(GL_POLYGON_OFFSET_FILL);
     glEnable(GL_POLYGON_OFFSET_LINE);
@@ -339,16 +342,16 @@ void GlDevice::ApplyRenderStates(bool hasDepth, UINT targetHeight) {
 }
 
 void GlDevice::UpdateSampler(UINT unit, const GlResource& texture) {
-  if (!samplerDirty_[unit] && samplerLevels_[unit] == texture.levels) return;
+  if (!samplerDirty_[unit] && samplerLevels_[unit] == texture.glLevels) return;
   samplerDirty_[unit] = false;
-  samplerLevels_[unit] = texture.levels;
+  samplerLevels_[unit] = texture.glLevels;
   const auto& ss = draw_.samplerStates[unit];
   const GLuint sampler = samplers_[unit];
   const bool linearMin = ss[D3DSAMP_MINFILTER] >= D3DTEXF_LINEAR;
   GLenum minFilter = linearMin ? GL_LINEAR : GL_NEAREST;
-  if (texture.levels > 1 && ss[D3DSAMP_MIPFILTER] == D3DTEXF_POINT) {
+  if (texture.glLevels > 1 && ss[D3DSAMP_MIPFILTER] == D3DTEXF_POINT) {
     minFilter = linearMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
-  } else if (texture.levels > 1 && ss[D3DSAMP_MIPFILTER] >= D3DTEXF_LINEAR) {
+  } else if (texture.glLevels > 1 && ss[D3DSAMP_MIPFILTER] >= D3DTEXF_LINEAR) {
     minFilter = linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
   }
   glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilter));
@@ -359,6 +362,14 @@ void GlDevice::UpdateSampler(UINT unit, const GlResource& texture) {
   float border[4];
   ColourOf(ss[D3DSAMP_BORDERCOLOR], border);
   glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
+  // MAXMIPLEVEL names the largest level used; LOD bias is a float's bits.
+  glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, float(ss[D3DSAMP_MAXMIPLEVEL]));
+  glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, FloatBits(ss[D3DSAMP_MIPMAPLODBIAS]));
+  const bool anisotropic = ss[D3DSAMP_MINFILTER] == D3DTEXF_ANISOTROPIC || ss[D3DSAMP_MAGFILTER] == D3DTEXF_ANISOTROPIC;
+  if (machine_->gl.maxAnisotropy > 1.0f) {
+    const float wanted = anisotropic ? float(std::max<DWORD>(ss[D3DSAMP_MAXANISOTROPY], 1)) : 1.0f;
+    glSamplerParameterf(sampler, kTextureMaxAnisotropy, std::min(wanted, machine_->gl.maxAnisotropy));
+  }
 }
 
 void GlDevice::BindTextures(const GlProgram& program) {
@@ -421,6 +432,31 @@ const GlProgram* GlDevice::ProgramForDraw(const GlDeclaration& declaration, cons
   key.alphaTest = draw_.renderStates[D3DRS_ALPHATESTENABLE] != FALSE;
   key.alphaFunc = key.alphaTest ? draw_.renderStates[D3DRS_ALPHAFUNC] : DWORD{D3DCMP_ALWAYS};
   key.specularEnable = draw_.renderStates[D3DRS_SPECULARENABLE] != FALSE;
+  if (draw_.renderStates[D3DRS_LIGHTING] != FALSE && !key.pretransformed) {
+    key.lighting = true;
+    size_t count = 0;
+    for (const auto& [index, light] : draw_.lights)
+      if (light.enabled && count < key.lightTypes.size()) key.lightTypes[count++] = static_cast<BYTE>(light.light.Type);
+    // Vertex colours feed the material only with COLORVERTEX, and only the
+    // colours the vertices have.
+    const bool colourVertex = draw_.renderStates[D3DRS_COLORVERTEX] != FALSE;
+    const D3DRENDERSTATETYPE sources[4] = {D3DRS_DIFFUSEMATERIALSOURCE, D3DRS_AMBIENTMATERIALSOURCE,
+                                           D3DRS_SPECULARMATERIALSOURCE, D3DRS_EMISSIVEMATERIALSOURCE};
+    for (int i = 0; i < 4; ++i) {
+      DWORD source = colourVertex ? draw_.renderStates[sources[i]] : DWORD{D3DMCS_MATERIAL};
+      if ((source == D3DMCS_COLOR1 && !key.diffuse) || (source == D3DMCS_COLOR2 && !key.specular) || source > D3DMCS_COLOR2)
+        source = D3DMCS_MATERIAL;
+      key.materialSources[static_cast<std::size_t>(i)] = static_cast<BYTE>(source);
+    }
+    key.localViewer = draw_.renderStates[D3DRS_LOCALVIEWER] != FALSE;
+    key.normalizeNormals = draw_.renderStates[D3DRS_NORMALIZENORMALS] != FALSE;
+  }
+  if (draw_.renderStates[D3DRS_FOGENABLE] != FALSE) {
+    const DWORD table = draw_.renderStates[D3DRS_FOGTABLEMODE];
+    const DWORD vertex = draw_.renderStates[D3DRS_FOGVERTEXMODE];
+    key.fogTable = table != D3DFOG_NONE && table <= D3DFOG_LINEAR;
+    key.fogMode = key.fogTable ? table : (vertex <= D3DFOG_LINEAR ? vertex : DWORD{D3DFOG_NONE});
+  }
   for (int i = 0; i < kFixedStageCount; ++i) {
     const auto& st = draw_.stageStates[static_cast<std::size_t>(i)];
     FixedStage& stage = key.stages[static_cast<std::size_t>(i)];
@@ -462,6 +498,50 @@ void GlDevice::UploadConstantsAndTarget(UINT targetWidth, UINT targetHeight) {
     glBindBufferBase(GL_UNIFORM_BUFFER, kTargetBinding, targetBlock_);
     glState_.uniformBuffersBound = true;
   }
+}
+
+// Material, ambient and the enabled lights, in view space (the view matrix
+// moves positions and turns directions).
+void GlDevice::SendLighting(const FixedFunctionProgram& fixed) {
+  const D3DMATERIAL9& m = draw_.material;
+  const float material[5][4] = {{m.Diffuse.r, m.Diffuse.g, m.Diffuse.b, m.Diffuse.a},
+                                {m.Ambient.r, m.Ambient.g, m.Ambient.b, m.Ambient.a},
+                                {m.Specular.r, m.Specular.g, m.Specular.b, m.Specular.a},
+                                {m.Emissive.r, m.Emissive.g, m.Emissive.b, m.Emissive.a},
+                                {m.Power, 0.0f, 0.0f, 0.0f}};
+  glUniform4fv(fixed.material, 5, &material[0][0]);
+  float ambient[4];
+  ColourOf(draw_.renderStates[D3DRS_AMBIENT], ambient);
+  glUniform4fv(fixed.globalAmbient, 1, ambient);
+  float lights[8][7][4] = {};
+  const D3DMATRIX& v = draw_.view;
+  int count = 0;
+  for (const auto& [index, slot] : draw_.lights) {
+    if (!slot.enabled || count == 8) continue;
+    const D3DLIGHT9& l = slot.light;
+    float (*out)[4] = lights[count++];
+    const D3DCOLORVALUE colours[3] = {l.Diffuse, l.Specular, l.Ambient};
+    for (int c = 0; c < 3; ++c) {
+      out[c][0] = colours[c].r;
+      out[c][1] = colours[c].g;
+      out[c][2] = colours[c].b;
+      out[c][3] = colours[c].a;
+    }
+    const float p[3] = {l.Position.x, l.Position.y, l.Position.z};
+    const float d[3] = {l.Direction.x, l.Direction.y, l.Direction.z};
+    for (int k = 0; k < 3; ++k) {
+      out[3][k] = p[0] * v.m[0][k] + p[1] * v.m[1][k] + p[2] * v.m[2][k] + v.m[3][k];
+      out[4][k] = d[0] * v.m[0][k] + d[1] * v.m[1][k] + d[2] * v.m[2][k];
+    }
+    out[3][3] = l.Range;
+    out[4][3] = l.Falloff;
+    out[5][0] = l.Attenuation0;
+    out[5][1] = l.Attenuation1;
+    out[5][2] = l.Attenuation2;
+    out[6][0] = std::cos(l.Theta * 0.5f);
+    out[6][1] = std::cos(l.Phi * 0.5f);
+  }
+  glUniform4fv(fixed.lights, 8 * 7, &lights[0][0][0]);
 }
 
 // ---------------------------------------------------------------------------
@@ -547,6 +627,16 @@ HRESULT GlDevice::Draw(const DrawCall& call) {
     float constants[kFixedStageCount][4];
     for (int i = 0; i < kFixedStageCount; ++i) ColourOf(draw_.stageStates[static_cast<std::size_t>(i)][D3DTSS_CONSTANT], constants[i]);
     glUniform4fv(fixed->stageConstants, kFixedStageCount, &constants[0][0]);
+    if (fixed->lights >= 0 || fixed->material >= 0) SendLighting(*fixed);
+    if (fixed->fogColor >= 0 || fixed->worldView >= 0) {
+      const D3DMATRIX worldView = Multiply(draw_.world, draw_.view);
+      glUniformMatrix4fv(fixed->worldView, 1, GL_FALSE, &worldView.m[0][0]);
+      float fog[4];
+      ColourOf(draw_.renderStates[D3DRS_FOGCOLOR], fog);
+      glUniform4fv(fixed->fogColor, 1, fog);
+      glUniform3f(fixed->fogParams, FloatBits(draw_.renderStates[D3DRS_FOGSTART]),
+                  FloatBits(draw_.renderStates[D3DRS_FOGEND]), FloatBits(draw_.renderStates[D3DRS_FOGDENSITY]));
+    }
   }
   if (!glState_.viewportSent) {
     const D3DVIEWPORT9& vp = viewport_;

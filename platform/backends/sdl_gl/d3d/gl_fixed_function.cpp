@@ -72,6 +72,82 @@ std::string AlphaTest(DWORD func) {
 
 std::string Index(int i) { return std::to_string(i); }
 
+// The fog factor of a distance for D3DFOG_EXP (1), EXP2 (2), LINEAR (3);
+// fogParams = (start, end, density).
+// Direct3D 9's per-vertex lighting in view space. `light` holds seven vec4
+// per light (see FixedFunctionProgram::lights).
+const char* kLightingGlsl =
+    "uniform vec4 material[5];\n"
+    "uniform vec4 globalAmbient;\n"
+    "uniform vec4 lights[56];\n"
+    "void dx_Light(int i, int type, vec3 P, vec3 N, vec3 V, inout vec3 ambient, inout vec3 diffuse,\n"
+    "              inout vec3 specular) {\n"
+    "  vec4 position = lights[i * 7 + 3];\n"
+    "  vec4 direction = lights[i * 7 + 4];\n"
+    "  vec3 L;\n"
+    "  float scale = 1.0;\n"
+    "  if (type == 3) {\n"
+    "    L = -normalize(direction.xyz);\n"
+    "  } else {\n"
+    "    vec3 D = position.xyz - P;\n"
+    "    float d = length(D);\n"
+    "    L = d > 0.0 ? D / d : vec3(0.0, 0.0, 1.0);\n"
+    "    vec3 k = lights[i * 7 + 5].xyz;\n"
+    "    float a = k.x + k.y * d + k.z * d * d;\n"
+    "    scale = d > position.w ? 0.0 : (a > 0.0 ? 1.0 / a : 1.0);\n"
+    "    if (type == 2) {\n"
+    "      vec2 cone = lights[i * 7 + 6].xy;\n"
+    "      float rho = dot(normalize(direction.xyz), -L);\n"
+    "      scale *= rho > cone.x ? 1.0 : rho <= cone.y ? 0.0 : pow((rho - cone.y) / max(cone.x - cone.y, 1e-6), direction.w);\n"
+    "    }\n"
+    "  }\n"
+    "  float nl = max(dot(N, L), 0.0);\n"
+    "  ambient += lights[i * 7 + 2].rgb * scale;\n"
+    "  diffuse += lights[i * 7].rgb * nl * scale;\n"
+    "  if (nl > 0.0) {\n"
+    "    vec3 H = normalize(L + V);\n"
+    "    specular += lights[i * 7 + 1].rgb * pow(max(dot(N, H), 0.0), material[4].x) * scale;\n"
+    "  }\n"
+    "}\n";
+
+const char* FogFunction() {
+  return "float dx_FogFactor(float d, int mode) {\n"
+         "  if (mode == 3) return clamp((fogParams.y - d) / max(fogParams.y - fogParams.x, 1e-6), 0.0, 1.0);\n"
+         "  if (mode == 1) return clamp(exp(-fogParams.z * d), 0.0, 1.0);\n"
+         "  return clamp(exp(-(fogParams.z * d) * (fogParams.z * d)), 0.0, 1.0);\n"
+         "}\n";
+}
+
+// The lit colours replace the vertex colours in the varyings.
+std::string LightingCode(const FixedFunctionKey& key, const std::string& position) {
+  const std::string vertexDiffuse = key.diffuse ? VertexInputName(D3DDECLUSAGE_COLOR, 0) : "vec4(1.0)";
+  const std::string vertexSpecular = key.specular ? VertexInputName(D3DDECLUSAGE_COLOR, 1) : "vec4(0.0)";
+  auto source = [&](int which, int materialIndex) {
+    switch (key.materialSources[static_cast<std::size_t>(which)]) {
+      case D3DMCS_COLOR1: return vertexDiffuse;
+      case D3DMCS_COLOR2: return vertexSpecular;
+      default: return "material[" + std::to_string(materialIndex) + "]";
+    }
+  };
+  std::string s = "  vec3 P = (worldView * vec4(" + position + ".xyz, 1.0)).xyz;\n";
+  s += key.normals ? "  vec3 N = mat3(worldView) * " + VertexInputName(D3DDECLUSAGE_NORMAL, 0) + ".xyz;\n"
+                   : std::string("  vec3 N = vec3(0.0);\n");
+  if (key.normalizeNormals) s += "  if (dot(N, N) > 0.0) N = normalize(N);\n";
+  s += key.localViewer ? "  vec3 V = length(P) > 0.0 ? -normalize(P) : vec3(0.0, 0.0, -1.0);\n"
+                       : "  vec3 V = vec3(0.0, 0.0, 1.0);\n";
+  s += "  vec3 ambient = vec3(0.0), diffuse = vec3(0.0), specular = vec3(0.0);\n";
+  for (int i = 0; i < 8 && key.lightTypes[static_cast<std::size_t>(i)] != 0; ++i)
+    s += "  dx_Light(" + std::to_string(i) + ", " + std::to_string(key.lightTypes[static_cast<std::size_t>(i)]) +
+         ", P, N, V, ambient, diffuse, specular);\n";
+  const std::string diffuseMaterial = source(0, 0);
+  s += "  " + VaryingName(D3DDECLUSAGE_COLOR, 0) + " = vec4(clamp(" + source(3, 3) + ".rgb + " + source(1, 1) +
+       ".rgb * (globalAmbient.rgb + ambient) + " + diffuseMaterial + ".rgb * diffuse, 0.0, 1.0), " + diffuseMaterial +
+       ".a);\n";
+  s += "  " + VaryingName(D3DDECLUSAGE_COLOR, 1) + " = vec4(clamp(" + source(2, 2) + ".rgb * specular, 0.0, 1.0), " +
+       source(2, 2) + ".a);\n";
+  return s;
+}
+
 std::string VertexSource(const FixedFunctionKey& key) {
   std::string s = "#version 330 core\n";
   s += kTargetGlsl;
@@ -88,7 +164,16 @@ std::string VertexSource(const FixedFunctionKey& key) {
     s += "in vec4 " + VertexInputName(D3DDECLUSAGE_TEXCOORD, static_cast<BYTE>(i)) + ";\n";
     s += "out vec4 " + VaryingName(D3DDECLUSAGE_TEXCOORD, static_cast<BYTE>(i)) + ";\n";
   }
-  s += "uniform mat4 worldViewProjection;\nvoid main() {\n";
+  s += "uniform mat4 worldViewProjection;\nuniform mat4 worldView;\nuniform vec3 fogParams;\n";
+  const bool lit = key.lighting && !key.pretransformed;
+  if (lit) {
+    s += kLightingGlsl;
+    if (key.normals) s += "in vec4 " + VertexInputName(D3DDECLUSAGE_NORMAL, 0) + ";\n";
+    if (!key.specular) s += "out vec4 " + VaryingName(D3DDECLUSAGE_COLOR, 1) + ";\n";
+  }
+  if (key.fogMode != D3DFOG_NONE) s += "out float dx_fog;\n";
+  s += FogFunction();
+  s += "void main() {\n";
   // Without a colour in the vertices, diffuse is opaque white.
   s += "  " + VaryingName(D3DDECLUSAGE_COLOR, 0) + " = " +
        (key.diffuse ? VertexInputName(D3DDECLUSAGE_COLOR, 0) : std::string("vec4(1.0)")) + ";\n";
@@ -106,10 +191,23 @@ std::string VertexSource(const FixedFunctionKey& key) {
     s += "  vec2 ndc = vec2((p.x - dx_viewport.x) / dx_viewport.z * 2.0 - 1.0,\n";
     s += "                  1.0 - (p.y - dx_viewport.y) / dx_viewport.w * 2.0);\n";
     s += "  gl_Position = dx_ToTarget(vec4(ndc * w, p.z * w, w));\n";
+    // Table fog reads the depth; vertex fog of pre-transformed vertices is
+    // the specular colour's alpha.
+    if (key.fogMode != D3DFOG_NONE)
+      s += key.fogTable ? "  dx_fog = p.z;\n"
+                        : std::string("  dx_fog = ") + (key.specular ? VertexInputName(D3DDECLUSAGE_COLOR, 1) + ".a" : "1.0") +
+                              ";\n";
   } else {
     // Direct3D's matrix bytes are its rows: as a GLSL matrix they are the
     // columns, so M * v is Direct3D's v * M.
-    s += "  gl_Position = dx_ToTarget(worldViewProjection * vec4(" + position + ".xyz, 1.0));\n";
+    s += "  vec4 clip = worldViewProjection * vec4(" + position + ".xyz, 1.0);\n";
+    s += "  gl_Position = dx_ToTarget(clip);\n";
+    if (lit) s += LightingCode(key, position);
+    if (key.fogMode != D3DFOG_NONE) {
+      s += key.fogTable ? "  dx_fog = clip.w != 0.0 ? clip.z / clip.w : clip.z;\n"
+                        : "  dx_fog = dx_FogFactor((worldView * vec4(" + position + ".xyz, 1.0)).z, " +
+                              std::to_string(key.fogMode) + ");\n";
+    }
   }
   s += "}\n";
   return s;
@@ -118,15 +216,19 @@ std::string VertexSource(const FixedFunctionKey& key) {
 std::string FragmentSource(const FixedFunctionKey& key) {
   std::string s = "#version 330 core\n";
   s += "in vec4 " + VaryingName(D3DDECLUSAGE_COLOR, 0) + ";\n";
-  if (key.specular) s += "in vec4 " + VaryingName(D3DDECLUSAGE_COLOR, 1) + ";\n";
+  const bool specularVarying = key.specular || (key.lighting && !key.pretransformed);
+  if (specularVarying) s += "in vec4 " + VaryingName(D3DDECLUSAGE_COLOR, 1) + ";\n";
   for (int i = 0; i < 8; ++i)
     if (key.texCoordSizes[i] != 0) s += "in vec4 " + VaryingName(D3DDECLUSAGE_TEXCOORD, static_cast<BYTE>(i)) + ";\n";
   for (int i = 0; i < kFixedStageCount; ++i) s += "uniform sampler2D stage" + Index(i) + ";\n";
   s += "uniform vec4 textureFactor;\nuniform vec4 stageConstant[8];\nuniform float alphaReference;\n";
+  s += "uniform vec4 fogColor;\nuniform vec3 fogParams;\n";
+  if (key.fogMode != D3DFOG_NONE) s += "in float dx_fog;\n";
+  s += FogFunction();
   s += "out vec4 color;\nvoid main() {\n";
   s += "  vec4 diffuse = " + VaryingName(D3DDECLUSAGE_COLOR, 0) + ";\n";
   // Without a specular colour in the vertices, specular is 0.
-  s += std::string("  vec4 specular = ") + (key.specular ? VaryingName(D3DDECLUSAGE_COLOR, 1) : "vec4(0.0)") + ";\n";
+  s += std::string("  vec4 specular = ") + (specularVarying ? VaryingName(D3DDECLUSAGE_COLOR, 1) : "vec4(0.0)") + ";\n";
   s += "  vec4 current = diffuse;\n  vec4 temp = vec4(0.0);\n  vec4 texel = vec4(0.0, 0.0, 0.0, 1.0);\n";
   for (int stage = 0; stage < kFixedStageCount; ++stage) {
     const FixedStage& st = key.stages[static_cast<std::size_t>(stage)];
@@ -153,6 +255,11 @@ std::string FragmentSource(const FixedFunctionKey& key) {
     s += std::string("  ") + result + " = clamp(vec4((" + colour + ").rgb, (" + alpha + ").a), 0.0, 1.0);\n";
   }
   if (key.specularEnable) s += "  current.rgb = clamp(current.rgb + specular.rgb, 0.0, 1.0);\n";
+  if (key.fogMode != D3DFOG_NONE) {
+    s += key.fogTable ? "  float fog = dx_FogFactor(dx_fog, " + std::to_string(key.fogMode) + ");\n"
+                      : "  float fog = clamp(dx_fog, 0.0, 1.0);\n";
+    s += "  current.rgb = mix(fogColor.rgb, current.rgb, fog);\n";
+  }
   if (key.alphaTest) s += AlphaTest(key.alphaFunc);
   s += "  color = current;\n}\n";
   return s;
@@ -164,6 +271,7 @@ std::vector<ShaderInput> InputsOf(const FixedFunctionKey& key) {
   inputs.push_back({position, 0, VertexInputName(position, 0)});
   if (key.diffuse) inputs.push_back({D3DDECLUSAGE_COLOR, 0, VertexInputName(D3DDECLUSAGE_COLOR, 0)});
   if (key.specular) inputs.push_back({D3DDECLUSAGE_COLOR, 1, VertexInputName(D3DDECLUSAGE_COLOR, 1)});
+  if (key.lighting && key.normals) inputs.push_back({D3DDECLUSAGE_NORMAL, 0, VertexInputName(D3DDECLUSAGE_NORMAL, 0)});
   for (BYTE i = 0; i < 8; ++i)
     if (key.texCoordSizes[i] != 0) inputs.push_back({D3DDECLUSAGE_TEXCOORD, i, VertexInputName(D3DDECLUSAGE_TEXCOORD, i)});
   return inputs;
@@ -189,6 +297,7 @@ void DescribeInputs(const GlDeclaration& declaration, FixedFunctionKey* key) {
   key->pretransformed = declaration.pretransformed;
   key->diffuse = declaration.Find(D3DDECLUSAGE_COLOR, 0) != nullptr;
   key->specular = declaration.Find(D3DDECLUSAGE_COLOR, 1) != nullptr;
+  key->normals = declaration.Find(D3DDECLUSAGE_NORMAL, 0) != nullptr;
   for (BYTE i = 0; i < 8; ++i) {
     const D3DVERTEXELEMENT9* element = declaration.Find(D3DDECLUSAGE_TEXCOORD, i);
     key->texCoordSizes[i] = element != nullptr ? static_cast<BYTE>(std::max(DeclTypeSize(element->Type) / 4, 1u)) : 0;
@@ -223,6 +332,12 @@ const FixedFunctionProgram* FixedFunctionCache::Find(const FixedFunctionKey& key
   made.textureFactor = glGetUniformLocation(program, "textureFactor");
   made.alphaReference = glGetUniformLocation(program, "alphaReference");
   made.stageConstants = glGetUniformLocation(program, "stageConstant");
+  made.worldView = glGetUniformLocation(program, "worldView");
+  made.fogColor = glGetUniformLocation(program, "fogColor");
+  made.fogParams = glGetUniformLocation(program, "fogParams");
+  made.material = glGetUniformLocation(program, "material");
+  made.globalAmbient = glGetUniformLocation(program, "globalAmbient");
+  made.lights = glGetUniformLocation(program, "lights");
   entries_.push_back({key, made});
   return &entries_.back().program;
 }

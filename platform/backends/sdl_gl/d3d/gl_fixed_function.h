@@ -8,9 +8,10 @@
 // positions, diffuse and specular colours, texture coordinates, the
 // texture stage cascade of up to eight stages with every operation but
 // bump mapping (arguments with COMPLEMENT / ALPHAREPLICATE, TFACTOR,
-// CURRENT, TEMP, SPECULAR, CONSTANT, result into TEMP), alpha test. Not
-// emulated: lighting, fog, texture coordinate generation and transforms,
-// vertex blending.
+// CURRENT, TEMP, SPECULAR, CONSTANT, result into TEMP), alpha test, fog
+// (table and vertex; linear, exp, exp2), per-vertex lighting (directional,
+// point and spot lights, material colour sources, local viewer). Not
+// emulated: texture coordinate generation and transforms, vertex blending.
 #pragma once
 
 #include <d3d9.h>
@@ -46,6 +47,18 @@ struct FixedFunctionKey {
   bool diffuse = false;                      // COLOR0 in the declaration
   bool specular = false;                     // COLOR1 in the declaration
   bool specularEnable = false;               // D3DRS_SPECULARENABLE
+  // Per-vertex lighting (untransformed vertices only): the types of the
+  // enabled lights in index order (0 ends the list), where each material
+  // colour comes from (D3DMCS_*, already resolved to MATERIAL when the
+  // vertices lack that colour), and the viewer model.
+  bool lighting = false;
+  bool normals = false;  // NORMAL0 in the declaration
+  std::array<BYTE, 8> lightTypes{};
+  std::array<BYTE, 4> materialSources{};  // diffuse, ambient, specular, emissive
+  bool localViewer = true;
+  bool normalizeNormals = false;
+  DWORD fogMode = D3DFOG_NONE;               // fog on: the table mode, else the vertex mode
+  bool fogTable = false;                     // per pixel from depth (FOGTABLEMODE), else per vertex
   std::array<BYTE, 8> texCoordSizes{};       // components of TEXCOORDn, 0 = absent
   bool alphaTest = false;
   DWORD alphaFunc = D3DCMP_ALWAYS;
@@ -62,6 +75,14 @@ struct FixedFunctionProgram {
   GLint textureFactor = -1;        // vec4
   GLint alphaReference = -1;       // float
   GLint stageConstants = -1;       // vec4[8], D3DTSS_CONSTANT
+  GLint worldView = -1;            // mat4, for vertex fog distances
+  GLint fogColor = -1;             // vec4
+  GLint fogParams = -1;            // vec3 start, end, density
+  // Lighting: material, global ambient, and per light (view space).
+  GLint material = -1;             // vec4[5]: diffuse, ambient, specular, emissive, (power, 0, 0, 0)
+  GLint globalAmbient = -1;        // vec4
+  GLint lights = -1;               // vec4[8 * 7]: diffuse, specular, ambient, position+range,
+                                   // direction+falloff, attenuation, spot cosines
 };
 
 bool StageOperationSupported(DWORD op);

@@ -234,8 +234,18 @@ bool ConvertShader(ShaderStage stage, const std::vector<DWORD>& words, Converted
     spvc_compiler_unset_decoration(compiler, blocks[i].id, SpvDecorationBinding);
     spvc_compiler_unset_decoration(compiler, blocks[i].id, SpvDecorationDescriptorSet);
   }
-  // Samplers keep their register as the unit.
-  const spvc_reflected_resource* samplers = Resources(resources, SPVC_RESOURCE_TYPE_SAMPLED_IMAGE, &count);
+  // Samplers keep their register as the unit. Only those the shader reads
+  // count, and only they are emitted: an effect declares every one of its
+  // samplers in both of its shaders, the unused ones on spare registers.
+  spvc_set active = nullptr;
+  spvc_resources used = nullptr;
+  if (spvc_compiler_get_active_interface_variables(compiler, &active) != SPVC_SUCCESS ||
+      spvc_compiler_create_shader_resources_for_active_variables(compiler, &used, active) != SPVC_SUCCESS) {
+    used = resources;
+  } else {
+    spvc_compiler_set_enabled_interface_variables(compiler, active);
+  }
+  const spvc_reflected_resource* samplers = Resources(used, SPVC_RESOURCE_TYPE_SAMPLED_IMAGE, &count);
   for (size_t i = 0; i < count; ++i) {
     const unsigned reg = spvc_compiler_get_decoration(compiler, samplers[i].id, SpvDecorationBinding);
     if (reg >= (vertex ? 4u : 16u)) {

@@ -1,0 +1,129 @@
+// The effect language beyond plain parameters: macros and includes from
+// the caller, compile arguments, int and bool parameters in float
+// registers, states written as literals, enumerators and references.
+#include "effect_fixture.h"
+
+#include <cstring>
+#include <fstream>
+#include <map>
+
+namespace effect_test {
+namespace {
+
+using Registers = std::array<float, 4>;
+
+DWORD FloatBits(float f) {
+  DWORD bits;
+  std::memcpy(&bits, &f, 4);
+  return bits;
+}
+
+TEST_F(EffectTest, StatesTakeLiteralsEnumeratorsAndReferences) {
+  ASSERT_EQ(FromFile("language.fx"), D3D_OK) << errors;
+  IDirect3DTexture9* lookup = nullptr;
+  ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &lookup, nullptr), D3D_OK);
+  ASSERT_EQ(effect->SetTexture("tLookup", lookup), D3D_OK);
+  ASSERT_EQ(effect->Begin(nullptr, D3DXFX_DONOTSAVESTATE), D3D_OK);
+  ASSERT_EQ(effect->BeginPass(0), D3D_OK);
+  struct RenderCase {
+    D3DRENDERSTATETYPE state;
+    DWORD value;
+  };
+  const RenderCase render[] = {
+      {D3DRS_ALPHABLENDENABLE, TRUE},
+      {D3DRS_CULLMODE, D3DCULL_CCW},
+      {D3DRS_ALPHAREF, 0x40},
+      {D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_GREEN | D3DCOLORWRITEENABLE_BLUE},
+      {D3DRS_FOGSTART, FloatBits(0.5f)},
+  };
+  for (const RenderCase& c : render) {
+    DWORD value = 0;
+    device->GetRenderState(c.state, &value);
+    EXPECT_EQ(value, c.value) << "render state " << c.state;
+  }
+  DWORD value = 0;
+  device->GetTextureStageState(1, D3DTSS_COLOROP, &value);
+  EXPECT_EQ(value, static_cast<DWORD>(D3DTOP_SELECTARG1));
+  device->GetSamplerState(2, D3DSAMP_MINFILTER, &value);
+  EXPECT_EQ(value, static_cast<DWORD>(D3DTEXF_ANISOTROPIC));
+  device->GetSamplerState(4, D3DSAMP_ADDRESSU, &value);
+  EXPECT_EQ(value, static_cast<DWORD>(D3DTADDRESS_CLAMP));
+  for (DWORD stage : {3u, 4u}) {
+    IDirect3DBaseTexture9* bound = nullptr;
+    device->GetTexture(stage, &bound);
+    EXPECT_EQ(bound, lookup) << "stage " << stage;
+    if (bound) bound->Release();
+  }
+  // A referenced parameter changed inside the pass moves its state along.
+  ASSERT_EQ(effect->SetBool("bBlend", FALSE), D3D_OK);
+  device->GetRenderState(D3DRS_ALPHABLENDENABLE, &value);
+  EXPECT_EQ(value, static_cast<DWORD>(FALSE));
+  ASSERT_EQ(effect->End(), D3D_OK);
+  lookup->Release();
+}
+
+TEST_F(EffectTest, IntsAndBoolsArriveAsFloatsAndArgumentsAreBound) {
+  ASSERT_EQ(FromFile("language.fx"), D3D_OK) << errors;
+  ASSERT_EQ(effect->Begin(nullptr, 0), D3D_OK);
+  ASSERT_EQ(effect->BeginPass(0), D3D_OK);
+  EXPECT_EQ(VertexRegister(0), (Registers{1, 2, 3, 4}));  // vBase; the arguments are compiled in
+  EXPECT_EQ(PixelRegister(0), (Registers{2, 0, 0, 0}));   // iMode
+  EXPECT_EQ(PixelRegister(1), (Registers{1, 0, 0, 0}));   // bUseTint
+  ASSERT_EQ(effect->SetInt("iMode", -5), D3D_OK);
+  EXPECT_EQ(PixelRegister(0), (Registers{-5, 0, 0, 0}));
+  ASSERT_EQ(effect->End(), D3D_OK);
+}
+
+TEST_F(EffectTest, CallerMacrosAndIncludeHandler) {
+  // The include handler supplies the file; the macro overrides the default.
+  struct Include final : ID3DXInclude {
+    HRESULT WINAPI Open(D3DXINCLUDE_TYPE, LPCSTR name, LPCVOID, LPCVOID* data, UINT* bytes) override {
+      opened.push_back(name);
+      *data = text;
+      *bytes = static_cast<UINT>(std::strlen(text));
+      return S_OK;
+    }
+    HRESULT WINAPI Close(LPCVOID) override {
+      ++closed;
+      return S_OK;
+    }
+    const char text[32] = "#define COMMON_FACTOR 1\n";
+    std::vector<std::string> opened;
+    int closed = 0;
+  } include;
+  std::string source;
+  ASSERT_TRUE(std::filesystem::exists(Fixture("language.fx")));
+  {
+    std::ifstream in(Fixture("language.fx"));
+    source.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const D3DXMACRO macros[] = {{"TINT", "2"}, {nullptr, nullptr}};
+  ID3DXBuffer* buffer = nullptr;
+  ASSERT_EQ(D3DXCreateEffect(device, source.data(), static_cast<UINT>(source.size()), macros, &include, 0, nullptr,
+                             &effect, &buffer),
+            D3D_OK);
+  EXPECT_EQ(buffer, nullptr);
+  EXPECT_EQ(include.opened, std::vector<std::string>{"language_common.fxh"});
+  EXPECT_EQ(include.closed, 1);
+}
+
+TEST_F(EffectTest, PackMatrixRowMajorFlagChangesTheDefaultLayout) {
+  const std::string text =
+      "float4x4 m;\nfloat4 VS(float4 p : POSITION) : POSITION { return mul(p, m); }\n"
+      "technique T { pass { VertexShader = compile vs_2_0 VS(); } }\n";
+  for (DWORD flags : {0u, static_cast<DWORD>(D3DXSHADER_PACKMATRIX_ROWMAJOR)}) {
+    SCOPED_TRACE(flags);
+    ASSERT_EQ(FromText(text, flags), D3D_OK) << errors;
+    ASSERT_EQ(effect->SetMatrix("m", Counting().get()), D3D_OK);
+    ASSERT_EQ(effect->Begin(nullptr, 0), D3D_OK);
+    ASSERT_EQ(effect->BeginPass(0), D3D_OK);
+    EXPECT_EQ(VertexRegister(0), flags ? (Registers{1, 2, 3, 4}) : (Registers{1, 5, 9, 13}));
+    D3DXPARAMETER_DESC desc{};
+    effect->GetParameterDesc("m", &desc);
+    EXPECT_EQ(desc.Class, flags ? D3DXPC_MATRIX_ROWS : D3DXPC_MATRIX_COLUMNS);
+    ASSERT_EQ(effect->End(), D3D_OK);
+  }
+}
+
+}  // namespace
+}  // namespace effect_test

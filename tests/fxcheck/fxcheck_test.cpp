@@ -1,0 +1,82 @@
+// fxcheck run as users run it.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+struct ToolRun {
+  int status;
+  std::string out;  // standard output and error
+};
+
+ToolRun Fxcheck(const std::string& arguments) {
+  const std::string command = std::string(FXCHECK) + " --no-cache " + arguments + " 2>&1";
+  ToolRun run{-1, ""};
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
+  const int status = pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+std::string Fixture(const std::string& name) { return std::string(EFFECT_FIXTURES) + "/" + name; }
+
+TEST(Fxcheck, ReportsParametersPassesAndRegisters) {
+  const ToolRun run = Fxcheck(Fixture("shading.fx"));
+  EXPECT_EQ(run.status, 0) << run.out;
+  for (const char* line : {
+           "  float4x4 mWVP : WORLDVIEWPROJECTION  (matrix, column_major)\n",
+           "  float4 vCol  (vector)\n    = {1, 1, 1, 1}\n",
+           "  sampler sDiffuse  (object)\n    Texture = <tDiffuse>\n    MinFilter = 2\n",
+           "  technique TShader\n    pass P0\n      VertexShader = compile vs_2_0 VS()\n        mWVP  c0-c3\n"
+           "        vLightPos  c4\n        vCamPos  c5\n",
+           "        vCol  c0\n        sDiffuse  s0\n        sGp  s1\n        sGs  s2\n",
+           "      CullMode = 3\n",
+       })
+    EXPECT_NE(run.out.find(line), std::string::npos) << line << "\nin:\n" << run.out;
+}
+
+TEST(Fxcheck, AnnotationsAndShaderVariables) {
+  const ToolRun run = Fxcheck(Fixture("parameters.fx"));
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("    <string UIName = \"Value\">\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("  technique Annotated\n    <string Purpose = \"tests\">\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("    = compile vs_2_0 VS()\n"), std::string::npos) << run.out;
+}
+
+TEST(Fxcheck, ErrorsAndExitCodes) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("fxcheck-test-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder / "include");
+  std::ofstream(folder / "broken.fx") << "float4 v;\ntechnique T { pass { ZEnable = Sideways; } }\n";
+  std::ofstream(folder / "include" / "defs.fxh") << "#define LIMIT 2\n";
+  std::ofstream(folder / "needs.fx") << "#include \"defs.fxh\"\n#if LIMIT != WANTED\n#error LIMIT is not WANTED\n#endif\n";
+
+  ToolRun run = Fxcheck((folder / "broken.fx").string());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, (folder / "broken.fx").string() + "(2,32): error X3050: invalid value 'Sideways' for state 'ZEnable'\n");
+
+  run = Fxcheck("-I " + (folder / "include").string() + " -DWANTED=2 " + (folder / "needs.fx").string());
+  EXPECT_EQ(run.status, 0) << run.out;
+  run = Fxcheck("-I " + (folder / "include").string() + " -D WANTED=3 " + (folder / "needs.fx").string());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("error X1000: #error LIMIT is not WANTED"), std::string::npos) << run.out;
+  run = Fxcheck((folder / "needs.fx").string());  // no -I: the include is not found
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("error X1507: failed to open source file: 'defs.fxh'"), std::string::npos) << run.out;
+
+  EXPECT_EQ(Fxcheck((folder / "missing.fx").string()).status, 2);
+  EXPECT_EQ(Fxcheck("").status, 2);
+  EXPECT_EQ(Fxcheck("--bogus x.fx").status, 2);
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace

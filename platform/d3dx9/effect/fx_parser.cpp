@@ -798,6 +798,9 @@ class Parser {
   }
 
   void CheckState(const StateAssignment& s) {
+    if (s.state->kind == StateKind::Light)
+      messages_.Warning(s.at, MessageCode::Unsupported,
+                        "state '" + std::string(s.state->name) + "' is kept but not applied: the device has no fixed-function lights");
     if (s.value.kind == StateValue::Kind::Compile) return CheckCompile(s.value.compile);
     if (s.value.kind != StateValue::Kind::Reference) return;
     const Parameter* p = FindParameter(s.value.reference);

@@ -40,8 +40,9 @@ endfunction()
 # Lets <target> include files of the given repository folders (relative
 # paths such as `enumeration` or `platform/d3dx9`) as "<folder>/<file>",
 # and nothing else of the repository. A part may also name a single header,
-# which is then the only file of its folder the target sees. PUBLIC: the target's users see the
-# folders too (a library's headers); PRIVATE: only the target's sources do.
+# which is then the only file of its folder the target sees. PUBLIC: the
+# target's users see the folders too (a library's headers); PRIVATE: only
+# the target's sources do.
 function(layer_sees target scope)
   if(NOT scope MATCHES "^(PUBLIC|PRIVATE)$")
     message(FATAL_ERROR "layer_sees(${target}): PUBLIC or PRIVATE before the folders")

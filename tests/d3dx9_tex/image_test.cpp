@@ -181,7 +181,10 @@ TEST_F(ImageTest, DdsKeepsFormatAndLevels) {
   D3DSURFACE_DESC desc{};
   compressed->GetLevelDesc(0, &desc);
   EXPECT_EQ(desc.Format, D3DFMT_DXT1);
-  EXPECT_EQ(LevelBytes(compressed, 0, 2).size(), 32u);
+  D3DLOCKED_RECT locked{};
+  ASSERT_EQ(compressed->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+  EXPECT_EQ(std::memcmp(locked.pBits, block, 8), 0) << "the block as the file has it";
+  compressed->UnlockRect(0);
   compressed->Release();
   IDirect3DTexture9* decoded = Load(dds, D3DX_FROM_FILE, 1, D3DFMT_A8R8G8B8);
   ASSERT_NE(decoded, nullptr);
@@ -247,7 +250,7 @@ TEST_F(ImageTest, BrokenAndUnsupportedFilesFail) {
   // A JPEG whose Huffman table claims 17 x 16 codes: refused before the
   // decoder would write past its table.
   std::vector<std::uint8_t> jpeg;
-  ASSERT_NE(stbi_write_jpg_to_func(Append, &jpeg, 8, 8, 3, rgb.data(), 90), 0);
+  ASSERT_NE(stbi_write_jpg_to_func(Append, &jpeg, 4, 4, 3, rgb.data(), 90), 0);
   for (std::size_t at = 0; at + 1 < jpeg.size(); ++at)
     if (jpeg[at] == 0xFF && jpeg[at + 1] == 0xC4) {
       for (int i = 0; i < 16; ++i) jpeg[at + 5 + i] = 17;

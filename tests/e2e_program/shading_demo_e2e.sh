@@ -43,8 +43,7 @@ fail() { echo "FAIL [$scenario]: $*" >&2; failures=$((failures + 1)); }
 # The desktop shows this colour wherever no window covers it.
 backdrop='#20a040'
 set_backdrop() {
-  # One file per scenario: the scenarios run side by side in one folder.
-  convert -size 8x8 "xc:$backdrop" "$out/$scenario-backdrop.png" && display -window root "$out/$scenario-backdrop.png"
+  convert -size 8x8 "xc:$backdrop" "$out/backdrop-$scenario.png" && display -window root "$out/backdrop-$scenario.png"
 }
 
 program_pid=""

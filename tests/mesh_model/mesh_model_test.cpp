@@ -3,6 +3,8 @@
 // arrays, the name's length, and destroying twice.
 #include "helpers/mesh_model.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
@@ -17,7 +19,11 @@
 namespace d3dx9_test {
 namespace {
 
-std::string Temp(const std::string& name) { return ::testing::TempDir() + "mesh_model_" + name; }
+// One name per process: ctest runs the cases of this file side by side, and
+// one case's TearDown must not remove the files another is loading.
+std::string Temp(const std::string& name) {
+  return ::testing::TempDir() + "mesh_model_" + std::to_string(getpid()) + "_" + name;
+}
 
 void Write(const std::string& path, const std::string& text) {
   std::FILE* f = std::fopen(path.c_str(), "wb");

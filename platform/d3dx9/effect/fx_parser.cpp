@@ -51,6 +51,7 @@ class Parser {
 
   Syntax Parse() {
     try {
+      CheckNesting();
       while (Peek().kind != TokenKind::End) TopLevel();
       CheckReferences();
     } catch (const ParseFailure&) {
@@ -98,6 +99,21 @@ class Parser {
     if (Peek().kind != TokenKind::Identifier) Unexpected(Peek());
     return Next();
   }
+  // The HLSL compiler descends recursively into brackets; a file nested
+  // deeper than any shader needs is refused before it gets there.
+  void CheckNesting() {
+    constexpr int kMaxNesting = 256;
+    int depth = 0;
+    for (const Token& t : lexed_.tokens) {
+      if (t.kind != TokenKind::Punct) continue;
+      if (t.text == "(" || t.text == "[" || t.text == "{") {
+        if (++depth > kMaxNesting) Fail(t, MessageCode::Syntax, "brackets nested more than 256 deep");
+      } else if (t.text == ")" || t.text == "]" || t.text == "}") {
+        depth = depth > 0 ? depth - 1 : 0;
+      }
+    }
+  }
+
   // Skips a balanced group that starts at the current `open` token.
   void SkipGroup(std::string_view open, std::string_view close) {
     const Token& first = Peek();

@@ -342,16 +342,16 @@ void GlDevice::ApplyRenderStates(bool hasDepth, UINT targetHeight) {
 }
 
 void GlDevice::UpdateSampler(UINT unit, const GlResource& texture) {
-  if (!samplerDirty_[unit] && samplerLevels_[unit] == texture.levels) return;
+  if (!samplerDirty_[unit] && samplerLevels_[unit] == texture.glLevels) return;
   samplerDirty_[unit] = false;
-  samplerLevels_[unit] = texture.levels;
+  samplerLevels_[unit] = texture.glLevels;
   const auto& ss = draw_.samplerStates[unit];
   const GLuint sampler = samplers_[unit];
   const bool linearMin = ss[D3DSAMP_MINFILTER] >= D3DTEXF_LINEAR;
   GLenum minFilter = linearMin ? GL_LINEAR : GL_NEAREST;
-  if (texture.levels > 1 && ss[D3DSAMP_MIPFILTER] == D3DTEXF_POINT) {
+  if (texture.glLevels > 1 && ss[D3DSAMP_MIPFILTER] == D3DTEXF_POINT) {
     minFilter = linearMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
-  } else if (texture.levels > 1 && ss[D3DSAMP_MIPFILTER] >= D3DTEXF_LINEAR) {
+  } else if (texture.glLevels > 1 && ss[D3DSAMP_MIPFILTER] >= D3DTEXF_LINEAR) {
     minFilter = linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
   }
   glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilter));

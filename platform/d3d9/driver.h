@@ -186,6 +186,8 @@ class DeviceDriver {
   // lower levels from the top one; drivers also do it on their own after
   // an upload of the top level.
   virtual void GenerateMipSubLevels(ResourceId texture) = 0;
+  // A managed texture's most detailed level used from now on (SetLOD).
+  virtual void SetTextureLod(ResourceId texture, DWORD lod) = 0;
   // Reads back a render target (back buffer, target surface or target
   // texture level) into `data`, `pitch` bytes per row. False if it cannot.
   virtual bool ReadRenderTarget(ResourceId target, UINT level, void* data, UINT pitch) = 0;

@@ -242,7 +242,10 @@ DWORD WINAPI Texture::SetPriority(DWORD priority) {
 
 DWORD WINAPI Texture::SetLOD(DWORD lod) {
   DWORD previous = lod_;
-  if (info_.pool == D3DPOOL_MANAGED) lod_ = lod < levels_.size() ? lod : static_cast<DWORD>(levels_.size() - 1);
+  if (info_.pool != D3DPOOL_MANAGED) return previous;
+  lod_ = lod < levels_.size() ? lod : static_cast<DWORD>(levels_.size() - 1);
+  DeviceDriver* driver = OwnerDevice()->Driver();
+  if (lod_ != previous && info_.driverId != kNoResource && driver) driver->SetTextureLod(info_.driverId, lod_);
   return previous;
 }
 

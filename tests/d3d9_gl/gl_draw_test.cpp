@@ -430,5 +430,18 @@ TEST_F(GlDrawTest, LightsLightAsDirect3DComputesThem) {
   EndSceneOnly();
 }
 
+// The host composes a window on its own too (a repaint, a read of what it
+// shows), binding the window's framebuffer: the device's next Clear must
+// still reach its own back buffer.
+TEST_F(GlDrawTest, AClearAfterTheHostComposedReachesTheBackBuffer) {
+  Finish();
+  ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0), D3D_OK);
+  ReadWindow();  // composes into the window's framebuffer
+  ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0), D3D_OK);
+  const std::vector<std::uint32_t> pixels = ReadBackBuffer();
+  ASSERT_FALSE(pixels.empty());
+  EXPECT_EQ(pixels[0], 0x00FF00u);
+}
+
 }  // namespace
 }  // namespace gl_test

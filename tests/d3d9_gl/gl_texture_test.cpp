@@ -272,5 +272,26 @@ TEST_F(GlTextureTest, AutomaticMipmapsFollowTheTopLevel) {
   texture->Release();
 }
 
+// SetLOD of a managed texture makes a lower level the most detailed one.
+TEST_F(GlTextureTest, SetLodSkipsTheMoreDetailedLevels) {
+  IDirect3DTexture9* texture = nullptr;
+  ASSERT_EQ(device_->CreateTexture(2, 2, 2, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+  for (UINT level = 0; level < 2; ++level) {
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(level, &locked, nullptr, 0), D3D_OK);
+    const UINT size = 2 >> level;
+    for (UINT y = 0; y < size; ++y)
+      for (UINT x = 0; x < size; ++x)
+        reinterpret_cast<std::uint32_t*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch)[x] =
+            level == 0 ? 0xFFFF0000 : 0xFF00FF00;
+    texture->UnlockRect(level);
+  }
+  EXPECT_TRUE(Near(DrawTexture(texture)[0], 0xFFFF0000)) << "level 0, magnified";
+  EXPECT_EQ(texture->SetLOD(1), 0u);
+  EXPECT_EQ(texture->GetLOD(), 1u);
+  EXPECT_TRUE(Near(DrawTexture(texture)[0], 0xFF00FF00)) << "level 1 only";
+  texture->Release();
+}
+
 }  // namespace
 }  // namespace gl_test

@@ -134,6 +134,9 @@ class ScriptedDevice final : public DeviceDriver {
                         std::to_string(size) + (lockFlags != 0 ? ", flags=" + Hex(lockFlags) : std::string()) + ")",
                     {static_cast<std::int64_t>(buffer), offset, size, lockFlags});
   }
+  void SetTextureLod(ResourceId texture, DWORD lod) override {
+    Set("SetTextureLod", std::to_string(texture) + ", " + std::to_string(lod), {static_cast<std::int64_t>(texture), lod});
+  }
   void GenerateMipSubLevels(ResourceId texture) override {
     Set("GenerateMipSubLevels", std::to_string(texture), {static_cast<std::int64_t>(texture)});
   }

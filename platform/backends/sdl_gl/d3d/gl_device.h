@@ -169,6 +169,7 @@ class GlDevice final : public DeviceDriver {
   void UpdateTextureLevel(ResourceId texture, UINT level, const RECT& area, const void* data, UINT pitch) override;
   void UpdateBuffer(ResourceId buffer, UINT offset, UINT size, const void* data, DWORD lockFlags) override;
   void GenerateMipSubLevels(ResourceId texture) override;
+  void SetTextureLod(ResourceId texture, DWORD lod) override;
   bool ReadRenderTarget(ResourceId target, UINT level, void* data, UINT pitch) override;
   HRESULT StretchRect(SurfaceRef source, const RECT& sourceRect, SurfaceRef dest, const RECT& destRect,
                       D3DTEXTUREFILTERTYPE filter) override;

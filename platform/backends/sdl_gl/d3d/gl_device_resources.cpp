@@ -350,6 +350,13 @@ void GlDevice::UpdateTextureLevel(ResourceId texture, UINT level, const RECT& ar
   if (level == 0 && resource->glLevels > resource->levels) glGenerateTextureMipmap(resource->texture);
 }
 
+void GlDevice::SetTextureLod(ResourceId texture, DWORD lod) {
+  GlResource* resource = Find(texture);
+  if (resource == nullptr || resource->kind != GlResource::Kind::Texture || lod >= resource->levels || !MakeCurrent())
+    return;
+  glTextureParameteri(resource->texture, GL_TEXTURE_BASE_LEVEL, static_cast<GLint>(lod));
+}
+
 void GlDevice::GenerateMipSubLevels(ResourceId texture) {
   GlResource* resource = Find(texture);
   if (resource == nullptr || resource->kind != GlResource::Kind::Texture || resource->glLevels <= 1 ||

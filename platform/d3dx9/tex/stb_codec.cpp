@@ -1,5 +1,6 @@
 // BMP, PNG, JPEG and TGA through stb_image; BMP and PNG out through
 // stb_image_write. Both are compiled here, static to this file.
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -13,6 +14,12 @@
 #define STBI_ONLY_TGA
 #define STBI_NO_STDIO
 #define STBI_MAX_DIMENSIONS 16384
+// Every block stb takes starts zeroed: a JPEG scan that uses a Huffman table
+// the file never defined then finds no codes, instead of following
+// whatever the memory held to an index far outside the table.
+#define STBI_MALLOC(size) std::calloc(1, size)
+#define STBI_REALLOC(block, size) std::realloc(block, size)
+#define STBI_FREE(block) std::free(block)
 // stb's JPEG arithmetic wraps on hostile coefficients (signed products and
 // shifts past the width of int): wrong pixels for a broken file, never a
 // memory fault, since the memory faults are patched in the header's copy.

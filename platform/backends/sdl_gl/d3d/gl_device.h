@@ -83,6 +83,7 @@ bool SamplerUnit(DWORD sampler, UINT* unit);
 struct GlStateCache {
   GLuint program = 0;
   GLuint vertexArray = 0;
+  GLuint drawFramebuffer = 0;
   bool renderStatesSent = false;  // ApplyRenderStates' state for draw_ as it is
   bool viewportSent = false;      // viewport, depth range, clip control
   bool uniformBuffersBound = false;

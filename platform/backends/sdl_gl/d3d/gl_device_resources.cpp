@@ -282,7 +282,12 @@ void GlDevice::DestroyShader(ResourceId id) {
   }
   for (auto it = failedPrograms_.begin(); it != failedPrograms_.end();)
     it = it->first == id || it->second == id ? failedPrograms_.erase(it) : std::next(it);
-  if (current) glDeleteShader(found->second.object);
+  if (current) {
+    std::vector<unsigned> serials;
+    fixedFunction_.ForgetShader(id, &serials);
+    for (unsigned serial : serials) vertexArrays_.ForgetProgram(serial);
+    glDeleteShader(found->second.object);
+  }
   shaders_.erase(found);
 }
 
@@ -380,6 +385,7 @@ GLuint GlDevice::ResolvedTexture(GlResource& resource) {
   const GLint w = static_cast<GLint>(resource.width);
   const GLint h = static_cast<GLint>(resource.height);
   glState_.renderStatesSent = false;  // the scissor test goes off
+  glState_.drawFramebuffer = 0;       // and the draw framebuffer with it
   glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer_);
   glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resource.renderbuffer);
   glReadBuffer(GL_COLOR_ATTACHMENT0);
@@ -517,9 +523,21 @@ void GlDevice::SetDepthStencil(ResourceId surface) {
 }
 
 bool GlDevice::BindTargets(UINT& width, UINT& height) {
+  // Someone else's program, vertex array or framebuffer: the compositor ran
+  // in this context and left its own state everywhere.
+  GLint current[3] = {0, 0, 0};
+  glGetIntegerv(GL_CURRENT_PROGRAM, &current[0]);
+  glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &current[1]);
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &current[2]);
+  if (static_cast<GLuint>(current[0]) != glState_.program || static_cast<GLuint>(current[1]) != glState_.vertexArray ||
+      static_cast<GLuint>(current[2]) != glState_.drawFramebuffer)
+    glState_.Forget();
   // The framebuffer is this device's own (the compositor and the resolves
   // use others), so its attachments stay until the targets change.
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, targetFramebuffer_);
+  if (glState_.drawFramebuffer != targetFramebuffer_) {
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, targetFramebuffer_);
+    glState_.drawFramebuffer = targetFramebuffer_;
+  }
   const GlResource* colour = Find(colourTarget_);
   const GlResource* depth = Find(depthTarget_);
   width = height = 0;

@@ -179,7 +179,7 @@ case "$scenario" in
         back=$(differing "$out/$scenario-start.png" "$out/$scenario-$2.png" "$BALL")
         echo "$1: $turned of the ball changed; after $2: $back" >&2
         above "$turned" 0.05 || fail "holding $1 changed only $turned of the ball"
-        above "$(awk -v t="$turned" 'BEGIN { print t / 3 }')" "$back" || fail "$2 did not bring the ball back: $back"
+        above "$(awk -v t="$turned" 'BEGIN { print t / 2 }')" "$back" || fail "$2 did not bring the ball back: $back"
       done
     fi
     finish

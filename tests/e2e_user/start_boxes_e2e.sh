@@ -26,11 +26,12 @@ trap 'rm -rf "$folder"' EXIT
 cp "$(dirname "$program")/hlsl.fx" "$(dirname "$program")/ball.x" "$folder/"
 
 # A shown window of that title other than the main window (the boxes of
-# the framework are captioned with the window's title).
-main_window=""
+# the framework are captioned with the window's title) and the boxes
+# already closed (a window manager may still list one for a moment).
+not_boxes="$folder/not-boxes"
 find_box() {  # title
   for _ in $(seq 1 100); do
-    window=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | grep -vx "${main_window:-none}" | head -n1)
+    window=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | grep -vxFf "$not_boxes" | head -n1)
     [ -n "$window" ] && return 0
     kill -0 "$program_pid" 2>/dev/null || return 1
     sleep 0.1
@@ -45,10 +46,13 @@ expect_box() {  # title what
     fail "no \"$1\" box ($2)"
     return 1
   fi
-  sleep 0.5
-  local share
-  share=$(dark_share "$window" 64)
-  cp "$out/$scenario-dark.png" "$out/$scenario-box$((++boxes)).png"
+  echo "$window" >>"$not_boxes"
+  local share=""
+  for _ in 1 2 3; do
+    sleep 0.5
+    share=$(dark_share "$window" 64) && [ -n "$share" ] && break
+  done
+  cp "$out/$scenario-dark.png" "$out/$scenario-box$((++boxes)).png" 2>/dev/null
   above "$share" 0.01 || fail "the \"$1\" box ($2) shows no text: $share of it dark"
   press Return
   for _ in $(seq 1 30); do
@@ -62,7 +66,7 @@ expect_box() {  # title what
 boxes=0
 start() {
   start_program
-  find_window main && main_window="$window"
+  find_window main && echo "$window" >"$not_boxes"
 }
 case "$scenario" in
   broken-fx)

@@ -274,6 +274,11 @@ struct IDirect3DBaseTexture9 : public IDirect3DResource9 {
   virtual DWORD WINAPI SetLOD(DWORD LODNew) = 0;
   virtual DWORD WINAPI GetLOD() = 0;
   virtual DWORD WINAPI GetLevelCount() = 0;
+  // Textures made with D3DUSAGE_AUTOGENMIPMAP: the filter of the generated
+  // levels, and generating them now.
+  virtual HRESULT WINAPI SetAutoGenFilterType(D3DTEXTUREFILTERTYPE FilterType) = 0;
+  virtual D3DTEXTUREFILTERTYPE WINAPI GetAutoGenFilterType() = 0;
+  virtual void WINAPI GenerateMipSubLevels() = 0;
 };
 
 struct IDirect3DTexture9 : public IDirect3DBaseTexture9 {

@@ -182,6 +182,10 @@ class DeviceDriver {
   // the new bytes, the rest of the buffer is undefined) and
   // D3DLOCK_NOOVERWRITE (the range is not in use by earlier draws).
   virtual void UpdateBuffer(ResourceId buffer, UINT offset, UINT size, const void* data, DWORD lockFlags) = 0;
+  // A D3DUSAGE_AUTOGENMIPMAP texture (created with one level) makes its
+  // lower levels from the top one; drivers also do it on their own after
+  // an upload of the top level.
+  virtual void GenerateMipSubLevels(ResourceId texture) = 0;
   // Reads back a render target (back buffer, target surface or target
   // texture level) into `data`, `pitch` bytes per row. False if it cannot.
   virtual bool ReadRenderTarget(ResourceId target, UINT level, void* data, UINT pitch) = 0;

@@ -297,6 +297,19 @@ HRESULT WINAPI Texture::UnlockRect(UINT level) {
   return D3D_OK;
 }
 
+HRESULT WINAPI Texture::SetAutoGenFilterType(D3DTEXTUREFILTERTYPE filter) {
+  if (filter != D3DTEXF_POINT && filter != D3DTEXF_LINEAR) return D3DERR_INVALIDCALL;
+  autoGenFilter_ = filter;
+  return D3D_OK;
+}
+
+// The driver makes the levels below the top one; the program sees one level.
+void WINAPI Texture::GenerateMipSubLevels() {
+  DeviceDriver* driver = OwnerDevice()->Driver();
+  if ((info_.usage & D3DUSAGE_AUTOGENMIPMAP) != 0 && info_.driverId != kNoResource && driver)
+    driver->GenerateMipSubLevels(info_.driverId);
+}
+
 Texture* AsTexture(IDirect3DBaseTexture9* texture) { return dynamic_cast<Texture*>(texture); }
 
 // ---------------------------------------------------------------------------

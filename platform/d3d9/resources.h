@@ -133,6 +133,9 @@ class Texture final : public ChildObject<IDirect3DTexture9> {
   HRESULT WINAPI LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* area, DWORD flags) override;
   HRESULT WINAPI UnlockRect(UINT level) override;
   HRESULT WINAPI AddDirtyRect(const RECT*) override { return D3D_OK; }
+  HRESULT WINAPI SetAutoGenFilterType(D3DTEXTUREFILTERTYPE filter) override;
+  D3DTEXTUREFILTERTYPE WINAPI GetAutoGenFilterType() override { return autoGenFilter_; }
+  void WINAPI GenerateMipSubLevels() override;
 
   const ResourceInfo& Info() const { return info_; }
   ResourceInfo& MutableInfo() { return info_; }
@@ -151,6 +154,7 @@ class Texture final : public ChildObject<IDirect3DTexture9> {
   ResourceInfo info_;
   std::vector<Level> levels_;
   DWORD lod_ = 0;
+  D3DTEXTUREFILTERTYPE autoGenFilter_ = D3DTEXF_LINEAR;
 };
 
 // Vertex and index buffers share everything but their description.

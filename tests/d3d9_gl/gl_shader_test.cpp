@@ -1,8 +1,9 @@
 // Declarations and shader pairs on the GL driver, read back with
 // GetRenderTargetData: inputs matched to declaration elements by usage over
 // two streams, vertex outputs to pixel inputs by semantic (both in orders
-// that differ from the declaration's), each stage's own constant registers,
-// every draw kind, and the refusals of shaders GL cannot take.
+// that differ from the declaration's, and of different widths), each
+// stage's own constant registers, every draw kind, and the refusals of
+// shaders GL cannot take.
 #include <array>
 #include <cstring>
 
@@ -207,7 +208,54 @@ TEST_F(GlShaderTest, ChangedRegistersReachTheNextDraw) {
   EXPECT_EQ(pixels[48 * kSize + 48] >> 16, 0u);
 }
 
-TEST_F(GlShaderTest, ShadersGlCannotTakeAreRefusedAndDrawsWithoutAPairFail) {
+// A null shader is the fixed pipeline for its stage: a vertex shader with
+// the fixed pixel stage, and fixed vertices with a pixel shader.
+TEST_F(GlShaderTest, EitherStageCanBeFixedFunction) {
+  MakeBuffers();
+  Bind();
+  device_->SetPixelShader(nullptr);
+  device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+  device_->SetStreamSource(0, positions_, 0, sizeof(PositionAndExtra));
+  device_->SetStreamSource(1, colours_, 0, sizeof(D3DCOLOR));
+  ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(device_->BeginScene(), D3D_OK);
+  EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLEFAN, 2, 2), D3D_OK);
+  ASSERT_EQ(device_->EndScene(), D3D_OK);
+  ExpectTopLeftQuarter(ReadBackBuffer(), 0x40C0FF);  // the vertex colour through COLOR0
+
+  const std::vector<DWORD> tinting =
+      CompileHlsl("float4 tint : register(c0); float4 main(float4 c : COLOR0) : COLOR { return c * tint; }", false);
+  IDirect3DPixelShader9* tintShader = nullptr;
+  ASSERT_EQ(device_->CreatePixelShader(tinting.data(), &tintShader), D3D_OK);
+  device_->SetVertexShader(nullptr);
+  device_->SetPixelShader(tintShader);
+  struct Vertex {  // D3DFVF_XYZRHW | D3DFVF_DIFFUSE over pixels [0, 32)
+    float x, y, z, rhw;
+    D3DCOLOR colour;
+  } quad[4] = {{-0.5f, -0.5f, 0.5f, 1, 0xFF40C0FF}, {31.5f, -0.5f, 0.5f, 1, 0xFF40C0FF},
+               {31.5f, 31.5f, 0.5f, 1, 0xFF40C0FF}, {-0.5f, 31.5f, 0.5f, 1, 0xFF40C0FF}};
+  device_->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+  ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(device_->BeginScene(), D3D_OK);
+  EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(Vertex)), D3D_OK);
+  ASSERT_EQ(device_->EndScene(), D3D_OK);
+  ExpectTopLeftQuarter(ReadBackBuffer(), 0x406000);  // tint (1, 0.5, 0)
+  // The alpha test follows the pixel shader: alpha 1 fails LESS 0x80.
+  device_->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+  device_->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_LESS);
+  device_->SetRenderState(D3DRS_ALPHAREF, 0x80);
+  ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(device_->BeginScene(), D3D_OK);
+  EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(Vertex)), D3D_OK);
+  ASSERT_EQ(device_->EndScene(), D3D_OK);
+  EXPECT_EQ(ReadBackBuffer()[16 * kSize + 16], 0u);
+  device_->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+  device_->SetPixelShader(nullptr);
+  tintShader->Release();
+}
+
+TEST_F(GlShaderTest, ShadersGlCannotTakeAreRefusedAndVaryingsLinkAcrossWidths) {
   // A container whose payload is no SPIR-V.
   const DWORD garbage[] = {D3DPS_VERSION(3, 0), platform::d3d9::kShaderContainerTag, 5, 1, 2, 3, 4, 5};
   IDirect3DPixelShader9* refused = reinterpret_cast<IDirect3DPixelShader9*>(1);
@@ -219,25 +267,25 @@ TEST_F(GlShaderTest, ShadersGlCannotTakeAreRefusedAndDrawsWithoutAPairFail) {
   EXPECT_EQ(device_->CreatePixelShader(vertex.data(), &refused), D3DERR_INVALIDCALL);
 
   // A pixel shader that reads TEXCOORD1 wider than the vertex shader
-  // writes it: GL does not link the pair, and the draw says so.
-  const std::vector<DWORD> orphan = CompileHlsl(
-      "float4 main(float4 c : TEXCOORD1) : COLOR { return c; }", false);
-  IDirect3DPixelShader9* orphanShader = nullptr;
-  ASSERT_EQ(device_->CreatePixelShader(orphan.data(), &orphanShader), D3D_OK);
+  // writes it links, as on Direct3D: the missing components read 0, w 1.
+  const std::vector<DWORD> wider = CompileHlsl("float4 main(float4 c : TEXCOORD1) : COLOR { return c; }", false);
+  IDirect3DPixelShader9* widerShader = nullptr;
+  ASSERT_EQ(device_->CreatePixelShader(wider.data(), &widerShader), D3D_OK);
   MakeBuffers();
   Bind();
-  device_->SetPixelShader(orphanShader);
+  device_->SetPixelShader(widerShader);
   device_->SetStreamSource(0, positions_, 0, sizeof(PositionAndExtra));
   device_->SetStreamSource(1, colours_, 0, sizeof(D3DCOLOR));
+  ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3D_OK);
   ASSERT_EQ(device_->BeginScene(), D3D_OK);
-  EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLEFAN, 2, 2), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLEFAN, 2, 2), D3D_OK);
   // Stream 1 unbound: the front refuses before the driver sees it.
-  device_->SetPixelShader(pixelShader_);
   device_->SetStreamSource(1, nullptr, 0, 0);
   EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLEFAN, 2, 2), D3DERR_INVALIDCALL);
   ASSERT_EQ(device_->EndScene(), D3D_OK);
+  ExpectTopLeftQuarter(ReadBackBuffer(), 0x800000);  // (0.5, 0, 0, 1) from the wider draw
   device_->SetPixelShader(nullptr);
-  orphanShader->Release();
+  widerShader->Release();
 }
 
 }  // namespace

@@ -238,5 +238,39 @@ TEST_F(GlTextureTest, ManagedTexturesKeepTheirTexelsAcrossReset) {
   managed->Release();
 }
 
+// An AUTOGENMIPMAP texture shows one level to the program; drawn small, it
+// samples the levels GL made from its top level: a red and blue
+// checkerboard averages to purple.
+TEST_F(GlTextureTest, AutomaticMipmapsFollowTheTopLevel) {
+  IDirect3DTexture9* texture = nullptr;
+  ASSERT_EQ(device_->CreateTexture(16, 16, 0, D3DUSAGE_AUTOGENMIPMAP, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture,
+                                   nullptr),
+            D3D_OK);
+  EXPECT_EQ(texture->GetLevelCount(), 1u);
+  D3DLOCKED_RECT locked{};
+  ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+  for (UINT y = 0; y < 16; ++y)
+    for (UINT x = 0; x < 16; ++x)
+      reinterpret_cast<std::uint32_t*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch)[x] =
+          (x + y) % 2 == 0 ? 0xFFFF0000 : 0xFF0000FF;
+  texture->UnlockRect(0);
+  texture->GenerateMipSubLevels();
+  device_->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_POINT);
+  // One pixel showing all sixteen texels: the 1x1 level.
+  const TexturedVertex quad[4] = {{-0.5f, -0.5f, 0.5f, 1, 0, 0}, {0.5f, -0.5f, 0.5f, 1, 1, 0},
+                                  {0.5f, 0.5f, 0.5f, 1, 1, 1}, {-0.5f, 0.5f, 0.5f, 1, 0, 1}};
+  ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(device_->BeginScene(), D3D_OK);
+  device_->SetTexture(0, texture);
+  device_->SetFVF(D3DFVF_XYZRHW | D3DFVF_TEX1);
+  ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(TexturedVertex)), D3D_OK);
+  ASSERT_EQ(device_->EndScene(), D3D_OK);
+  device_->SetTexture(0, nullptr);
+  const std::vector<std::uint32_t> pixels = ReadArgb(targetSurface_);
+  ASSERT_FALSE(pixels.empty());
+  EXPECT_TRUE(Near(pixels[0], 0xFF800080, 4)) << std::hex << pixels[0];
+  texture->Release();
+}
+
 }  // namespace
 }  // namespace gl_test

@@ -151,6 +151,26 @@ TEST_F(ParametersTest, NamesStandInForHandlesEverywhere) {
   EXPECT_EQ(effect->SetTechnique("Third"), D3DERR_INVALIDCALL);
 }
 
+TEST_F(EffectTest, MatrixArraysByValueByPointerAndTransposed) {
+  ASSERT_EQ(FromText("float4x4 bones[3];\nfloat3x4 small[2];\n"), D3D_OK) << errors;
+  Matrix m[3] = {Counting(), Counting(), Counting()};
+  for (int i = 0; i < 16; ++i) m[1].m[i] += 100;
+  ASSERT_EQ(effect->SetMatrixArray("bones", m[0].get(), 2), D3D_OK);
+  const D3DXMATRIX* pointers[3] = {m[1].get(), m[0].get(), m[1].get()};
+  ASSERT_EQ(effect->SetMatrixPointerArray("bones[2]", pointers, 1), D3D_OK);
+  EXPECT_EQ(effect->SetMatrixArray("bones", m[0].get(), 4), D3DERR_INVALIDCALL);  // more than it holds
+  Matrix back[3] = {};
+  D3DXMATRIX* out[3] = {back[0].out(), back[1].out(), back[2].out()};
+  ASSERT_EQ(effect->GetMatrixPointerArray("bones", out, 3), D3D_OK);
+  EXPECT_EQ(std::vector<float>(back[1].m, back[1].m + 16), std::vector<float>(m[1].m, m[1].m + 16));
+  EXPECT_EQ(std::vector<float>(back[2].m, back[2].m + 16), std::vector<float>(m[1].m, m[1].m + 16));
+  ASSERT_EQ(effect->SetMatrixTransposeArray("small", m[0].get(), 2), D3D_OK);
+  ASSERT_EQ(effect->GetMatrixTransposeArray("small", back[0].out(), 2), D3D_OK);
+  // A 3x4 keeps three rows: transposed in and out gives the first three columns back.
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(back[0].m[r * 4 + c], c < 3 ? m[0].m[r * 4 + c] : 0) << r << "," << c;
+}
+
 TEST_F(ParametersTest, TechniquesPassesAndFunctions) {
   D3DXHANDLE second = effect->GetTechnique(1);
   D3DXTECHNIQUE_DESC desc{};

@@ -181,7 +181,10 @@ TEST_F(ImageTest, DdsKeepsFormatAndLevels) {
   D3DSURFACE_DESC desc{};
   compressed->GetLevelDesc(0, &desc);
   EXPECT_EQ(desc.Format, D3DFMT_DXT1);
-  EXPECT_EQ(LevelBytes(compressed, 0, 2).size(), 32u);
+  D3DLOCKED_RECT locked{};
+  ASSERT_EQ(compressed->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+  EXPECT_EQ(std::memcmp(locked.pBits, block, 8), 0) << "the block as the file has it";
+  compressed->UnlockRect(0);
   compressed->Release();
   IDirect3DTexture9* decoded = Load(dds, D3DX_FROM_FILE, 1, D3DFMT_A8R8G8B8);
   ASSERT_NE(decoded, nullptr);
@@ -204,6 +207,12 @@ TEST_F(ImageTest, BrokenAndUnsupportedFilesFail) {
   std::vector<std::uint8_t> rgb(4 * 4 * 3, 0x40), png;
   ASSERT_NE(stbi_write_png_to_func(Append, &png, 4, 4, 3, rgb.data(), 12), 0);
   std::vector<std::uint8_t> truncatedPng(png.begin(), png.begin() + static_cast<long>(png.size() / 2));
+  // The IHDR of a 4 x 4 PNG rewritten to 16384 x 16384: a file of a hundred
+  // bytes cannot hold a quarter of a billion texels.
+  std::vector<std::uint8_t> hugePng = png;
+  for (int i : {16, 20}) {
+    hugePng[i] = 0, hugePng[i + 1] = 0, hugePng[i + 2] = 0x40, hugePng[i + 3] = 0;
+  }
   std::vector<std::uint8_t> ddsHeader(128, 0);
   auto header = [&](std::uint32_t caps2, std::uint32_t width, std::uint32_t fourCC) {
     std::vector<std::uint8_t> d = ddsHeader;
@@ -226,6 +235,7 @@ TEST_F(ImageTest, BrokenAndUnsupportedFilesFail) {
   } cases[] = {
       {"not an image", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}, D3DXERR_INVALIDDATA},
       {"truncated png", truncatedPng, D3DXERR_INVALIDDATA},
+      {"png larger than its file could hold", hugePng, D3DXERR_INVALIDDATA},
       {"dds cube map", header(0x200, 4, 0x31545844), E_NOTIMPL},
       {"dds volume", header(0x200000, 4, 0x31545844), E_NOTIMPL},
       {"dds without its texels", header(0, 4, 0x31545844), D3DXERR_INVALIDDATA},
@@ -247,7 +257,7 @@ TEST_F(ImageTest, BrokenAndUnsupportedFilesFail) {
   // A JPEG whose Huffman table claims 17 x 16 codes: refused before the
   // decoder would write past its table.
   std::vector<std::uint8_t> jpeg;
-  ASSERT_NE(stbi_write_jpg_to_func(Append, &jpeg, 8, 8, 3, rgb.data(), 90), 0);
+  ASSERT_NE(stbi_write_jpg_to_func(Append, &jpeg, 4, 4, 3, rgb.data(), 90), 0);
   for (std::size_t at = 0; at + 1 < jpeg.size(); ++at)
     if (jpeg[at] == 0xFF && jpeg[at + 1] == 0xC4) {
       for (int i = 0; i < 16; ++i) jpeg[at + 5 + i] = 17;

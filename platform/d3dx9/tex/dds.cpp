@@ -81,8 +81,11 @@ D3DFORMAT FormatOf(const Masks& file) {
   if (file.flags & kFourCC) {
     for (const DxtCode& d : kDxtCodes)
       if (d.code == file.fourCC) return d.format;
+    // Formats numbered in the code are all below 256 (a larger number would
+    // not even be a D3DFORMAT value).
+    if (file.fourCC >= 256) return D3DFMT_UNKNOWN;
     const PixelLayout* numbered = FindPixelLayout(static_cast<D3DFORMAT>(file.fourCC));
-    return numbered && file.fourCC < 256 ? numbered->format : D3DFMT_UNKNOWN;
+    return numbered ? numbered->format : D3DFMT_UNKNOWN;
   }
   const std::uint32_t alpha = (file.flags & (kAlphaPixels | kAlphaOnly)) ? file.a : 0;
   for (D3DFORMAT format : kMaskedFormats) {

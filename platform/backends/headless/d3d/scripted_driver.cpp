@@ -134,6 +134,9 @@ class ScriptedDevice final : public DeviceDriver {
                         std::to_string(size) + (lockFlags != 0 ? ", flags=" + Hex(lockFlags) : std::string()) + ")",
                     {static_cast<std::int64_t>(buffer), offset, size, lockFlags});
   }
+  void GenerateMipSubLevels(ResourceId texture) override {
+    Set("GenerateMipSubLevels", std::to_string(texture), {static_cast<std::int64_t>(texture)});
+  }
   bool ReadRenderTarget(ResourceId target, UINT level, void*, UINT) override {
     script_->Record("ReadRenderTarget", "ReadRenderTarget(" + std::to_string(target) + ", " + std::to_string(level) + ")",
                     {static_cast<std::int64_t>(target), level});

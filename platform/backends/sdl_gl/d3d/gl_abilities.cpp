@@ -46,7 +46,9 @@ std::vector<int> SampleCounts(GLenum internalFormat) {
 // Colour formats: can a 4x4 texture of it be made and drawn into?
 void ProbeColour(const GlFormat& format, FormatAbilities& out, bool s3tc) {
   if (format.compressed) {
-    out.texture = s3tc;
+    // Without S3TC the driver decodes the blocks into RGBA8 itself.
+    out.texture = true;
+    if (!s3tc) out.format = FindDecodedGlFormat(format.d3d);
     return;
   }
   ClearErrors();

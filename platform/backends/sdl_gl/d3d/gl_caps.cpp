@@ -17,7 +17,7 @@ void FillCaps(const MachineInfo& machine, UINT adapter, D3DCAPS9& caps) {
   caps.AdapterOrdinalInGroup = 0;
   caps.NumberOfAdaptersInGroup = 1;
 
-  caps.Caps2 = D3DCAPS2_DYNAMICTEXTURES;
+  caps.Caps2 = D3DCAPS2_DYNAMICTEXTURES | D3DCAPS2_CANAUTOGENMIPMAP;
   caps.Caps3 = D3DCAPS3_COPY_TO_VIDMEM | D3DCAPS3_COPY_TO_SYSTEMMEM;
   // DEFAULT is always there. The host honours IMMEDIATE and ONE with the
   // window system's swap control or, without it, by pacing presents to the

@@ -47,7 +47,8 @@ struct GlResource {
   const GlFormat* format = nullptr;
   UINT width = 0;
   UINT height = 0;
-  UINT levels = 1;
+  UINT levels = 1;      // the levels Direct3D sees
+  UINT glLevels = 1;    // the levels GL holds: the whole chain for AUTOGENMIPMAP
   int samples = 1;
   GLuint texture = 0;       // textures and colour surfaces (multisampled ones: the resolved copy)
   // Back buffers only: the other texture of a flip pair. The host goes on
@@ -82,6 +83,7 @@ bool SamplerUnit(DWORD sampler, UINT* unit);
 struct GlStateCache {
   GLuint program = 0;
   GLuint vertexArray = 0;
+  GLuint drawFramebuffer = 0;
   bool renderStatesSent = false;  // ApplyRenderStates' state for draw_ as it is
   bool viewportSent = false;      // viewport, depth range, clip control
   bool uniformBuffersBound = false;
@@ -166,6 +168,7 @@ class GlDevice final : public DeviceDriver {
   void DestroyResource(ResourceId id) override;
   void UpdateTextureLevel(ResourceId texture, UINT level, const RECT& area, const void* data, UINT pitch) override;
   void UpdateBuffer(ResourceId buffer, UINT offset, UINT size, const void* data, DWORD lockFlags) override;
+  void GenerateMipSubLevels(ResourceId texture) override;
   bool ReadRenderTarget(ResourceId target, UINT level, void* data, UINT pitch) override;
   HRESULT StretchRect(SurfaceRef source, const RECT& sourceRect, SurfaceRef dest, const RECT& destRect,
                       D3DTEXTUREFILTERTYPE filter) override;

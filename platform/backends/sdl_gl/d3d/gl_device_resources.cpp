@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "platform/backends/sdl_gl/d3d/gl_device.h"
+#include "platform/backends/sdl_gl/d3d/gl_dxt_decode.h"
 
 namespace platform::d3d9::gl {
 namespace {
@@ -177,7 +178,12 @@ HRESULT GlDevice::CreateTexture(const TextureDesc& desc, ResourceId* id) {
   resource.width = desc.width;
   resource.height = desc.height;
   resource.levels = desc.levels;
-  resource.texture = NewTexture(*abilities->format, desc.width, desc.height, desc.levels);
+  resource.glLevels = desc.levels;
+  if ((desc.usage & D3DUSAGE_AUTOGENMIPMAP) != 0 && !abilities->format->compressed) {
+    for (UINT w = desc.width, h = desc.height; w > 1 || h > 1; w = std::max(w / 2, 1u), h = std::max(h / 2, 1u))
+      ++resource.glLevels;
+  }
+  resource.texture = NewTexture(*abilities->format, desc.width, desc.height, resource.glLevels);
   if (HRESULT result = ResultOfAllocation(); FAILED(result)) {
     Release(resource);
     return result;
@@ -276,7 +282,12 @@ void GlDevice::DestroyShader(ResourceId id) {
   }
   for (auto it = failedPrograms_.begin(); it != failedPrograms_.end();)
     it = it->first == id || it->second == id ? failedPrograms_.erase(it) : std::next(it);
-  if (current) glDeleteShader(found->second.object);
+  if (current) {
+    std::vector<unsigned> serials;
+    fixedFunction_.ForgetShader(id, &serials);
+    for (unsigned serial : serials) vertexArrays_.ForgetProgram(serial);
+    glDeleteShader(found->second.object);
+  }
   shaders_.erase(found);
 }
 
@@ -306,7 +317,18 @@ void GlDevice::UpdateTextureLevel(ResourceId texture, UINT level, const RECT& ar
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
   glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-  if (format.compressed) {
+  if (format.decodesBlocks) {
+    // Whole blocks are decoded; GL takes the texels inside the level.
+    const UINT blocksWide = static_cast<UINT>(width + 3) / 4;
+    const UINT blocksHigh = static_cast<UINT>(height + 3) / 4;
+    std::vector<std::uint8_t> texels(static_cast<std::size_t>(blocksWide) * blocksHigh * 16 * 4);
+    DecodeDxtBlocks(format.d3d, static_cast<const BYTE*>(data), blocksWide, blocksHigh, pitch, texels.data(),
+                    blocksWide * 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(blocksWide * 4));
+    glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), clipped.left, clipped.top, width, height,
+                    format.uploadFormat, format.uploadType, texels.data());
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  } else if (format.compressed) {
     // One call per row of 4x4 blocks: the front's pitch need not be packed.
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     const GLsizei rowBytes = ((width + 3) / 4) * static_cast<GLsizei>(format.bytesPerTexel);
@@ -324,6 +346,16 @@ void GlDevice::UpdateTextureLevel(ResourceId texture, UINT level, const RECT& ar
   }
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glBindTexture(GL_TEXTURE_2D, 0);
+  // Automatic levels follow every new top level.
+  if (level == 0 && resource->glLevels > resource->levels) glGenerateTextureMipmap(resource->texture);
+}
+
+void GlDevice::GenerateMipSubLevels(ResourceId texture) {
+  GlResource* resource = Find(texture);
+  if (resource == nullptr || resource->kind != GlResource::Kind::Texture || resource->glLevels <= 1 ||
+      !MakeCurrent())
+    return;
+  glGenerateTextureMipmap(resource->texture);
 }
 
 void GlDevice::UpdateBuffer(ResourceId buffer, UINT offset, UINT size, const void* data, DWORD lockFlags) {
@@ -353,6 +385,7 @@ GLuint GlDevice::ResolvedTexture(GlResource& resource) {
   const GLint w = static_cast<GLint>(resource.width);
   const GLint h = static_cast<GLint>(resource.height);
   glState_.renderStatesSent = false;  // the scissor test goes off
+  glState_.drawFramebuffer = 0;       // and the draw framebuffer with it
   glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer_);
   glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resource.renderbuffer);
   glReadBuffer(GL_COLOR_ATTACHMENT0);
@@ -490,9 +523,21 @@ void GlDevice::SetDepthStencil(ResourceId surface) {
 }
 
 bool GlDevice::BindTargets(UINT& width, UINT& height) {
+  // Someone else's program, vertex array or framebuffer: the compositor ran
+  // in this context and left its own state everywhere.
+  GLint current[3] = {0, 0, 0};
+  glGetIntegerv(GL_CURRENT_PROGRAM, &current[0]);
+  glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &current[1]);
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &current[2]);
+  if (static_cast<GLuint>(current[0]) != glState_.program || static_cast<GLuint>(current[1]) != glState_.vertexArray ||
+      static_cast<GLuint>(current[2]) != glState_.drawFramebuffer)
+    glState_.Forget();
   // The framebuffer is this device's own (the compositor and the resolves
   // use others), so its attachments stay until the targets change.
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, targetFramebuffer_);
+  if (glState_.drawFramebuffer != targetFramebuffer_) {
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, targetFramebuffer_);
+    glState_.drawFramebuffer = targetFramebuffer_;
+  }
   const GlResource* colour = Find(colourTarget_);
   const GlResource* depth = Find(depthTarget_);
   width = height = 0;

@@ -342,16 +342,16 @@ void GlDevice::ApplyRenderStates(bool hasDepth, UINT targetHeight) {
 }
 
 void GlDevice::UpdateSampler(UINT unit, const GlResource& texture) {
-  if (!samplerDirty_[unit] && samplerLevels_[unit] == texture.levels) return;
+  if (!samplerDirty_[unit] && samplerLevels_[unit] == texture.glLevels) return;
   samplerDirty_[unit] = false;
-  samplerLevels_[unit] = texture.levels;
+  samplerLevels_[unit] = texture.glLevels;
   const auto& ss = draw_.samplerStates[unit];
   const GLuint sampler = samplers_[unit];
   const bool linearMin = ss[D3DSAMP_MINFILTER] >= D3DTEXF_LINEAR;
   GLenum minFilter = linearMin ? GL_LINEAR : GL_NEAREST;
-  if (texture.levels > 1 && ss[D3DSAMP_MIPFILTER] == D3DTEXF_POINT) {
+  if (texture.glLevels > 1 && ss[D3DSAMP_MIPFILTER] == D3DTEXF_POINT) {
     minFilter = linearMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
-  } else if (texture.levels > 1 && ss[D3DSAMP_MIPFILTER] >= D3DTEXF_LINEAR) {
+  } else if (texture.glLevels > 1 && ss[D3DSAMP_MIPFILTER] >= D3DTEXF_LINEAR) {
     minFilter = linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
   }
   glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilter));
@@ -421,12 +421,6 @@ const GlProgram* GlDevice::ProgramForDraw(const GlDeclaration& declaration, cons
   const bool vertexShader = draw_.vertexShader != kNoResource;
   const bool pixelShader = draw_.pixelShader != kNoResource;
   if (vertexShader && pixelShader) return ShaderProgram(draw_.vertexShader, draw_.pixelShader);
-  if (vertexShader || pixelShader) {
-    // A shader for one stage with fixed function in the other is not
-    // emulated; the caps say so (no mixed pipelines are promised).
-    std::fprintf(stderr, "gl driver: draw refused: a shader in one stage and fixed function in the other\n");
-    return nullptr;
-  }
   FixedFunctionKey key;
   DescribeInputs(declaration, &key);
   key.alphaTest = draw_.renderStates[D3DRS_ALPHATESTENABLE] != FALSE;
@@ -473,7 +467,27 @@ const GlProgram* GlDevice::ProgramForDraw(const GlDeclaration& declaration, cons
     stage.texCoordIndex = st[D3DTSS_TEXCOORDINDEX];
     stage.textureBound = Find(draw_.textures[static_cast<std::size_t>(i)]) != nullptr;
   }
-  *fixed = fixedFunction_.Find(key);
+  if (!vertexShader && !pixelShader) {
+    *fixed = fixedFunction_.Find(key);
+    return *fixed != nullptr ? &(*fixed)->linked : nullptr;
+  }
+  // One stage converted, the other fixed function (a null shader on
+  // Direct3D 9 means the fixed pipeline for that stage).
+  const ResourceId shaderId = vertexShader ? draw_.vertexShader : draw_.pixelShader;
+  auto shader = shaders_.find(shaderId);
+  if (shader == shaders_.end()) return nullptr;
+  if (vertexShader) {
+    // The fixed pixel stage reads the coordinates the vertex shader writes.
+    key.texCoordSizes = {};
+    key.specular = key.lighting = false;
+    for (const ShaderInput& output : shader->second.converted.outputs) {
+      if (output.usage == D3DDECLUSAGE_TEXCOORD && output.usageIndex < 8) key.texCoordSizes[output.usageIndex] = 4;
+      if (output.usage == D3DDECLUSAGE_COLOR && output.usageIndex == 1) key.specular = true;
+    }
+    key.fogMode = D3DFOG_NONE;  // a vertex shader writes no fog coordinate here
+  }
+  *fixed = fixedFunction_.FindWithShader(key, vertexShader ? ShaderStage::Vertex : ShaderStage::Pixel,
+                                         shader->second.object, shaderId, shader->second.converted);
   return *fixed != nullptr ? &(*fixed)->linked : nullptr;
 }
 
@@ -606,13 +620,7 @@ HRESULT GlDevice::Draw(const DrawCall& call) {
   const GLuint array = vertexArrays_.Find(declaration, *program);
   if (!BindStreams(array, declaration, call)) return D3DERR_INVALIDCALL;
 
-  // Someone else's program or vertex array: the compositor ran in this
-  // context, and left its own state everywhere.
-  GLint current[2] = {0, 0};
-  glGetIntegerv(GL_CURRENT_PROGRAM, &current[0]);
-  glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &current[1]);
-  if (static_cast<GLuint>(current[0]) != glState_.program || static_cast<GLuint>(current[1]) != glState_.vertexArray)
-    glState_.Forget();
+  // BindTargets found out whether the compositor ran since the last draw.
   if (glState_.program != program->program) {
     glUseProgram(program->program);
     glState_.program = program->program;
@@ -636,6 +644,16 @@ HRESULT GlDevice::Draw(const DrawCall& call) {
       glUniform4fv(fixed->fogColor, 1, fog);
       glUniform3f(fixed->fogParams, FloatBits(draw_.renderStates[D3DRS_FOGSTART]),
                   FloatBits(draw_.renderStates[D3DRS_FOGEND]), FloatBits(draw_.renderStates[D3DRS_FOGDENSITY]));
+    }
+  }
+  if (program->alphaTest >= 0) {
+    const bool test = draw_.renderStates[D3DRS_ALPHATESTENABLE] != FALSE;
+    const float function = test ? float(draw_.renderStates[D3DRS_ALPHAFUNC]) : float(D3DCMP_ALWAYS);
+    const float reference = float(draw_.renderStates[D3DRS_ALPHAREF] & 0xFF) / 255.0f;
+    if (program->alphaTestSent[0] != function || program->alphaTestSent[1] != reference) {
+      glUniform2f(program->alphaTest, function, reference);
+      program->alphaTestSent[0] = function;
+      program->alphaTestSent[1] = reference;
     }
   }
   if (!glState_.viewportSent) {

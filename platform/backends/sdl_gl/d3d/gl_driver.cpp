@@ -130,7 +130,7 @@ class GlDriver final : public Driver {
     if (!IsDisplayFormat(adapterFormat)) return D3DERR_NOTAVAILABLE;
     const FormatAbilities* abilities = machine->gl.Find(checkFormat);
     if (abilities == nullptr) return D3DERR_NOTAVAILABLE;
-    constexpr DWORD kKnownUsage = D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL | D3DUSAGE_DYNAMIC |
+    constexpr DWORD kKnownUsage = D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL | D3DUSAGE_DYNAMIC | D3DUSAGE_AUTOGENMIPMAP |
                                   D3DUSAGE_QUERY_FILTER | D3DUSAGE_QUERY_WRAPANDMIP |
                                   D3DUSAGE_QUERY_POSTPIXELSHADER_BLENDING;
     if ((usage & ~kKnownUsage) != 0) return D3DERR_NOTAVAILABLE;
@@ -148,7 +148,9 @@ class GlDriver final : public Driver {
       case D3DRTYPE_SURFACE:
         return (usage & D3DUSAGE_RENDERTARGET) != 0 || abilities->texture ? D3D_OK : D3DERR_NOTAVAILABLE;
       case D3DRTYPE_TEXTURE:
-        return abilities->texture ? D3D_OK : D3DERR_NOTAVAILABLE;
+        if (!abilities->texture) return D3DERR_NOTAVAILABLE;
+        // GL makes mipmaps of any uncompressed format it samples.
+        return (usage & D3DUSAGE_AUTOGENMIPMAP) != 0 && abilities->format->compressed ? D3DOK_NOAUTOGEN : D3D_OK;
       default:
         return D3DERR_NOTAVAILABLE;  // the front makes 2D textures and surfaces only
     }

@@ -304,9 +304,15 @@ void DescribeInputs(const GlDeclaration& declaration, FixedFunctionKey* key) {
   }
 }
 
+std::vector<ShaderSampler> FixedSamplers() {
+  std::vector<ShaderSampler> samplers;
+  for (UINT i = 0; i < kFixedStageCount; ++i) samplers.push_back({"stage" + Index(static_cast<int>(i)), i, SamplerKind::Texture2D});
+  return samplers;
+}
+
 const FixedFunctionProgram* FixedFunctionCache::Find(const FixedFunctionKey& key) {
   for (const Entry& entry : entries_) {
-    if (entry.key == key) return &entry.program;
+    if (entry.shader == kNoResource && entry.key == key) return &entry.program;
   }
   if (std::find(failed_.begin(), failed_.end(), key) != failed_.end()) return nullptr;
   if (!KeySupported(key)) {
@@ -316,15 +322,53 @@ const FixedFunctionProgram* FixedFunctionCache::Find(const FixedFunctionKey& key
   std::string error;
   const GLuint vertex = CompileStage(GL_VERTEX_SHADER, VertexSource(key), &error);
   const GLuint fragment = vertex != 0 ? CompileStage(GL_FRAGMENT_SHADER, FragmentSource(key), &error) : 0;
-  std::vector<ShaderSampler> samplers;
-  for (UINT i = 0; i < kFixedStageCount; ++i) samplers.push_back({"stage" + Index(static_cast<int>(i)), i, SamplerKind::Texture2D});
-  FixedFunctionProgram made;
-  const bool linked = fragment != 0 && LinkProgram(vertex, fragment, InputsOf(key), samplers, &made.linked, &error);
+  const FixedFunctionProgram* made =
+      fragment != 0 ? Link(key, vertex, fragment, InputsOf(key), FixedSamplers(), kNoResource, ShaderStage::Vertex)
+                    : nullptr;
   glDeleteShader(vertex);
   glDeleteShader(fragment);
-  if (!linked) {
-    std::fprintf(stderr, "gl driver: fixed function: %s\n", error.c_str());
+  if (made == nullptr) {
+    if (fragment == 0) std::fprintf(stderr, "gl driver: fixed function: %s\n", error.c_str());
     failed_.push_back(key);
+  }
+  return made;
+}
+
+const FixedFunctionProgram* FixedFunctionCache::FindWithShader(const FixedFunctionKey& key, ShaderStage stage,
+                                                               GLuint shader, ResourceId shaderId,
+                                                               const ConvertedShader& converted) {
+  for (const Entry& entry : entries_) {
+    if (entry.shader == shaderId && entry.stage == stage && entry.key == key) return &entry.program;
+  }
+  if (!KeySupported(key)) return nullptr;
+  std::string error;
+  const bool vertexShader = stage == ShaderStage::Vertex;
+  const GLuint fixed = vertexShader ? CompileStage(GL_FRAGMENT_SHADER, FragmentSource(key), &error)
+                                    : CompileStage(GL_VERTEX_SHADER, VertexSource(key), &error);
+  if (fixed == 0) {
+    std::fprintf(stderr, "gl driver: fixed function: %s\n", error.c_str());
+    return nullptr;
+  }
+  std::vector<ShaderSampler> samplers = converted.samplers;
+  if (vertexShader) {
+    const std::vector<ShaderSampler> stages = FixedSamplers();
+    samplers.insert(samplers.end(), stages.begin(), stages.end());
+  }
+  const FixedFunctionProgram* made =
+      Link(key, vertexShader ? shader : fixed, vertexShader ? fixed : shader,
+           vertexShader ? converted.inputs : InputsOf(key), std::move(samplers), shaderId, stage);
+  glDeleteShader(fixed);
+  return made;
+}
+
+const FixedFunctionProgram* FixedFunctionCache::Link(const FixedFunctionKey& key, GLuint vertex, GLuint fragment,
+                                                     const std::vector<ShaderInput>& inputs,
+                                                     std::vector<ShaderSampler> samplers, ResourceId shaderId,
+                                                     ShaderStage stage) {
+  std::string error;
+  FixedFunctionProgram made;
+  if (!LinkProgram(vertex, fragment, inputs, samplers, &made.linked, &error)) {
+    std::fprintf(stderr, "gl driver: fixed function: %s\n", error.c_str());
     return nullptr;
   }
   const GLuint program = made.linked.program;
@@ -338,8 +382,20 @@ const FixedFunctionProgram* FixedFunctionCache::Find(const FixedFunctionKey& key
   made.material = glGetUniformLocation(program, "material");
   made.globalAmbient = glGetUniformLocation(program, "globalAmbient");
   made.lights = glGetUniformLocation(program, "lights");
-  entries_.push_back({key, made});
+  entries_.push_back({key, made, shaderId, stage});
   return &entries_.back().program;
+}
+
+void FixedFunctionCache::ForgetShader(ResourceId shaderId, std::vector<unsigned>* serials) {
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    if (it->shader == shaderId) {
+      serials->push_back(it->program.linked.serial);
+      glDeleteProgram(it->program.linked.program);
+      it = entries_.erase(it);
+    } else {
+      ++it;
+    }
+  }
 }
 
 void FixedFunctionCache::Release() {

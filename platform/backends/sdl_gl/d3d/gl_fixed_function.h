@@ -2,7 +2,8 @@
 // paths generated as GLSL from what decides their shape (the declaration's
 // position kind and elements, the texture stage operations, alpha test),
 // compiled once per shape and cached. Their inputs and varyings carry the
-// same semantic names as converted shaders (gl_shader_convert.h).
+// same semantic names as converted shaders (gl_shader_convert.h), so one
+// stage of a program may be generated and the other converted.
 //
 // Covered: pre-transformed (POSITIONT) and world-view-projection (POSITION)
 // positions, diffuse and specular colours, texture coordinates, the
@@ -92,13 +93,25 @@ class FixedFunctionCache {
   // Null when the key asks for something the generator does not cover or
   // GL refuses the program.
   const FixedFunctionProgram* Find(const FixedFunctionKey& key);
+  // A program of one converted shader (`stage`, its compiled object and
+  // id) with the fixed-function half of `key` for the other stage.
+  const FixedFunctionProgram* FindWithShader(const FixedFunctionKey& key, ShaderStage stage, GLuint shader,
+                                             ResourceId shaderId, const ConvertedShader& converted);
+  // Drops the programs made with a shader that goes away; their serials
+  // (for the vertex arrays made for them) go into `serials`.
+  void ForgetShader(ResourceId shaderId, std::vector<unsigned>* serials);
   void Release();
 
  private:
   struct Entry {
     FixedFunctionKey key;
     FixedFunctionProgram program;
+    ResourceId shader = kNoResource;  // the converted half, or none
+    ShaderStage stage = ShaderStage::Vertex;
   };
+  const FixedFunctionProgram* Link(const FixedFunctionKey& key, GLuint vertex, GLuint fragment,
+                                   const std::vector<ShaderInput>& inputs, std::vector<ShaderSampler> samplers,
+                                   ResourceId shaderId, ShaderStage stage);
   std::deque<Entry> entries_;  // stable addresses for Find's callers
   std::vector<FixedFunctionKey> failed_;
 };

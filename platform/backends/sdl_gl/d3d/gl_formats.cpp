@@ -49,7 +49,20 @@ constexpr GlFormat kFormats[] = {
     {D3DFMT_D32F_LOCKABLE, GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_FLOAT, {R, G, B, A}, 4, false, true, false},
 };
 
+constexpr GlFormat kDecodedFormats[] = {
+    {D3DFMT_DXT1, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, {R, G, B, A}, 4, false, false, false, true},
+    {D3DFMT_DXT3, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, {R, G, B, A}, 4, false, false, false, true},
+    {D3DFMT_DXT5, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, {R, G, B, A}, 4, false, false, false, true},
+};
+
 }  // namespace
+
+const GlFormat* FindDecodedGlFormat(D3DFORMAT format) {
+  for (const GlFormat& entry : kDecodedFormats) {
+    if (entry.d3d == format) return &entry;
+  }
+  return nullptr;
+}
 
 const GlFormat* FindGlFormat(D3DFORMAT format) {
   for (const GlFormat& entry : kFormats) {

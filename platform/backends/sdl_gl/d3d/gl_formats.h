@@ -24,10 +24,14 @@ struct GlFormat {
   bool compressed;
   bool depth;
   bool stencil;
+  // DXT without S3TC: stored as RGBA8, uploads decoded (gl_dxt_decode.h).
+  bool decodesBlocks = false;
 };
 
 // Null for a format that GL cannot hold.
 const GlFormat* FindGlFormat(D3DFORMAT format);
+// The RGBA8 storage of a DXT format on a GL without S3TC; null otherwise.
+const GlFormat* FindDecodedGlFormat(D3DFORMAT format);
 
 // Every entry, for probing.
 const GlFormat* GlFormatsBegin();

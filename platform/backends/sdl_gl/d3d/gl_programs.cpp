@@ -52,6 +52,7 @@ bool LinkProgram(GLuint vertex, GLuint fragment, const std::vector<ShaderInput>&
   GlProgram made;
   made.program = program;
   made.serial = gNextSerial++;
+  made.alphaTest = glGetUniformLocation(program, "dx_alphaTest");
   for (const ShaderInput& input : inputs) {
     const GLint location = glGetAttribLocation(program, input.name.c_str());
     if (location >= 0) made.inputs.push_back(ProgramInput{input.usage, input.usageIndex, location});

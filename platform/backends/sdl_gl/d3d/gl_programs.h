@@ -26,6 +26,10 @@ struct GlProgram {
   std::vector<ProgramInput> inputs;  // the active vertex inputs
   std::vector<ShaderSampler> samplers;
   unsigned serial = 0;  // distinguishes programs in the vertex-array cache
+  GLint alphaTest = -1;  // converted pixel shaders: vec2 (function, reference)
+  // What the program's uniforms last received (program uniforms stay with
+  // the program, whatever else changes in the context).
+  mutable float alphaTestSent[2] = {-1.0f, -1.0f};
 };
 
 // A compiled stage; 0 with GL's log in `error` when it does not compile.

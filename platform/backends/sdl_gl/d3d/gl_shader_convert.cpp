@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstring>
 #include <map>
+#include <regex>
 
 #include "platform/backends/sdl_gl/d3d/gl_conventions.h"
 #include "platform/d3d9/shader_container.h"
@@ -92,6 +93,50 @@ void MakePositionBuiltIn(std::vector<DWORD>& spirv, const SpirvFacts& facts) {
     spirv[location->second + 2] = SpvDecorationBuiltIn;
     spirv[location->second + 3] = SpvBuiltInPosition;
   }
+}
+
+// The stage's own name of a varying; the interface between stages is the
+// vec4 of VaryingName (WidenVaryings).
+std::string ShaderVaryingName(BYTE usage, BYTE usageIndex) {
+  return "dx_s_" + VaryingName(usage, usageIndex).substr(5);
+}
+
+// Direct3D links a float2 output to a float4 input of the same semantic
+// (the missing components read 0, w 1); GL links only equal types. Every
+// varying crosses as a vec4: the shader keeps its own variable, copied
+// into the vec4 after its main (vertex) or out of it before (pixel).
+// Returns the copies for the new main.
+std::string WidenVaryings(std::string& glsl, bool vertex) {
+  static const std::regex outputs(R"(^((?:[a-z]+ )*)out (float|vec2|vec3|vec4) dx_s_(\w+);$)", std::regex::multiline);
+  static const std::regex inputs(R"(^((?:[a-z]+ )*)in (float|vec2|vec3|vec4) dx_s_(\w+);$)", std::regex::multiline);
+  const std::regex& declaration = vertex ? outputs : inputs;
+  std::string copies;
+  std::string result;
+  auto begin = std::sregex_iterator(glsl.begin(), glsl.end(), declaration);
+  size_t last = 0;
+  for (auto it = begin; it != std::sregex_iterator(); ++it) {
+    const std::smatch& m = *it;
+    const std::string qualifiers = m[1].str();
+    const std::string type = m[2].str();
+    const std::string own = "dx_s_" + m[3].str();
+    const std::string shared = "dx_v_" + m[3].str();
+    result += glsl.substr(last, static_cast<size_t>(m.position(0)) - last);
+    result += type + " " + own + ";\n" + qualifiers + (vertex ? "out" : "in") + " vec4 " + shared + ";";
+    last = static_cast<size_t>(m.position(0) + m.length(0));
+    if (vertex) {
+      const std::string padded = type == "float" ? "vec4(" + own + ", 0.0, 0.0, 1.0)"
+                                 : type == "vec2" ? "vec4(" + own + ", 0.0, 1.0)"
+                                 : type == "vec3" ? "vec4(" + own + ", 1.0)"
+                                                  : own;
+      copies += "  " + shared + " = " + padded + ";\n";
+    } else {
+      const std::string part = type == "float" ? ".x" : type == "vec2" ? ".xy" : type == "vec3" ? ".xyz" : "";
+      copies += "  " + own + " = " + shared + part + ";\n";
+    }
+  }
+  result += glsl.substr(last);
+  glsl = std::move(result);
+  return copies;
 }
 
 struct Context {
@@ -201,12 +246,23 @@ bool ConvertShader(ShaderStage stage, const std::vector<DWORD>& words, Converted
       *error = "a shader input has no semantic this platform binds: " + std::string(inputs[i].name);
       return false;
     }
-    const std::string name = vertex ? VertexInputName(usage, index) : VaryingName(usage, index);
+    const std::string name = vertex ? VertexInputName(usage, index) : ShaderVaryingName(usage, index);
     spvc_compiler_set_name(compiler, inputs[i].id, name.c_str());
     spvc_compiler_unset_decoration(compiler, inputs[i].id, SpvDecorationLocation);
     if (vertex) converted.inputs.push_back(ShaderInput{usage, index, name});
   }
-  // Vertex outputs by semantic; pixel outputs keep their locations (COLORn).
+  // Vertex outputs by semantic; pixel outputs keep their locations (COLORn),
+  // the first named for the alpha test after the shader.
+  if (!vertex) {
+    const spvc_reflected_resource* outputs = Resources(resources, SPVC_RESOURCE_TYPE_STAGE_OUTPUT, &count);
+    for (size_t i = 0; i < count; ++i) {
+      if (spvc_compiler_get_decoration(compiler, outputs[i].id, SpvDecorationLocation) != 0) continue;
+      auto semantic = facts.semantics.find(outputs[i].id);
+      if (semantic != facts.semantics.end() && semantic->second.rfind("DEPTH", 0) == 0) continue;
+      spvc_compiler_set_name(compiler, outputs[i].id, "dx_ps_colour");
+      converted.alphaTested = true;
+    }
+  }
   if (vertex) {
     const spvc_reflected_resource* outputs = Resources(resources, SPVC_RESOURCE_TYPE_STAGE_OUTPUT, &count);
     for (size_t i = 0; i < count; ++i) {
@@ -218,7 +274,8 @@ bool ConvertShader(ShaderStage stage, const std::vector<DWORD>& words, Converted
         *error = "a vertex shader output has no semantic this platform links: " + std::string(outputs[i].name);
         return false;
       }
-      spvc_compiler_set_name(compiler, outputs[i].id, VaryingName(usage, index).c_str());
+      spvc_compiler_set_name(compiler, outputs[i].id, ShaderVaryingName(usage, index).c_str());
+      converted.outputs.push_back(ShaderInput{usage, index, VaryingName(usage, index)});
       spvc_compiler_unset_decoration(compiler, outputs[i].id, SpvDecorationLocation);
     }
   }
@@ -253,7 +310,9 @@ bool ConvertShader(ShaderStage stage, const std::vector<DWORD>& words, Converted
       return false;
     }
     ShaderSampler sampler;
-    sampler.name = std::string("dx_sampler") + std::to_string(reg);
+    // Uniforms of one name are one uniform across stages: the stages' s0
+    // must not meet.
+    sampler.name = std::string(vertex ? "dx_vsampler" : "dx_sampler") + std::to_string(reg);
     sampler.unit = vertex ? kVertexSamplerUnitBase + reg : reg;
     const SpvDim dim = spvc_type_get_image_dimension(spvc_compiler_get_type_handle(compiler, samplers[i].type_id));
     sampler.kind = dim == SpvDim3D ? SamplerKind::Texture3D : dim == SpvDimCube ? SamplerKind::Cube : SamplerKind::Texture2D;
@@ -269,17 +328,32 @@ bool ConvertShader(ShaderStage stage, const std::vector<DWORD>& words, Converted
     return false;
   }
   converted.glsl = source;
+  // The shader's own main runs inside ours: its varyings cross as vec4,
+  // and a vertex shader's gl_Position then meets the target's conventions.
+  const size_t main = converted.glsl.find("void main()");
+  if (main == std::string::npos) {
+    *error = "the converted shader has no main";
+    return false;
+  }
+  converted.glsl.replace(main, std::strlen("void main()"), "void dx_shader_main()");
+  const std::string copies = WidenVaryings(converted.glsl, vertex);
   if (vertex) {
-    // The shader's own main runs first; its gl_Position then meets the
-    // target's conventions.
-    const size_t main = converted.glsl.find("void main()");
-    if (main == std::string::npos) {
-      *error = "the converted vertex shader has no main";
-      return false;
-    }
-    converted.glsl.replace(main, std::strlen("void main()"), "void dx_shader_main()");
     converted.glsl += kTargetGlsl;
-    converted.glsl += "void main() {\n  dx_shader_main();\n  gl_Position = dx_ToTarget(gl_Position);\n}\n";
+    converted.glsl += "void main() {\n  dx_shader_main();\n" + copies + "  gl_Position = dx_ToTarget(gl_Position);\n}\n";
+  } else {
+    // Direct3D's alpha test follows the pixel shader (dx_alphaTest: the
+    // D3DCMP function, 8 = always, and the reference in [0, 1]).
+    converted.glsl += "uniform vec2 dx_alphaTest;\n";
+    converted.glsl += "void main() {\n" + copies + "  dx_shader_main();\n";
+    if (converted.alphaTested) {
+      converted.glsl +=
+          "  int f = int(dx_alphaTest.x);\n"
+          "  float a = dx_ps_colour.a, r = dx_alphaTest.y;\n"
+          "  bool pass = f == 1 ? false : f == 2 ? a < r : f == 3 ? a == r : f == 4 ? a <= r : f == 5 ? a > r\n"
+          "            : f == 6 ? a != r : f == 7 ? a >= r : true;\n"
+          "  if (!pass) discard;\n";
+    }
+    converted.glsl += "}\n";
   }
   *out = std::move(converted);
   return true;

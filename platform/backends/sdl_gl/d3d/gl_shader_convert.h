@@ -3,8 +3,10 @@
 // GL links it the way Direct3D 9 binds shaders:
 //   - vertex inputs are named after their HLSL semantic ("dx_in_NORMAL0"),
 //     so the vertex binder matches them to declaration elements by usage;
-//   - varyings are named after their semantic ("dx_v_TEXCOORD0"), so vertex
-//     outputs reach pixel inputs by semantic, never by declaration order;
+//   - varyings are named after their semantic ("dx_v_TEXCOORD0") and cross
+//     between stages as vec4, so vertex outputs reach pixel inputs by
+//     semantic, never by declaration order, and of any width (a float2
+//     output read as float4 gives (x, y, 0, 1), as on Direct3D);
 //   - the vertex output with semantic POSITION becomes gl_Position and goes
 //     through the target conventions (gl_conventions.h);
 //   - each stage's constant registers are its own uniform block
@@ -39,8 +41,10 @@ struct ShaderSampler {
 struct ConvertedShader {
   ShaderStage stage = ShaderStage::Vertex;
   std::string glsl;
-  std::vector<ShaderInput> inputs;  // vertex shaders: the vertex inputs
+  std::vector<ShaderInput> inputs;   // vertex shaders: the vertex inputs
+  std::vector<ShaderInput> outputs;  // vertex shaders: the varyings written (not the position)
   std::vector<ShaderSampler> samplers;
+  bool alphaTested = false;  // pixel shaders: the colour output the alpha test reads
 };
 
 // GL texture units: pixel samplers 0..15 keep their number, the four

@@ -29,7 +29,9 @@ void BroadcastActivateApp(bool active) {
 
 bool IsAppActive() { return State().appActive; }
 
-void ActivateWindow(HWND window) {
+namespace {
+
+void Activate(HWND window, bool raiseOnHost) {
   window = RootWindow(window);
   Window* w = FindWindowObject(window);
   if (w == nullptr || !w->IsEnabled() || w->destroying) return;
@@ -46,10 +48,15 @@ void ActivateWindow(HWND window) {
   }
   if ((w = FindWindowObject(window)) == nullptr) return;
   s.active = window;
-  if (w->hostWindow != host::kNoWindow && w->IsVisible()) host::CurrentHost().RaiseWindow(w->hostWindow);
+  if (raiseOnHost && w->hostWindow != host::kNoWindow && w->IsVisible()) host::CurrentHost().RaiseWindow(w->hostWindow);
   SendMessageA(window, WM_NCACTIVATE, TRUE, 0);
   SendMessageA(window, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, w->minimized ? 1 : 0), reinterpret_cast<LPARAM>(previous));
 }
+
+}  // namespace
+
+void ActivateWindow(HWND window) { Activate(window, true); }
+void AdoptHostActivation(HWND window) { Activate(window, false); }
 
 void DeactivateApp() {
   ActivationState& s = State();

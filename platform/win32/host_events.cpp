@@ -320,7 +320,11 @@ void Translate(const Event& e) {
     case EventType::WindowFocusGained:
       s.appDeactivationPending = false;
       if (HWND target = ActivationTarget(window)) {
-        ActivateWindow(target);
+        // Reports of focus the host gave arrive late: a box shown over the
+        // main window (no owner, so both enabled) follows the main window's
+        // report. Raising on each report would answer it with another.
+        if (target == window) AdoptHostActivation(target);
+        else ActivateWindow(target);
         // The desktop focused a window that cannot be active (an owner
         // disabled under its modal dialog, after a click): the focus goes
         // back to the window that is, so that the desktop draws that one

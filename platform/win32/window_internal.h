@@ -132,6 +132,10 @@ void EraseBackgroundNow(HWND window);
 
 // --- Activation and focus -------------------------------------------------
 void ActivateWindow(HWND window);  // the front's activation sequence
+// The same for a window the host has just focused itself: it is not
+// raised again, since every raise is answered by a focus report of its own
+// and two windows would then take the focus from each other for ever.
+void AdoptHostActivation(HWND window);
 void DeactivateApp();              // the application lost the focus
 bool IsAppActive();
 // Detaches destroyed windows from activation, focus and capture.

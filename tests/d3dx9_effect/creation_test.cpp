@@ -37,6 +37,14 @@ TEST_F(EffectTest, ReleaseFreesEverythingTheEffectMade) {
   EXPECT_EQ(texture->Release(), 0u);  // the effect gave its reference back
 }
 
+TEST_F(EffectTest, DeviceRefusingAShaderFailsTheCreation) {
+  const size_t before = script->LiveResources();
+  script->FailNext("CreateShader", D3DERR_OUTOFVIDEOMEMORY, 1);
+  EXPECT_EQ(FromFile("shading.fx"), D3DERR_OUTOFVIDEOMEMORY);
+  EXPECT_EQ(effect, nullptr);
+  EXPECT_EQ(script->LiveResources(), before);
+}
+
 TEST_F(EffectTest, MissingFileFailsWithoutErrorText) {
   ID3DXBuffer* buffer = reinterpret_cast<ID3DXBuffer*>(1);
   EXPECT_EQ(D3DXCreateEffectFromFileA(device, "no-such-file.fx", nullptr, nullptr, D3DXSHADER_DEBUG, nullptr, &effect,

@@ -10,7 +10,7 @@ constexpr const char* kVs = "float4 VS(float4 p : POSITION) : POSITION { return 
 struct Broken {
   const char* what;
   std::string text;
-  const char* message;  // the first line of the error text
+  std::string message;  // the first line of the error text
 };
 
 TEST_F(EffectTest, BrokenEffectsReportPositionAndCode) {
@@ -55,6 +55,14 @@ TEST_F(EffectTest, BrokenEffectsReportPositionAndCode) {
        "memory(2,45): error X3052: unknown profile 'vs_2'"},
       {"brackets nested without end", "float4 PS() : COLOR { return " + std::string(100000, '(') + "1; }\n",
        "memory(1,285): error X3000: brackets nested more than 256 deep"},
+      {"statement without end", [] {
+         std::string text = "float4 PS() : COLOR { float a = 1; return a";
+         for (int i = 0; i < 20000; ++i) text += "+a";
+         return text + "; }\n";
+       }(),
+       "memory(1,8236): error X3000: statement too long: more than 4096 operators"},
+      {"#if nested without end", "#if " + std::string(50000, '(') + "1\n#endif\n",
+       "memory(1,1): error X1000: invalid #if expression '" + std::string(50000, '(') + "1'"},
       {"binary garbage", std::string("\x01\xff\xfe garbage \x7f", 14), "memory(1,1): error X3000: syntax error: unexpected token '\x01'"},
   };
   for (const Broken& c : cases) {

@@ -107,6 +107,21 @@ TEST_F(EffectTest, CallerMacrosAndIncludeHandler) {
   EXPECT_EQ(include.closed, 1);
 }
 
+TEST_F(EffectTest, LightStatesAreAcceptedWithAWarning) {
+  ASSERT_EQ(FromText("technique T {\n  pass { LightEnable[0] = TRUE; MaterialPower = 8; }\n}\n"), D3D_OK);
+  EXPECT_EQ(errors,
+            "memory(2,10): warning X3055: state 'LightEnable' is kept but not applied: the device has no "
+            "fixed-function lights\n");
+  ASSERT_EQ(effect->Begin(nullptr, 0), D3D_OK);
+  ASSERT_EQ(effect->BeginPass(0), D3D_OK);
+  D3DMATERIAL9 material{};
+  ASSERT_EQ(device->GetMaterial(&material), D3D_OK);
+  EXPECT_EQ(material.Power, 8.0f);
+  ASSERT_EQ(effect->End(), D3D_OK);
+  ASSERT_EQ(device->GetMaterial(&material), D3D_OK);
+  EXPECT_EQ(material.Power, 0.0f);  // restored
+}
+
 TEST_F(EffectTest, PackMatrixRowMajorFlagChangesTheDefaultLayout) {
   const std::string text =
       "float4x4 m;\nfloat4 VS(float4 p : POSITION) : POSITION { return mul(p, m); }\n"

@@ -311,6 +311,26 @@ TEST_F(MeshTest, OptimizeInplaceKeepsEveryFaceAndSortsForTheCache) {
   sphere->Release();
 }
 
+TEST_F(MeshTest, OptimizeMakesAnOptimisedCopyAndLeavesTheMeshAlone) {
+  ID3DXMesh* sphere = ShuffledSphere(12, 8);
+  const mesh_reader::Contents before = mesh_reader::Read(sphere);
+  ID3DXMesh* copy = nullptr;
+  ASSERT_EQ(sphere->Optimize(D3DXMESH_MANAGED | D3DXMESHOPT_ATTRSORT | D3DXMESHOPT_VERTEXCACHE, nullptr, nullptr,
+                             nullptr, nullptr, &copy),
+            D3D_OK);
+  EXPECT_EQ(copy->GetOptions(), static_cast<DWORD>(D3DXMESH_MANAGED));
+  const mesh_reader::Contents optimised = mesh_reader::Read(copy);
+  EXPECT_EQ(mesh_reader::FaceSet(optimised), mesh_reader::FaceSet(before));
+  EXPECT_TRUE(std::is_sorted(optimised.attributes.begin(), optimised.attributes.end()));
+  EXPECT_EQ(mesh_reader::Read(sphere).indices, before.indices) << "the source is untouched";
+  DWORD ranges = 0;
+  sphere->GetAttributeTable(nullptr, &ranges);
+  EXPECT_EQ(ranges, 0u);
+  copy->Release();
+  EXPECT_EQ(sphere->Optimize(0x80000000u, nullptr, nullptr, nullptr, nullptr, &copy), D3DERR_INVALIDCALL);
+  sphere->Release();
+}
+
 TEST_F(MeshTest, CompactDropsUnusedVerticesAndIgnoreVertsKeepsThem) {
   for (DWORD flags : {static_cast<DWORD>(D3DXMESHOPT_COMPACT),
                       static_cast<DWORD>(D3DXMESHOPT_COMPACT | D3DXMESHOPT_IGNOREVERTS)}) {

@@ -207,6 +207,12 @@ TEST_F(ImageTest, BrokenAndUnsupportedFilesFail) {
   std::vector<std::uint8_t> rgb(4 * 4 * 3, 0x40), png;
   ASSERT_NE(stbi_write_png_to_func(Append, &png, 4, 4, 3, rgb.data(), 12), 0);
   std::vector<std::uint8_t> truncatedPng(png.begin(), png.begin() + static_cast<long>(png.size() / 2));
+  // The IHDR of a 4 x 4 PNG rewritten to 16384 x 16384: a file of a hundred
+  // bytes cannot hold a quarter of a billion texels.
+  std::vector<std::uint8_t> hugePng = png;
+  for (int i : {16, 20}) {
+    hugePng[i] = 0, hugePng[i + 1] = 0, hugePng[i + 2] = 0x40, hugePng[i + 3] = 0;
+  }
   std::vector<std::uint8_t> ddsHeader(128, 0);
   auto header = [&](std::uint32_t caps2, std::uint32_t width, std::uint32_t fourCC) {
     std::vector<std::uint8_t> d = ddsHeader;
@@ -229,6 +235,7 @@ TEST_F(ImageTest, BrokenAndUnsupportedFilesFail) {
   } cases[] = {
       {"not an image", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}, D3DXERR_INVALIDDATA},
       {"truncated png", truncatedPng, D3DXERR_INVALIDDATA},
+      {"png larger than its file could hold", hugePng, D3DXERR_INVALIDDATA},
       {"dds cube map", header(0x200, 4, 0x31545844), E_NOTIMPL},
       {"dds volume", header(0x200000, 4, 0x31545844), E_NOTIMPL},
       {"dds without its texels", header(0, 4, 0x31545844), D3DXERR_INVALIDDATA},

@@ -11,6 +11,9 @@
 #     settings    F2, another present interval, OK: a new device, and the ball is still drawn
 #     fullscreen  Alt+Enter: the ball at the centre of the screen and the previews along its
 #                 bottom edge; Alt+Enter again: the window with the ball as before
+#     resize-wm   the window resized to a 640x400 client area (under a window manager): the
+#                 ball at the new centre, the previews in the new lower right corner, the
+#                 hint line at the new bottom
 #
 # The program runs from its own folder (where the build copies ball.x and
 # hlsl.fx), as ./run starts it. Screenshots (client area crops) and stderr
@@ -245,6 +248,28 @@ case "$scenario" in
       shoot back 512
       back=$(differing "$out/$scenario-windowed.png" "$out/$scenario-back.png" "$BALL")
       above 0.05 "$back" || fail "the window's ball differs after full screen: $back"
+    fi
+    finish
+    ;;
+  resize-wm)
+    if start_and_wait; then
+      read -r _ content_h < <(xwininfo -id "$window" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')
+      menu_h=$((content_h - 512))
+      xdotool windowsize "$window" 640 $((menu_h + 400))
+      wait_trace "device reset" 1 5 || fail "the resize reset no device"
+      frames=$(trace_count "frame stats")
+      wait_trace "frame stats" $((frames + 1)) 5 || fail "no frames after the resize"
+      sleep 0.5
+      shoot resized 400
+      img="$out/$scenario-resized.png"
+      [ "$(identify -format "%wx%h" "$img")" = 640x400 ] || fail "client area $(identify -format "%wx%h" "$img")"
+      above "$(covered "$img" "60x60+290+170")" 0.97 || fail "no ball at the new centre"
+      for j in 0 1 2; do
+        p=$(pixel "$img" $((640 - 128 * j - 64)) 300)
+        case "$p" in *,255,255) ;; *) fail "no preview $j in the new lower right corner: $p" ;; esac
+      done
+      [ "$(pixel "$img" $((640 - 3 * 128 - 10)) 300)" = "64,64,128" ] || fail "something left of the previews"
+      above "$(yellow "$img" "120x20+0+380")" 0.05 || fail "no hint line at the new bottom"
     fi
     finish
     ;;

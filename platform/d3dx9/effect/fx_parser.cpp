@@ -99,17 +99,26 @@ class Parser {
     if (Peek().kind != TokenKind::Identifier) Unexpected(Peek());
     return Next();
   }
-  // The HLSL compiler descends recursively into brackets; a file nested
-  // deeper than any shader needs is refused before it gets there.
+  // The HLSL compiler descends recursively into brackets and builds one
+  // tree node per operator, which it then walks recursively: a file nested
+  // deeper, or with longer statements, than any shader needs is refused
+  // before it gets there.
   void CheckNesting() {
     constexpr int kMaxNesting = 256;
-    int depth = 0;
+    constexpr int kMaxOperators = 4096;  // in one statement
+    int depth = 0, operators = 0;
     for (const Token& t : lexed_.tokens) {
       if (t.kind != TokenKind::Punct) continue;
-      if (t.text == "(" || t.text == "[" || t.text == "{") {
+      const char c = t.text[0];
+      if (c == '(' || c == '[' || c == '{') {
         if (++depth > kMaxNesting) Fail(t, MessageCode::Syntax, "brackets nested more than 256 deep");
-      } else if (t.text == ")" || t.text == "]" || t.text == "}") {
+      } else if (c == ')' || c == ']' || c == '}') {
         depth = depth > 0 ? depth - 1 : 0;
+      }
+      if (c == ';' || c == '{' || c == '}') {
+        operators = 0;
+      } else if (std::strchr("+-*/%&|^<>=!~?:", c) && ++operators > kMaxOperators) {
+        Fail(t, MessageCode::Syntax, "statement too long: more than 4096 operators");
       }
     }
   }
@@ -789,6 +798,9 @@ class Parser {
   }
 
   void CheckState(const StateAssignment& s) {
+    if (s.state->kind == StateKind::Light)
+      messages_.Warning(s.at, MessageCode::Unsupported,
+                        "state '" + std::string(s.state->name) + "' is kept but not applied: the device has no fixed-function lights");
     if (s.value.kind == StateValue::Kind::Compile) return CheckCompile(s.value.compile);
     if (s.value.kind != StateValue::Kind::Reference) return;
     const Parameter* p = FindParameter(s.value.reference);

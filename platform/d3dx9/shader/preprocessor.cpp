@@ -392,7 +392,20 @@ class ConditionParser {
     pos_ += op.size();
     return true;
   }
+  // Parentheses and unary operators nest; a condition nested deeper than
+  // any real one is refused instead of running the stack out.
+  struct Nesting {
+    explicit Nesting(ConditionParser& p) : parser(p) {
+      if (++parser.depth_ > kMaxConditionDepth) parser.ok_ = false;
+    }
+    ~Nesting() { --parser.depth_; }
+    ConditionParser& parser;
+  };
+  static constexpr int kMaxConditionDepth = 200;
+
   long long Ternary() {
+    Nesting nesting(*this);
+    if (!ok_) return 0;
     long long c = Binary(0);
     if (Take("?")) {
       long long a = Ternary();
@@ -442,6 +455,8 @@ class ConditionParser {
     }
   }
   long long Unary() {
+    Nesting nesting(*this);
+    if (!ok_) return 0;
     if (Take("!")) return !Unary();
     if (Take("~")) return ~Unary();
     if (Take("-")) return static_cast<long long>(0ull - static_cast<unsigned long long>(Unary()));
@@ -471,6 +486,7 @@ class ConditionParser {
   std::string_view s_;
   size_t pos_ = 0;
   bool ok_ = true;
+  int depth_ = 0;
 };
 
 bool Preprocessor::EvaluateCondition(std::string_view expression, int line) {

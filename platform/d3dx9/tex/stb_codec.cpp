@@ -13,8 +13,14 @@
 #define STBI_ONLY_TGA
 #define STBI_NO_STDIO
 #define STBI_MAX_DIMENSIONS 16384
+// stb's JPEG arithmetic wraps on hostile coefficients (signed products and
+// shifts past the width of int): wrong pixels for a broken file, never a
+// memory fault, since the memory faults are patched in the header's copy.
+// The sanitizer's integer checks are lifted for stb's own functions only,
+// as is its null-argument check for a memcpy of zero bytes from null.
 #if defined(__clang__)
-#pragma clang attribute push(__attribute__((no_sanitize("nonnull-attribute"))), apply_to = function)
+#pragma clang attribute push(__attribute__((no_sanitize("nonnull-attribute", "signed-integer-overflow", "shift"))), \
+                             apply_to = function)
 #endif
 #include <stb_image_checked.h>  // stb_image.h with the Huffman count check (see CMakeLists.txt)
 #if defined(__clang__)
@@ -59,6 +65,11 @@ HRESULT ReadWithStb(const std::uint8_t* data, std::size_t size, bool infoOnly, S
   int width = 0, height = 0, channels = 0;
   const int length = static_cast<int>(size);
   if (!stbi_info_from_memory(data, length, &width, &height, &channels) || width <= 0 || height <= 0)
+    return D3DXERR_INVALIDDATA;
+  // No format these decoders read packs more than about a thousand texels
+  // into a byte (deflate's limit; RLE and JPEG stay well below), so a header
+  // claiming more is refused before a buffer of its size is made.
+  if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > static_cast<std::uint64_t>(size) * 2048)
     return D3DXERR_INVALIDDATA;
   const D3DFORMAT format = FormatFor(channels);
   image.format = format;

@@ -1,42 +1,26 @@
 // ID3DXBuffer: a reference-counted, zero-filled block of bytes.
 #include <d3dx9core.h>
 
-#include <atomic>
 #include <cstring>
 #include <new>
 
+#include "platform/d3dx9/core/com_object.h"
+
 namespace {
 
-class Buffer final : public ID3DXBuffer {
+class Buffer final : public platform::d3dx9::ComObject<Buffer, ID3DXBuffer, IID_ID3DXBuffer> {
  public:
   Buffer(BYTE* bytes, DWORD size) : bytes_(bytes), size_(size) {}
-
-  HRESULT WINAPI QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_ID3DXBuffer) {
-      AddRef();
-      *object = this;
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG WINAPI AddRef() override { return ++references_; }
-  ULONG WINAPI Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
 
   LPVOID WINAPI GetBufferPointer() override { return bytes_; }
   DWORD WINAPI GetBufferSize() override { return size_; }
 
  private:
+  friend ComObject;
   ~Buffer() { delete[] bytes_; }
 
   BYTE* bytes_;
   DWORD size_;
-  std::atomic<ULONG> references_{1};
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <map>
 
+#include "platform/d3dx9/core/com_object.h"
 #include "platform/d3dx9/effect/fx_compile.h"
 #include "platform/d3dx9/effect/fx_effect.h"
 #include "platform/d3dx9/shader/preprocessor.h"
@@ -184,28 +185,8 @@ HRESULT WINAPI D3DXCreateEffectFromResourceA(IDirect3DDevice9* pDevice, HMODULE 
 
 namespace {
 
-class EffectPool final : public ID3DXEffectPool {
- public:
-  HRESULT WINAPI QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_ID3DXEffectPool) {
-      AddRef();
-      *object = this;
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG WINAPI AddRef() override { return ++refs_; }
-  ULONG WINAPI Release() override {
-    const ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
-
- private:
-  ULONG refs_ = 1;
-};
+class EffectPool final
+    : public platform::d3dx9::ComObject<EffectPool, ID3DXEffectPool, IID_ID3DXEffectPool> {};
 
 }  // namespace
 

@@ -177,25 +177,6 @@ HRESULT Effect::Create(std::vector<CompiledShader> shaders, const std::vector<in
 // ---------------------------------------------------------------------------
 // IUnknown
 // ---------------------------------------------------------------------------
-HRESULT WINAPI Effect::QueryInterface(REFIID riid, void** object) {
-  if (!object) return E_POINTER;
-  if (riid == IID_IUnknown || riid == IID_ID3DXBaseEffect || riid == IID_ID3DXEffect) {
-    AddRef();
-    *object = static_cast<ID3DXEffect*>(this);
-    return S_OK;
-  }
-  *object = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG WINAPI Effect::AddRef() { return ++refs_; }
-
-ULONG WINAPI Effect::Release() {
-  const ULONG left = --refs_;
-  if (left == 0) delete this;
-  return left;
-}
-
 // ---------------------------------------------------------------------------
 // Handles
 // ---------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/d3dx9/core/com_object.h"
 #include "platform/d3dx9/effect/fx_shader_build.h"
 #include "platform/d3dx9/effect/fx_syntax.h"
 #include "platform/d3dx9/effect/fx_values.h"
@@ -85,7 +86,7 @@ struct FunctionInfo {
   std::string name;
 };
 
-class Effect final : public ID3DXEffect {
+class Effect final : public ComObject<Effect, ID3DXEffect, IID_ID3DXBaseEffect, IID_ID3DXEffect> {
  public:
   // Takes the parsed effect; Create() makes its shaders on the device.
   Effect(IDirect3DDevice9* device, Syntax syntax, DWORD flags);
@@ -93,11 +94,6 @@ class Effect final : public ID3DXEffect {
   // techniques, passes and states; `variablePrograms`: per parameter.
   HRESULT Create(std::vector<CompiledShader> shaders, const std::vector<int>& statePrograms,
                  const std::vector<int>& variablePrograms);
-
-  // IUnknown
-  HRESULT WINAPI QueryInterface(REFIID riid, void** object) override;
-  ULONG WINAPI AddRef() override;
-  ULONG WINAPI Release() override;
 
   // ID3DXBaseEffect: descriptions and handles (fx_effect.cpp)
   HRESULT WINAPI GetDesc(D3DXEFFECT_DESC* pDesc) override;
@@ -185,6 +181,7 @@ class Effect final : public ID3DXEffect {
     int pass;    // pass within the technique
   };
 
+  friend ComObject;
   ~Effect();
   void BuildHandles();
   D3DXHANDLE HandleOf(HandleKind kind, int index, int pass = 0) const;
@@ -217,7 +214,6 @@ class Effect final : public ID3DXEffect {
   void CollectTouched(TechniqueRuntime& technique);
   DWORD StateValue(const PassState& state) const;
 
-  ULONG refs_ = 1;
   IDirect3DDevice9* device_;
   Syntax syntax_;
   DWORD flags_;

@@ -95,25 +95,6 @@ Mesh* AsMesh(ID3DXBaseMesh* mesh) { return dynamic_cast<Mesh*>(mesh); }
 // ---------------------------------------------------------------------------
 // IUnknown
 // ---------------------------------------------------------------------------
-HRESULT WINAPI Mesh::QueryInterface(REFIID riid, void** object) {
-  if (object == nullptr) return E_POINTER;
-  if (riid == IID_IUnknown || riid == IID_ID3DXBaseMesh || riid == IID_ID3DXMesh) {
-    AddRef();
-    *object = static_cast<ID3DXMesh*>(this);
-    return S_OK;
-  }
-  *object = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG WINAPI Mesh::AddRef() { return ++references_; }
-
-ULONG WINAPI Mesh::Release() {
-  const ULONG left = --references_;
-  if (left == 0) delete this;
-  return left;
-}
-
 // ---------------------------------------------------------------------------
 // Drawing
 // ---------------------------------------------------------------------------

@@ -8,20 +8,16 @@
 #include <atomic>
 #include <vector>
 
+#include "platform/d3dx9/core/com_object.h"
 #include "platform/d3dx9/mesh/vertex_format.h"
 
 namespace platform::d3dx9 {
 
-class Mesh final : public ID3DXMesh {
+class Mesh final : public ComObject<Mesh, ID3DXMesh, IID_ID3DXBaseMesh, IID_ID3DXMesh> {
  public:
   // Creates the buffers and the declaration on `device`.
   static HRESULT Create(DWORD faces, DWORD vertices, DWORD options, const Declaration& declaration,
                         IDirect3DDevice9* device, Mesh** mesh);
-
-  // IUnknown
-  HRESULT WINAPI QueryInterface(REFIID riid, void** object) override;
-  ULONG WINAPI AddRef() override;
-  ULONG WINAPI Release() override;
 
   // ID3DXBaseMesh
   HRESULT WINAPI DrawSubset(DWORD attribId) override;
@@ -66,12 +62,12 @@ class Mesh final : public ID3DXMesh {
   void SetTable(std::vector<D3DXATTRIBUTERANGE> table) { table_ = std::move(table); }
 
  private:
+  friend ComObject;
   Mesh() = default;
   ~Mesh();
   // A vertex buffer of `count` vertices holding `bytes`, the old one dropped.
   HRESULT ReplaceVertices(DWORD count, const std::vector<BYTE>& bytes);
 
-  std::atomic<ULONG> references_{1};
   IDirect3DDevice9* device_ = nullptr;
   IDirect3DVertexBuffer9* vertexBuffer_ = nullptr;
   IDirect3DIndexBuffer9* indexBuffer_ = nullptr;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/d3dx9/core/com_object.h"
 #include "platform/d3d9/shader_container.h"
 #include "platform/d3dx9/effect/fx_compile.h"
 #include "platform/d3dx9/effect/fx_values.h"
@@ -44,7 +45,8 @@ std::map<std::uint64_t, std::shared_ptr<const TableData>>& Registry() {
   return registry;
 }
 
-class ConstantTable final : public ID3DXConstantTable {
+class ConstantTable final
+    : public ComObject<ConstantTable, ID3DXConstantTable, IID_ID3DXBuffer, IID_ID3DXConstantTable> {
  public:
   explicit ConstantTable(std::shared_ptr<const TableData> data) : data_(std::move(data)) {
     for (const fx::RegisterBinding& b : data_->bindings) {
@@ -60,24 +62,6 @@ class ConstantTable final : public ID3DXConstantTable {
     for (const Constant& c : constants_) registers = std::max(registers, c.binding.count);
     scratch_.assign(4 * registers + 4, 0.0f);
     vertex_ = (data_->container[0] & 0xFFFF0000u) == 0xFFFE0000u;
-  }
-
-  // IUnknown
-  HRESULT WINAPI QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_ID3DXBuffer || riid == IID_ID3DXConstantTable) {
-      AddRef();
-      *object = this;
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG WINAPI AddRef() override { return ++refs_; }
-  ULONG WINAPI Release() override {
-    const ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
   }
 
   // ID3DXBuffer: the shader the table describes.
@@ -231,6 +215,7 @@ class ConstantTable final : public ID3DXConstantTable {
     fx::RegisterBinding binding;
   };
 
+  friend ComObject;
   ~ConstantTable() = default;
 
   D3DXHANDLE Handle(int node) const { return handles_.get() + node; }
@@ -283,7 +268,6 @@ class ConstantTable final : public ID3DXConstantTable {
   std::unique_ptr<char[]> handles_;
   std::vector<float> scratch_;
   bool vertex_ = true;
-  ULONG refs_ = 1;
 };
 
 }  // namespace

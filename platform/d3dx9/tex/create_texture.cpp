@@ -28,16 +28,6 @@ UINT NextPowerOfTwo(UINT v) {
   return p;
 }
 
-UINT FullChain(UINT width, UINT height) {
-  UINT levels = 1;
-  while (width > 1 || height > 1) {
-    width = std::max(1u, width / 2);
-    height = std::max(1u, height / 2);
-    ++levels;
-  }
-  return levels;
-}
-
 UINT PickSize(UINT asked, UINT fromFile, bool powerOfTwo) {
   if (asked == D3DX_DEFAULT_NONPOW2 || asked == D3DX_FROM_FILE) return fromFile;
   if (asked == 0 || asked == D3DX_DEFAULT) return powerOfTwo ? NextPowerOfTwo(fromFile) : fromFile;

@@ -108,16 +108,6 @@ void Put(std::vector<std::uint8_t>& out, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
-UINT FullChain(UINT width, UINT height) {
-  UINT levels = 1;
-  while (width > 1 || height > 1) {
-    width = width > 1 ? width / 2 : 1;
-    height = height > 1 ? height / 2 : 1;
-    ++levels;
-  }
-  return levels;
-}
-
 }  // namespace
 
 HRESULT ReadDds(const std::uint8_t* data, std::size_t size, bool infoOnly, SourceImage& image) {

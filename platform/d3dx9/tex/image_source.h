@@ -37,4 +37,15 @@ void DecodeDxtBlock(D3DFORMAT format, const BYTE* block, float texels[16][4]);
 // Level `level` of the image as floats (r, g, b, a per texel).
 std::vector<float> LevelAsFloats(const SourceImage& image, UINT level);
 
+// Levels of a full mip chain of a width × height image, down to 1 × 1.
+inline UINT FullChain(UINT width, UINT height) {
+  UINT levels = 1;
+  while (width > 1 || height > 1) {
+    width = width > 1 ? width / 2 : 1;
+    height = height > 1 ? height / 2 : 1;
+    ++levels;
+  }
+  return levels;
+}
+
 }  // namespace platform::d3dx9

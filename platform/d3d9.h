@@ -194,6 +194,8 @@ struct IDirect3DDevice9 : public IUnknown {
   // Fixed-function state
   virtual HRESULT WINAPI SetTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* pMatrix) = 0;
   virtual HRESULT WINAPI GetTransform(D3DTRANSFORMSTATETYPE State, D3DMATRIX* pMatrix) = 0;
+  virtual HRESULT WINAPI SetClipPlane(DWORD Index, const float* pPlane) = 0;
+  virtual HRESULT WINAPI GetClipPlane(DWORD Index, float* pPlane) = 0;
   virtual HRESULT WINAPI SetViewport(const D3DVIEWPORT9* pViewport) = 0;
   virtual HRESULT WINAPI GetViewport(D3DVIEWPORT9* pViewport) = 0;
   virtual HRESULT WINAPI SetMaterial(const D3DMATERIAL9* pMaterial) = 0;

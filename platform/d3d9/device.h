@@ -104,6 +104,8 @@ class Device final : public IDirect3DDevice9 {
   // --- States (device_setters.cpp)
   HRESULT WINAPI SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override;
   HRESULT WINAPI GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) override;
+  HRESULT WINAPI SetClipPlane(DWORD index, const float* plane) override;
+  HRESULT WINAPI GetClipPlane(DWORD index, float* plane) override;
   HRESULT WINAPI SetViewport(const D3DVIEWPORT9* viewport) override;
   HRESULT WINAPI GetViewport(D3DVIEWPORT9* viewport) override;
   HRESULT WINAPI SetMaterial(const D3DMATERIAL9* material) override;

@@ -10,6 +10,7 @@
 //   3. Shader constants
 //   4. Viewport, scissor, material, transforms
 //   5. State blocks
+#include <algorithm>
 #include <cstring>
 
 #include "platform/d3d9/device.h"
@@ -615,6 +616,30 @@ HRESULT WINAPI Device::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matr
   return D3D_OK;
 }
 
+// Planes are kept as given: world space for fixed-function draws, clip
+// space under a vertex shader; the driver turns them into what it needs.
+HRESULT WINAPI Device::SetClipPlane(DWORD index, const float* plane) {
+  REQUIRE_LIVE_DEVICE();
+  if (plane == nullptr || index >= kClipPlaneCount) return D3DERR_INVALIDCALL;
+  ClipPlane value{plane[0], plane[1], plane[2], plane[3]};
+  if (Recording()) {
+    recording_->values.clipPlanes[index] = value;
+    recording_->mask.clipPlanes.set(index);
+    return D3D_OK;
+  }
+  if (state_.clipPlanes[index] == value) return D3D_OK;
+  state_.clipPlanes[index] = value;
+  driver_->SetClipPlane(index, value.data());
+  return D3D_OK;
+}
+
+HRESULT WINAPI Device::GetClipPlane(DWORD index, float* plane) {
+  REQUIRE_LIVE_DEVICE();
+  if (plane == nullptr || index >= kClipPlaneCount) return D3DERR_INVALIDCALL;
+  std::copy(state_.clipPlanes[index].begin(), state_.clipPlanes[index].end(), plane);
+  return D3D_OK;
+}
+
 // ---------------------------------------------------------------------------
 // 5. State blocks
 // ---------------------------------------------------------------------------
@@ -697,6 +722,8 @@ void Device::CaptureBlock(StateBlock& block) {
   if (mask.transforms.any())
     for (UINT i = 0; i < kTransformLimit; ++i)
       if (mask.transforms.test(i)) values.transforms[i] = state_.transforms[i];
+  for (DWORD i = 0; i < kClipPlaneCount; ++i)
+    if (mask.clipPlanes.test(i)) values.clipPlanes[i] = state_.clipPlanes[i];
   if (mask.allLights) {
     values.lights = state_.lights;
   } else {
@@ -764,6 +791,8 @@ void Device::ApplyBlock(const StateBlock& block) {
   if (mask.transforms.any())
     for (UINT i = 0; i < kTransformLimit; ++i)
       if (mask.transforms.test(i)) SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(i), &values.transforms[i]);
+  for (DWORD i = 0; i < kClipPlaneCount; ++i)
+    if (mask.clipPlanes.test(i)) SetClipPlane(i, values.clipPlanes[i].data());
   for (const auto& [index, slot] : values.lights) {
     if (!mask.allLights && mask.lights.count(index) == 0) continue;
     if (slot.light.Type != 0) SetLight(index, &slot.light);

@@ -59,6 +59,7 @@ void StateMask::SetAll() {
   for (auto& set : boolConstants) set.set();
   viewport = scissor = material = true;
   transforms.set();
+  clipPlanes.set();
   allLights = true;
 }
 

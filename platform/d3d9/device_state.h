@@ -19,6 +19,9 @@
 namespace platform::d3d9 {
 
 constexpr UINT kTransformLimit = 512;  // D3DTS_WORLDMATRIX(255) + 1
+constexpr DWORD kClipPlaneCount = 6;   // the caps' MaxUserClipPlanes
+
+using ClipPlane = std::array<float, 4>;  // a, b, c, d of ax + by + cz + dw >= 0
 
 struct StreamBinding {
   Binding<VertexBuffer> buffer;
@@ -55,6 +58,7 @@ struct DeviceState {
   D3DMATERIAL9 material{};
   std::array<D3DMATRIX, kTransformLimit> transforms{};
   std::map<DWORD, LightSlot> lights;
+  std::array<ClipPlane, kClipPlaneCount> clipPlanes{};
 
   // Direct3D 9's defaults for a device with this back buffer.
   void SetDefaults(UINT backBufferWidth, UINT backBufferHeight, bool autoDepthStencil);
@@ -79,6 +83,7 @@ struct StateMask {
   bool material = false;
   std::bitset<kTransformLimit> transforms;
   std::set<DWORD> lights;  // each light's value and enable together
+  std::bitset<kClipPlaneCount> clipPlanes;
   bool allLights = false;  // CreateStateBlock(D3DSBT_ALL): whatever lights exist
 
   void SetAll();

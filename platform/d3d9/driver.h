@@ -217,6 +217,9 @@ class DeviceDriver {
   virtual void SetViewport(const D3DVIEWPORT9& viewport) = 0;
   virtual void SetScissorRect(const RECT& rect) = 0;
   virtual void SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX& matrix) = 0;
+  // User clip plane `index` (below the caps' MaxUserClipPlanes) as
+  // a, b, c, d: world space for fixed function, clip space under a shader.
+  virtual void SetClipPlane(DWORD index, const float* plane) = 0;
   virtual void SetMaterial(const D3DMATERIAL9& material) = 0;
   // Lights by index; a light is enabled only after SetLight gave it a value.
   virtual void SetLight(DWORD index, const D3DLIGHT9& light) = 0;

@@ -287,5 +287,62 @@ TEST_F(D3D9Test, DeclarationAndFvfReplaceEachOther) {
   device->Release();
 }
 
+
+// User clip planes: read back as set, only changes reach the driver, indices
+// past the caps' six and null pointers are refused, and state blocks record,
+// capture and apply them (D3DSBT_ALL among the rest).
+TEST_F(D3D9Test, ClipPlanesRoundTripAndGoThroughStateBlocks) {
+  IDirect3DDevice9* device = Create();
+  D3DCAPS9 caps{};
+  ASSERT_EQ(device->GetDeviceCaps(&caps), D3D_OK);
+  ASSERT_EQ(caps.MaxUserClipPlanes, 6u);
+  script->ClearCalls();
+  const float plane[4] = {1.0f, -2.0f, 0.5f, 3.0f};
+  EXPECT_EQ(device->SetClipPlane(5, plane), D3D_OK);
+  EXPECT_EQ(device->SetClipPlane(5, plane), D3D_OK);
+  EXPECT_EQ(script->CallTexts(), (std::vector<std::string>{"SetClipPlane(5)"}));
+  float back[4] = {};
+  EXPECT_EQ(device->GetClipPlane(5, back), D3D_OK);
+  EXPECT_EQ(std::vector<float>(back, back + 4), std::vector<float>(plane, plane + 4));
+  EXPECT_EQ(device->GetClipPlane(0, back), D3D_OK);
+  EXPECT_EQ(std::vector<float>(back, back + 4), std::vector<float>(4, 0.0f)) << "planes start at zero";
+
+  EXPECT_EQ(device->SetClipPlane(6, plane), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device->GetClipPlane(6, back), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device->SetClipPlane(0, nullptr), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device->GetClipPlane(0, nullptr), D3DERR_INVALIDCALL);
+
+  // Recording sets nothing; applying sets the recorded plane only.
+  const float recorded[4] = {0.0f, 1.0f, 0.0f, -1.0f};
+  ASSERT_EQ(device->BeginStateBlock(), D3D_OK);
+  device->SetClipPlane(2, recorded);
+  IDirect3DStateBlock9* block = nullptr;
+  ASSERT_EQ(device->EndStateBlock(&block), D3D_OK);
+  device->GetClipPlane(2, back);
+  EXPECT_EQ(back[3], 0.0f) << "recording does not set";
+  IDirect3DStateBlock9* all = nullptr;
+  ASSERT_EQ(device->CreateStateBlock(D3DSBT_ALL, &all), D3D_OK);
+  block->Apply();
+  device->GetClipPlane(2, back);
+  EXPECT_EQ(back[3], -1.0f);
+  // Capture takes the device's current plane into the recorded slot.
+  const float later[4] = {0.0f, 0.0f, 1.0f, 7.0f};
+  device->SetClipPlane(2, later);
+  block->Capture();
+  device->SetClipPlane(2, recorded);
+  block->Apply();
+  device->GetClipPlane(2, back);
+  EXPECT_EQ(back[3], 7.0f);
+  // The whole-state block brings back every plane as it was at creation.
+  all->Apply();
+  device->GetClipPlane(2, back);
+  EXPECT_EQ(back[3], 0.0f);
+  device->GetClipPlane(5, back);
+  EXPECT_EQ(back[3], 3.0f);
+  block->Release();
+  all->Release();
+  device->Release();
+}
+
 }  // namespace
 }  // namespace d3d9_test

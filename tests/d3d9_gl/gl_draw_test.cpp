@@ -174,6 +174,53 @@ TEST_F(GlDrawTest, TransformedVerticesUseRowVectorMatricesWithYUp) {
   EXPECT_EQ(shown.Client(128, 192), 0u);
 }
 
+// A user clip plane cuts untransformed vertices in world space: the world
+// matrix moves the square by +0.5 and the view by another +0.25 in x, so a
+// plane kept in object or clip space would cut at a different column. The
+// plane is set in slot 3 as well but only enabled bits cut.
+TEST_F(GlDrawTest, ClipPlaneCutsInWorldSpace) {
+  struct Vertex {  // D3DFVF_XYZ | D3DFVF_DIFFUSE
+    float x, y, z;
+    D3DCOLOR color;
+  };
+  const Vertex square[4] = {{-1.0f, -1.0f, 0.5f, 0xFFFF0000},
+                            {-1.0f, 1.0f, 0.5f, 0xFFFF0000},
+                            {1.0f, 1.0f, 0.5f, 0xFFFF0000},
+                            {1.0f, -1.0f, 0.5f, 0xFFFF0000}};
+  D3DMATRIX world{}, view{};
+  world._11 = world._22 = world._33 = world._44 = 1.0f;
+  view = world;
+  world._41 = 0.5f;
+  view._41 = 0.25f;
+  device_->SetTransform(D3DTS_WORLD, &world);
+  device_->SetTransform(D3DTS_VIEW, &view);
+  const float keepLeftOfWorldOrigin[4] = {-1.0f, 0.0f, 0.0f, 0.0f};  // -x >= 0
+  const float cutsEverything[4] = {0.0f, 0.0f, 0.0f, -1.0f};
+  ASSERT_EQ(device_->SetClipPlane(0, keepLeftOfWorldOrigin), D3D_OK);
+  ASSERT_EQ(device_->SetClipPlane(3, cutsEverything), D3D_OK);
+  device_->SetRenderState(D3DRS_CLIPPLANEENABLE, D3DCLIPPLANE0);
+  device_->SetRenderState(D3DRS_LIGHTING, FALSE);
+  device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+  device_->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+  ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, square, sizeof(Vertex)), D3D_OK);
+  // A pre-transformed square afterwards is not cut: the planes apply to
+  // transformed vertices only, and the GL clip distances are off again.
+  device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+  ASSERT_EQ(DrawSquare(20, 20, 10, 0xFF00FF00), D3D_OK);
+  const Shown shown = Finish();
+  // The square covers screen x in [-0.25, 1]: columns 192..511; the plane
+  // keeps world x <= 0, screen x <= 0.25: columns up to 319.
+  struct Probe {
+    int x;
+    std::uint32_t expected;
+  };
+  const Probe probes[] = {{190, 0}, {193, 0xFF0000}, {318, 0xFF0000}, {321, 0}, {450, 0}};
+  for (const Probe& p : probes) EXPECT_EQ(shown.Client(p.x, 256), p.expected) << "column " << p.x;
+  EXPECT_EQ(shown.Client(25, 25), 0x00FF00u);
+}
+
 // The texture stage cascade, one square per case, against values worked
 // out by hand from diffuse D = (r .25, g .5, b .75, a .5), texture
 // T = (.5, .25, 0, 1) and texture factor F = (1, 0, .5, a .25).

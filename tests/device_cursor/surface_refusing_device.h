@@ -164,6 +164,8 @@ class SurfaceRefusingDevice final : public IDirect3DDevice9 {
   }
   HRESULT WINAPI ValidateDevice(DWORD* pNumPasses) override { return inner->ValidateDevice(pNumPasses); }
   HRESULT WINAPI SetScissorRect(const RECT* pRect) override { return inner->SetScissorRect(pRect); }
+  HRESULT WINAPI SetClipPlane(DWORD i, const float* p) override { return inner->SetClipPlane(i, p); }
+  HRESULT WINAPI GetClipPlane(DWORD i, float* p) override { return inner->GetClipPlane(i, p); }
   HRESULT WINAPI GetScissorRect(RECT* pRect) override { return inner->GetScissorRect(pRect); }
   HRESULT WINAPI CreateStateBlock(D3DSTATEBLOCKTYPE Type, IDirect3DStateBlock9** ppSB) override {
     return inner->CreateStateBlock(Type, ppSB);

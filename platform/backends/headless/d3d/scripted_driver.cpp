@@ -243,6 +243,7 @@ class ScriptedDevice final : public DeviceDriver {
   void SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX&) override {
     Set("SetTransform", std::to_string(state), {state});
   }
+  void SetClipPlane(DWORD index, const float*) override { Set("SetClipPlane", std::to_string(index), {index}); }
   void SetMaterial(const D3DMATERIAL9&) override { Set("SetMaterial", "", {}); }
   void SetLight(DWORD index, const D3DLIGHT9& light) override {
     Set("SetLight", std::to_string(index) + ", type " + std::to_string(light.Type), {index, light.Type});

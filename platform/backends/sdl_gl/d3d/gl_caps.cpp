@@ -89,7 +89,7 @@ void FillCaps(const MachineInfo& machine, UINT adapter, D3DCAPS9& caps) {
   caps.VertexProcessingCaps = D3DVTXPCAPS_MATERIALSOURCE7 | D3DVTXPCAPS_DIRECTIONALLIGHTS |
                               D3DVTXPCAPS_POSITIONALLIGHTS | D3DVTXPCAPS_LOCALVIEWER;
   caps.MaxActiveLights = 8;
-  caps.MaxUserClipPlanes = 0;
+  caps.MaxUserClipPlanes = 6;  // gl_ClipDistance in generated vertex programs
   caps.MaxPointSize = 1.0f;
   caps.MaxPrimitiveCount = 0x00FFFFFF;
   caps.MaxVertexIndex = 0x00FFFFFF;

@@ -14,6 +14,7 @@
 //   gl_draw.cpp              drawing state and draws (fixed function)
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <memory>
@@ -134,6 +135,7 @@ struct DrawState {
   D3DMATRIX world{};
   D3DMATRIX view{};
   D3DMATRIX projection{};
+  std::array<std::array<float, 4>, 6> clipPlanes{};
   D3DMATERIAL9 material{};
   struct Light {
     D3DLIGHT9 light{};
@@ -195,6 +197,9 @@ class GlDevice final : public DeviceDriver {
     glState_.renderStatesSent = false;
   }
   void SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX& matrix) override;
+  void SetClipPlane(DWORD index, const float* plane) override {
+    if (index < draw_.clipPlanes.size()) std::copy(plane, plane + 4, draw_.clipPlanes[index].begin());
+  }
   void SetMaterial(const D3DMATERIAL9& material) override { draw_.material = material; }
   void SetLight(DWORD index, const D3DLIGHT9& light) override { draw_.lights[index].light = light; }
   void LightEnable(DWORD index, bool enable) override { draw_.lights[index].enabled = enable; }
@@ -275,6 +280,8 @@ class GlDevice final : public DeviceDriver {
   void SendLighting(const FixedFunctionProgram& fixed);
   // Points the vertex array's streams at their buffers; false if one is missing.
   bool BindStreams(GLuint array, const GlDeclaration& declaration, const DrawCall& call);
+  HRESULT IssueDraw(const DrawCall& call, GLuint array);
+  static void SetClipDistances(BYTE planes, bool enable);
   void BindElements(GLuint array, GLuint buffer);
   void DestroyShader(ResourceId id);
 

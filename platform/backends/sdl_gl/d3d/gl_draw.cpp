@@ -445,6 +445,7 @@ const GlProgram* GlDevice::ProgramForDraw(const GlDeclaration& declaration, cons
     key.localViewer = draw_.renderStates[D3DRS_LOCALVIEWER] != FALSE;
     key.normalizeNormals = draw_.renderStates[D3DRS_NORMALIZENORMALS] != FALSE;
   }
+  if (!key.pretransformed) key.clipPlanes = static_cast<BYTE>(draw_.renderStates[D3DRS_CLIPPLANEENABLE] & 0x3F);
   if (draw_.renderStates[D3DRS_FOGENABLE] != FALSE) {
     const DWORD table = draw_.renderStates[D3DRS_FOGTABLEMODE];
     const DWORD vertex = draw_.renderStates[D3DRS_FOGVERTEXMODE];
@@ -485,6 +486,7 @@ const GlProgram* GlDevice::ProgramForDraw(const GlDeclaration& declaration, cons
       if (output.usage == D3DDECLUSAGE_COLOR && output.usageIndex == 1) key.specular = true;
     }
     key.fogMode = D3DFOG_NONE;  // a vertex shader writes no fog coordinate here
+    key.clipPlanes = 0;         // nor clip distances
   }
   *fixed = fixedFunction_.FindWithShader(key, vertexShader ? ShaderStage::Vertex : ShaderStage::Pixel,
                                          shader->second.object, shaderId, shader->second.converted);
@@ -636,6 +638,10 @@ HRESULT GlDevice::Draw(const DrawCall& call) {
     for (int i = 0; i < kFixedStageCount; ++i) ColourOf(draw_.stageStates[static_cast<std::size_t>(i)][D3DTSS_CONSTANT], constants[i]);
     glUniform4fv(fixed->stageConstants, kFixedStageCount, &constants[0][0]);
     if (fixed->lights >= 0 || fixed->material >= 0) SendLighting(*fixed);
+    if (fixed->clipPlaneMask != 0) {
+      glUniformMatrix4fv(fixed->world, 1, GL_FALSE, &draw_.world.m[0][0]);
+      glUniform4fv(fixed->clipPlanes, 6, draw_.clipPlanes[0].data());
+    }
     if (fixed->fogColor >= 0 || fixed->worldView >= 0) {
       const D3DMATRIX worldView = Multiply(draw_.world, draw_.view);
       glUniformMatrix4fv(fixed->worldView, 1, GL_FALSE, &worldView.m[0][0]);
@@ -677,6 +683,21 @@ HRESULT GlDevice::Draw(const DrawCall& call) {
     glBindVertexArray(array);
     glState_.vertexArray = array;
   }
+  // Clip distances are on only around the draws whose program writes them:
+  // no other program (the compositor's among them) has to know of them.
+  const BYTE clipPlanes = fixed != nullptr ? fixed->clipPlaneMask : BYTE{0};
+  SetClipDistances(clipPlanes, true);
+  const HRESULT result = IssueDraw(call, array);
+  SetClipDistances(clipPlanes, false);
+  return result;
+}
+
+void GlDevice::SetClipDistances(BYTE planes, bool enable) {
+  for (GLenum i = 0; planes != 0 && i < 6; ++i)
+    if (planes & (1u << i)) enable ? glEnable(GL_CLIP_DISTANCE0 + i) : glDisable(GL_CLIP_DISTANCE0 + i);
+}
+
+HRESULT GlDevice::IssueDraw(const DrawCall& call, GLuint array) {
   const GLenum mode = kPrimitiveModes[call.primitiveType];
   const GLsizei count = static_cast<GLsizei>(call.vertexCount);
   if (!call.indexed) {

@@ -165,6 +165,7 @@ std::string VertexSource(const FixedFunctionKey& key) {
     s += "out vec4 " + VaryingName(D3DDECLUSAGE_TEXCOORD, static_cast<BYTE>(i)) + ";\n";
   }
   s += "uniform mat4 worldViewProjection;\nuniform mat4 worldView;\nuniform vec3 fogParams;\n";
+  if (key.clipPlanes != 0 && !key.pretransformed) s += "uniform mat4 world;\nuniform vec4 clipPlanes[6];\n";
   const bool lit = key.lighting && !key.pretransformed;
   if (lit) {
     s += kLightingGlsl;
@@ -202,6 +203,12 @@ std::string VertexSource(const FixedFunctionKey& key) {
     // columns, so M * v is Direct3D's v * M.
     s += "  vec4 clip = worldViewProjection * vec4(" + position + ".xyz, 1.0);\n";
     s += "  gl_Position = dx_ToTarget(clip);\n";
+    if (key.clipPlanes != 0) {
+      s += "  vec4 worldPosition = world * vec4(" + position + ".xyz, 1.0);\n";
+      for (int i = 0; i < 6; ++i)
+        if (key.clipPlanes & (1 << i))
+          s += "  gl_ClipDistance[" + std::to_string(i) + "] = dot(clipPlanes[" + std::to_string(i) + "], worldPosition);\n";
+    }
     if (lit) s += LightingCode(key, position);
     if (key.fogMode != D3DFOG_NONE) {
       s += key.fogTable ? "  dx_fog = clip.w != 0.0 ? clip.z / clip.w : clip.z;\n"
@@ -382,6 +389,10 @@ const FixedFunctionProgram* FixedFunctionCache::Link(const FixedFunctionKey& key
   made.material = glGetUniformLocation(program, "material");
   made.globalAmbient = glGetUniformLocation(program, "globalAmbient");
   made.lights = glGetUniformLocation(program, "lights");
+  made.world = glGetUniformLocation(program, "world");
+  made.clipPlanes = glGetUniformLocation(program, "clipPlanes");
+  // A converted vertex shader writes no clip distances.
+  if (stage != ShaderStage::Vertex || shaderId == kNoResource) made.clipPlaneMask = key.pretransformed ? 0 : key.clipPlanes;
   entries_.push_back({key, made, shaderId, stage});
   return &entries_.back().program;
 }

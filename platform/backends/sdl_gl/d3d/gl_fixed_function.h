@@ -13,6 +13,7 @@
 // (table and vertex; linear, exp, exp2), per-vertex lighting (directional,
 // point and spot lights, material colour sources, local viewer). Not
 // emulated: texture coordinate generation and transforms, vertex blending.
+// User clip planes (world space) apply to untransformed vertices.
 #pragma once
 
 #include <d3d9.h>
@@ -63,6 +64,9 @@ struct FixedFunctionKey {
   std::array<BYTE, 8> texCoordSizes{};       // components of TEXCOORDn, 0 = absent
   bool alphaTest = false;
   DWORD alphaFunc = D3DCMP_ALWAYS;
+  // D3DRS_CLIPPLANEENABLE for untransformed vertices: each set bit writes
+  // gl_ClipDistance[i] from the world-space position.
+  BYTE clipPlanes = 0;
   std::array<FixedStage, kFixedStageCount> stages{};
   bool operator==(const FixedFunctionKey&) const = default;
 };
@@ -82,6 +86,9 @@ struct FixedFunctionProgram {
   // Lighting: material, global ambient, and per light (view space).
   GLint material = -1;             // vec4[5]: diffuse, ambient, specular, emissive, (power, 0, 0, 0)
   GLint globalAmbient = -1;        // vec4
+  GLint world = -1;                // mat4, for user clip planes
+  GLint clipPlanes = -1;           // vec4[6], world space
+  BYTE clipPlaneMask = 0;          // the GL_CLIP_DISTANCEi a draw enables
   GLint lights = -1;               // vec4[8 * 7]: diffuse, specular, ambient, position+range,
                                    // direction+falloff, attenuation, spot cosines
 };

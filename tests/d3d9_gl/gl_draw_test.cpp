@@ -221,6 +221,72 @@ TEST_F(GlDrawTest, ClipPlaneCutsInWorldSpace) {
   EXPECT_EQ(shown.Client(25, 25), 0x00FF00u);
 }
 
+// Texture coordinate transforms and generation, one frame per case: a
+// screen-filling square (identity matrices, u, v from 0 at the top left to
+// 1) samples a 2 x 2 texture of red, green / blue, white with point
+// filtering; each case moves the coordinate at one probe into a texel the
+// untransformed coordinate does not reach.
+TEST_F(GlDrawTest, TextureTransformsAndGenerationMoveTheLookup) {
+  struct Vertex {  // D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1
+    float x, y, z;
+    float nx, ny, nz;
+    float u, v;
+  };
+  const Vertex square[4] = {{-1.0f, 1.0f, 0.5f, 0.75f, 0.25f, 0.0f, 0.0f, 0.0f},
+                            {1.0f, 1.0f, 0.5f, 0.75f, 0.25f, 0.0f, 1.0f, 0.0f},
+                            {1.0f, -1.0f, 0.5f, 0.75f, 0.25f, 0.0f, 1.0f, 1.0f},
+                            {-1.0f, -1.0f, 0.5f, 0.75f, 0.25f, 0.0f, 0.0f, 1.0f}};
+  IDirect3DTexture9* texture = nullptr;
+  ASSERT_EQ(device_->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+  D3DLOCKED_RECT locked{};
+  ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+  const std::uint32_t texels[2][2] = {{0xFFFF0000, 0xFF00FF00}, {0xFF0000FF, 0xFFFFFFFF}};
+  for (int y = 0; y < 2; ++y) std::memcpy(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch, texels[y], 8);
+  texture->UnlockRect(0);
+
+  D3DMATRIX identity{};
+  identity._11 = identity._22 = identity._33 = identity._44 = 1.0f;
+  D3DMATRIX shiftU = identity;  // a 2D set is (u, v, 1, 0): the third row translates
+  shiftU._31 = 0.5f;
+  D3DMATRIX depthTwo = identity;
+  depthTwo._33 = 2.0f;
+  struct Case {
+    const char* what;
+    DWORD texCoordIndex;
+    DWORD flags;
+    D3DMATRIX matrix;
+    int x, y;
+    std::uint32_t expected;
+  } cases[] = {
+      {"as given", 0, D3DTTFF_DISABLE, identity, 128, 128, 0xFF0000},
+      {"COUNT2 moves u by a half", 0, D3DTTFF_COUNT2, shiftU, 128, 128, 0x00FF00},
+      {"COUNT3 PROJECTED divides by z", 0, D3DTTFF_COUNT3 | D3DTTFF_PROJECTED, depthTwo, 384, 384, 0xFF0000},
+      {"COUNT3 without PROJECTED", 0, D3DTTFF_COUNT3, depthTwo, 384, 384, 0xFFFFFF},
+      {"camera-space position", D3DTSS_TCI_CAMERASPACEPOSITION, D3DTTFF_DISABLE, identity, 320, 192, 0xFF0000},
+      {"camera-space position moved", D3DTSS_TCI_CAMERASPACEPOSITION, D3DTTFF_COUNT2, shiftU, 320, 192, 0x00FF00},
+      {"camera-space normal", D3DTSS_TCI_CAMERASPACENORMAL, D3DTTFF_DISABLE, identity, 128, 128, 0x00FF00},
+  };
+  EndSceneOnly();
+  for (const Case& c : cases) {
+    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(device_->BeginScene(), D3D_OK);
+    device_->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device_->SetTexture(0, texture);
+    device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device_->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, c.texCoordIndex);
+    device_->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, c.flags);
+    device_->SetTransform(D3DTS_TEXTURE0, &c.matrix);
+    device_->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1);
+    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, square, sizeof(Vertex)), D3D_OK) << c.what;
+    const Shown shown = Finish();
+    EXPECT_EQ(shown.Client(c.x, c.y), c.expected) << c.what;
+  }
+  device_->SetTexture(0, nullptr);
+  texture->Release();
+}
+
 // The texture stage cascade, one square per case, against values worked
 // out by hand from diffuse D = (r .25, g .5, b .75, a .5), texture
 // T = (.5, .25, 0, 1) and texture factor F = (1, 0, .5, a .25).

@@ -136,6 +136,7 @@ struct DrawState {
   D3DMATRIX view{};
   D3DMATRIX projection{};
   std::array<std::array<float, 4>, 6> clipPlanes{};
+  std::array<D3DMATRIX, 8> textureMatrices{};
   D3DMATERIAL9 material{};
   struct Light {
     D3DLIGHT9 light{};

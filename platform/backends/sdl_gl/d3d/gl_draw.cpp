@@ -195,6 +195,7 @@ void GlDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX& matrix
   if (state == D3DTS_WORLD) draw_.world = matrix;
   if (state == D3DTS_VIEW) draw_.view = matrix;
   if (state == D3DTS_PROJECTION) draw_.projection = matrix;
+  if (state >= D3DTS_TEXTURE0 && state <= D3DTS_TEXTURE7) draw_.textureMatrices[state - D3DTS_TEXTURE0] = matrix;
 }
 
 void GlDevice::CreateDrawObjects() {
@@ -466,6 +467,7 @@ const GlProgram* GlDevice::ProgramForDraw(const GlDeclaration& declaration, cons
     stage.alphaArg0 = st[D3DTSS_ALPHAARG0];
     stage.resultArg = st[D3DTSS_RESULTARG];
     stage.texCoordIndex = st[D3DTSS_TEXCOORDINDEX];
+    stage.textureTransform = st[D3DTSS_TEXTURETRANSFORMFLAGS];
     stage.textureBound = Find(draw_.textures[static_cast<std::size_t>(i)]) != nullptr;
   }
   if (!vertexShader && !pixelShader) {
@@ -487,6 +489,7 @@ const GlProgram* GlDevice::ProgramForDraw(const GlDeclaration& declaration, cons
     }
     key.fogMode = D3DFOG_NONE;  // a vertex shader writes no fog coordinate here
     key.clipPlanes = 0;         // nor clip distances
+    for (FixedStage& stage : key.stages) stage.textureTransform = 0, stage.texCoordIndex &= 0xFFFF;  // its own coordinates
   }
   *fixed = fixedFunction_.FindWithShader(key, vertexShader ? ShaderStage::Vertex : ShaderStage::Pixel,
                                          shader->second.object, shaderId, shader->second.converted);
@@ -638,6 +641,8 @@ HRESULT GlDevice::Draw(const DrawCall& call) {
     for (int i = 0; i < kFixedStageCount; ++i) ColourOf(draw_.stageStates[static_cast<std::size_t>(i)][D3DTSS_CONSTANT], constants[i]);
     glUniform4fv(fixed->stageConstants, kFixedStageCount, &constants[0][0]);
     if (fixed->lights >= 0 || fixed->material >= 0) SendLighting(*fixed);
+    if (fixed->textureMatrices >= 0)
+      glUniformMatrix4fv(fixed->textureMatrices, kFixedStageCount, GL_FALSE, &draw_.textureMatrices[0].m[0][0]);
     if (fixed->clipPlaneMask != 0) {
       glUniformMatrix4fv(fixed->world, 1, GL_FALSE, &draw_.world.m[0][0]);
       glUniform4fv(fixed->clipPlanes, 6, draw_.clipPlanes[0].data());

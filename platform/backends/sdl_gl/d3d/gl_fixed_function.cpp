@@ -148,6 +148,74 @@ std::string LightingCode(const FixedFunctionKey& key, const std::string& positio
   return s;
 }
 
+
+// A stage whose coordinates are generated or transformed gets a varying of
+// its own; other stages read their coordinate set as the vertices gave it.
+bool StageCoordinatesOwn(const FixedFunctionKey& key, const FixedStage& stage) {
+  if (!stage.textureBound) return false;
+  const bool generated = !key.pretransformed && (stage.texCoordIndex & 0xFFFF0000u) != D3DTSS_TCI_PASSTHRU;
+  return generated || (stage.textureTransform & 0xFF) != D3DTTFF_DISABLE;
+}
+
+bool GeneratesFromNormals(const FixedFunctionKey& key) {
+  for (const FixedStage& stage : key.stages) {
+    if (stage.colorOp == D3DTOP_DISABLE) break;
+    const DWORD generation = stage.texCoordIndex & 0xFFFF0000u;
+    if (stage.textureBound && !key.pretransformed &&
+        (generation == D3DTSS_TCI_CAMERASPACENORMAL || generation == D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR))
+      return true;
+  }
+  return false;
+}
+
+std::string StageCoordinate(int stage) { return "dx_stageCoord" + std::to_string(stage); }
+
+// The vertex code of one stage's coordinate: the input vector (a set padded
+// with 1 in its first missing component, or a camera-space vector with w 1)
+// times the stage's texture matrix when one is on.
+std::string StageCoordinateCode(const FixedFunctionKey& key, int index, const std::string& position) {
+  const FixedStage& stage = key.stages[static_cast<std::size_t>(index)];
+  const DWORD generation = key.pretransformed ? DWORD{D3DTSS_TCI_PASSTHRU} : stage.texCoordIndex & 0xFFFF0000u;
+  // Without normals in the vertices the camera-space normal faces the viewer.
+  const std::string normal = key.normals ? "normalize(mat3(worldView) * " + VertexInputName(D3DDECLUSAGE_NORMAL, 0) + ".xyz)"
+                                         : std::string("vec3(0.0, 0.0, -1.0)");
+  const std::string viewPosition = "(worldView * vec4(" + position + ".xyz, 1.0)).xyz";
+  std::string input;
+  if (generation == D3DTSS_TCI_CAMERASPACENORMAL) {
+    input = "vec4(" + normal + ", 1.0)";
+  } else if (generation == D3DTSS_TCI_CAMERASPACEPOSITION) {
+    input = "vec4(" + viewPosition + ", 1.0)";
+  } else if (generation == D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR) {
+    input = "vec4(reflect(normalize(" + viewPosition + "), " + normal + "), 1.0)";
+  } else {
+    const unsigned set = stage.texCoordIndex & 0xFFFF;
+    const BYTE size = set < 8 ? key.texCoordSizes[set] : BYTE{0};
+    const std::string name = size != 0 ? VertexInputName(D3DDECLUSAGE_TEXCOORD, static_cast<BYTE>(set)) : "";
+    switch (size) {
+      case 0: input = "vec4(0.0)"; break;
+      case 1: input = "vec4(" + name + ".x, 1.0, 0.0, 0.0)"; break;
+      case 2: input = "vec4(" + name + ".xy, 1.0, 0.0)"; break;
+      case 3: input = "vec4(" + name + ".xyz, 1.0)"; break;
+      default: input = name; break;
+    }
+  }
+  const bool transformed = (stage.textureTransform & 0xFF) != D3DTTFF_DISABLE;
+  return "  " + StageCoordinate(index) + " = " +
+         (transformed ? "textureMatrices[" + std::to_string(index) + "] * " + input : input) + ";\n";
+}
+
+// The 2D lookup of a stage with its own coordinate: the first COUNT
+// components, divided by the last of them when PROJECTED.
+std::string StageLookup(const FixedStage& stage, int index) {
+  const std::string c = StageCoordinate(index);
+  const DWORD count = stage.textureTransform & 0xFF;
+  if ((stage.textureTransform & D3DTTFF_PROJECTED) != 0 && count >= 2 && count <= 4) {
+    const char* last[] = {"", "", ".y", ".z", ".w"};
+    return count == 2 ? "vec2(" + c + ".x / " + c + ".y, 0.0)" : c + ".xy / " + c + last[count];
+  }
+  return count == 1 ? "vec2(" + c + ".x, 0.0)" : c + ".xy";
+}
+
 std::string VertexSource(const FixedFunctionKey& key) {
   std::string s = "#version 330 core\n";
   s += kTargetGlsl;
@@ -169,9 +237,16 @@ std::string VertexSource(const FixedFunctionKey& key) {
   const bool lit = key.lighting && !key.pretransformed;
   if (lit) {
     s += kLightingGlsl;
-    if (key.normals) s += "in vec4 " + VertexInputName(D3DDECLUSAGE_NORMAL, 0) + ";\n";
     if (!key.specular) s += "out vec4 " + VaryingName(D3DDECLUSAGE_COLOR, 1) + ";\n";
   }
+  if (key.normals && (lit || GeneratesFromNormals(key))) s += "in vec4 " + VertexInputName(D3DDECLUSAGE_NORMAL, 0) + ";\n";
+  bool ownCoordinates = false;
+  for (int i = 0; i < kFixedStageCount && key.stages[static_cast<std::size_t>(i)].colorOp != D3DTOP_DISABLE; ++i)
+    if (StageCoordinatesOwn(key, key.stages[static_cast<std::size_t>(i)])) {
+      s += "out vec4 " + StageCoordinate(i) + ";\n";
+      ownCoordinates = true;
+    }
+  if (ownCoordinates) s += "uniform mat4 textureMatrices[8];\n";
   if (key.fogMode != D3DFOG_NONE) s += "out float dx_fog;\n";
   s += FogFunction();
   s += "void main() {\n";
@@ -184,6 +259,8 @@ std::string VertexSource(const FixedFunctionKey& key) {
     s += "  " + VaryingName(D3DDECLUSAGE_TEXCOORD, static_cast<BYTE>(i)) + " = " +
          VertexInputName(D3DDECLUSAGE_TEXCOORD, static_cast<BYTE>(i)) + ";\n";
   }
+  for (int i = 0; i < kFixedStageCount && key.stages[static_cast<std::size_t>(i)].colorOp != D3DTOP_DISABLE; ++i)
+    if (StageCoordinatesOwn(key, key.stages[static_cast<std::size_t>(i)])) s += StageCoordinateCode(key, i, position);
   if (key.pretransformed) {
     // Screen pixels to Direct3D's clip space; w = 1 / rhw keeps the
     // interpolation perspective-correct.
@@ -227,6 +304,8 @@ std::string FragmentSource(const FixedFunctionKey& key) {
   if (specularVarying) s += "in vec4 " + VaryingName(D3DDECLUSAGE_COLOR, 1) + ";\n";
   for (int i = 0; i < 8; ++i)
     if (key.texCoordSizes[i] != 0) s += "in vec4 " + VaryingName(D3DDECLUSAGE_TEXCOORD, static_cast<BYTE>(i)) + ";\n";
+  for (int i = 0; i < kFixedStageCount && key.stages[static_cast<std::size_t>(i)].colorOp != D3DTOP_DISABLE; ++i)
+    if (StageCoordinatesOwn(key, key.stages[static_cast<std::size_t>(i)])) s += "in vec4 " + StageCoordinate(i) + ";\n";
   for (int i = 0; i < kFixedStageCount; ++i) s += "uniform sampler2D stage" + Index(i) + ";\n";
   s += "uniform vec4 textureFactor;\nuniform vec4 stageConstant[8];\nuniform float alphaReference;\n";
   s += "uniform vec4 fogColor;\nuniform vec3 fogParams;\n";
@@ -241,7 +320,9 @@ std::string FragmentSource(const FixedFunctionKey& key) {
     const FixedStage& st = key.stages[static_cast<std::size_t>(stage)];
     if (st.colorOp == D3DTOP_DISABLE) break;
     const int set = static_cast<int>(st.texCoordIndex & 0xFFFF);
-    if (st.textureBound) {
+    if (StageCoordinatesOwn(key, st)) {
+      s += "  texel = texture(stage" + Index(stage) + ", " + StageLookup(st, stage) + ");\n";
+    } else if (st.textureBound) {
       // A coordinate set the vertices lack reads as 0.
       const bool present = set < 8 && key.texCoordSizes[set] != 0;
       s += "  texel = texture(stage" + Index(stage) + ", " +
@@ -278,7 +359,7 @@ std::vector<ShaderInput> InputsOf(const FixedFunctionKey& key) {
   inputs.push_back({position, 0, VertexInputName(position, 0)});
   if (key.diffuse) inputs.push_back({D3DDECLUSAGE_COLOR, 0, VertexInputName(D3DDECLUSAGE_COLOR, 0)});
   if (key.specular) inputs.push_back({D3DDECLUSAGE_COLOR, 1, VertexInputName(D3DDECLUSAGE_COLOR, 1)});
-  if (key.lighting && key.normals) inputs.push_back({D3DDECLUSAGE_NORMAL, 0, VertexInputName(D3DDECLUSAGE_NORMAL, 0)});
+  if ((key.lighting || GeneratesFromNormals(key)) && key.normals) inputs.push_back({D3DDECLUSAGE_NORMAL, 0, VertexInputName(D3DDECLUSAGE_NORMAL, 0)});
   for (BYTE i = 0; i < 8; ++i)
     if (key.texCoordSizes[i] != 0) inputs.push_back({D3DDECLUSAGE_TEXCOORD, i, VertexInputName(D3DDECLUSAGE_TEXCOORD, i)});
   return inputs;
@@ -390,6 +471,7 @@ const FixedFunctionProgram* FixedFunctionCache::Link(const FixedFunctionKey& key
   made.globalAmbient = glGetUniformLocation(program, "globalAmbient");
   made.lights = glGetUniformLocation(program, "lights");
   made.world = glGetUniformLocation(program, "world");
+  made.textureMatrices = glGetUniformLocation(program, "textureMatrices");
   made.clipPlanes = glGetUniformLocation(program, "clipPlanes");
   // A converted vertex shader writes no clip distances.
   if (stage != ShaderStage::Vertex || shaderId == kNoResource) made.clipPlaneMask = key.pretransformed ? 0 : key.clipPlanes;

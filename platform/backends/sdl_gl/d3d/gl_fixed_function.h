@@ -12,7 +12,9 @@
 // CURRENT, TEMP, SPECULAR, CONSTANT, result into TEMP), alpha test, fog
 // (table and vertex; linear, exp, exp2), per-vertex lighting (directional,
 // point and spot lights, material colour sources, local viewer). Not
-// emulated: texture coordinate generation and transforms, vertex blending.
+// emulated: sphere-map coordinate generation, vertex blending.
+// Texture coordinates: D3DTS_TEXTUREn matrices (COUNT1..4, PROJECTED) and
+// camera-space normal, position and reflection-vector generation.
 // User clip planes (world space) apply to untransformed vertices.
 #pragma once
 
@@ -39,7 +41,8 @@ struct FixedStage {
   DWORD colorArg0 = D3DTA_CURRENT;
   DWORD alphaArg0 = D3DTA_CURRENT;
   DWORD resultArg = D3DTA_CURRENT;
-  DWORD texCoordIndex = 0;
+  DWORD texCoordIndex = 0;     // the set in the low word, D3DTSS_TCI_* generation above
+  DWORD textureTransform = 0;  // D3DTSS_TEXTURETRANSFORMFLAGS: D3DTTFF_COUNTn, PROJECTED
   bool textureBound = false;
   bool operator==(const FixedStage&) const = default;
 };
@@ -86,6 +89,7 @@ struct FixedFunctionProgram {
   // Lighting: material, global ambient, and per light (view space).
   GLint material = -1;             // vec4[5]: diffuse, ambient, specular, emissive, (power, 0, 0, 0)
   GLint globalAmbient = -1;        // vec4
+  GLint textureMatrices = -1;     // mat4[8], D3DTS_TEXTURE0..7 as stored
   GLint world = -1;                // mat4, for user clip planes
   GLint clipPlanes = -1;           // vec4[6], world space
   BYTE clipPlaneMask = 0;          // the GL_CLIP_DISTANCEi a draw enables

@@ -586,6 +586,14 @@ bool SdlHostImpl::ReadComposedPixels(WindowId window, std::vector<std::uint32_t>
                                      int& height) {
   HostWindow* hostWindow = Find(window);
   if (hostWindow == nullptr || !MakeCurrentOn(hostWindow)) return false;
+  if (!offscreen_ && hostWindow->layers.frameInWindow && !hostWindow->layers.clientFromPixels) {
+    // The frame is only on screen now (the buffer it was drawn into need
+    // not hold it any more): read what the server shows.
+    const FramebufferArea area = AreaOf(*hostWindow);
+    width = area.width;
+    height = area.height;
+    return ReadXWindowPixels(hostWindow->sdl, width, height, pixels);
+  }
   while (glGetError() != GL_NO_ERROR) {
   }  // only this read-back's errors count
   ComposeInto(*hostWindow);

@@ -121,7 +121,9 @@ class SdlHost : public Host {
   // when no window shows it.
   virtual void ReleaseDeviceFrame(GLuint texture) = 0;
   // Composes `window` into its default framebuffer without swapping and
-  // reads it back: 0xAARRGGBB, rows top-down, alpha 0xFF. For tests.
+  // reads it back: 0xAARRGGBB, rows top-down, alpha 0xFF. For tests. On X,
+  // a device frame drawn into the window is read from the server instead
+  // (its buffer need not hold it after the swap).
   virtual bool ReadComposedPixels(WindowId window, std::vector<std::uint32_t>& pixels, int& width,
                                   int& height) = 0;
 };

@@ -68,7 +68,8 @@ HRESULT GlDevice::Initialize() {
     LeaveFullscreen();
     return result;
   }
-  return D3D_OK;
+  ApplySwapInterval();
+  return MakeCurrent() ? D3D_OK : D3DERR_DRIVERINTERNALERROR;
 }
 
 GlDevice::~GlDevice() {
@@ -180,9 +181,13 @@ HRESULT GlDevice::Reset(const SwapChainDesc& desc) {
   if (FAILED(result)) return result;
   swapChain_ = desc;
   lost_ = false;
-  return D3D_OK;
+  ApplySwapInterval();
+  return MakeCurrent() ? D3D_OK : D3DERR_DRIVERINTERNALERROR;
 }
 
+// Before the first frame, not at a present: the host binds its context to
+// another window for it, and on X a window's buffer loses a frame drawn
+// into it when the context moves away.
 void GlDevice::ApplySwapInterval() {
   const int interval = SwapIntervalFor(swapChain_.presentationInterval);
   if (interval == gRequestedInterval) return;

@@ -251,12 +251,20 @@ struct IDirect3DDevice9 : public IUnknown {
   virtual HRESULT WINAPI SetVertexShaderConstantF(UINT StartRegister, const float* pConstantData,
                                                   UINT Vector4fCount) = 0;
   virtual HRESULT WINAPI GetVertexShaderConstantF(UINT StartRegister, float* pConstantData, UINT Vector4fCount) = 0;
+  virtual HRESULT WINAPI SetVertexShaderConstantI(UINT StartRegister, const int* pConstantData, UINT Vector4iCount) = 0;
+  virtual HRESULT WINAPI GetVertexShaderConstantI(UINT StartRegister, int* pConstantData, UINT Vector4iCount) = 0;
+  virtual HRESULT WINAPI SetVertexShaderConstantB(UINT StartRegister, const BOOL* pConstantData, UINT BoolCount) = 0;
+  virtual HRESULT WINAPI GetVertexShaderConstantB(UINT StartRegister, BOOL* pConstantData, UINT BoolCount) = 0;
   virtual HRESULT WINAPI CreatePixelShader(const DWORD* pFunction, IDirect3DPixelShader9** ppShader) = 0;
   virtual HRESULT WINAPI SetPixelShader(IDirect3DPixelShader9* pShader) = 0;
   virtual HRESULT WINAPI GetPixelShader(IDirect3DPixelShader9** ppShader) = 0;
   virtual HRESULT WINAPI SetPixelShaderConstantF(UINT StartRegister, const float* pConstantData,
                                                  UINT Vector4fCount) = 0;
   virtual HRESULT WINAPI GetPixelShaderConstantF(UINT StartRegister, float* pConstantData, UINT Vector4fCount) = 0;
+  virtual HRESULT WINAPI SetPixelShaderConstantI(UINT StartRegister, const int* pConstantData, UINT Vector4iCount) = 0;
+  virtual HRESULT WINAPI GetPixelShaderConstantI(UINT StartRegister, int* pConstantData, UINT Vector4iCount) = 0;
+  virtual HRESULT WINAPI SetPixelShaderConstantB(UINT StartRegister, const BOOL* pConstantData, UINT BoolCount) = 0;
+  virtual HRESULT WINAPI GetPixelShaderConstantB(UINT StartRegister, BOOL* pConstantData, UINT BoolCount) = 0;
 };
 
 // ---------------------------------------------------------------------------

@@ -138,10 +138,18 @@ class Device final : public IDirect3DDevice9 {
   HRESULT WINAPI GetVertexShader(IDirect3DVertexShader9** shader) override;
   HRESULT WINAPI SetVertexShaderConstantF(UINT start, const float* values, UINT count) override;
   HRESULT WINAPI GetVertexShaderConstantF(UINT start, float* values, UINT count) override;
+  HRESULT WINAPI SetVertexShaderConstantI(UINT start, const int* values, UINT count) override;
+  HRESULT WINAPI GetVertexShaderConstantI(UINT start, int* values, UINT count) override;
+  HRESULT WINAPI SetVertexShaderConstantB(UINT start, const BOOL* values, UINT count) override;
+  HRESULT WINAPI GetVertexShaderConstantB(UINT start, BOOL* values, UINT count) override;
   HRESULT WINAPI SetPixelShader(IDirect3DPixelShader9* shader) override;
   HRESULT WINAPI GetPixelShader(IDirect3DPixelShader9** shader) override;
   HRESULT WINAPI SetPixelShaderConstantF(UINT start, const float* values, UINT count) override;
   HRESULT WINAPI GetPixelShaderConstantF(UINT start, float* values, UINT count) override;
+  HRESULT WINAPI SetPixelShaderConstantI(UINT start, const int* values, UINT count) override;
+  HRESULT WINAPI GetPixelShaderConstantI(UINT start, int* values, UINT count) override;
+  HRESULT WINAPI SetPixelShaderConstantB(UINT start, const BOOL* values, UINT count) override;
+  HRESULT WINAPI GetPixelShaderConstantB(UINT start, BOOL* values, UINT count) override;
 
   // --- For the device's own objects
   // Null once the device has been destroyed.
@@ -172,6 +180,8 @@ class Device final : public IDirect3DDevice9 {
   // vertices [first, first + count).
   bool StreamsCover(UINT first, UINT count) const;
   HRESULT GetShaderConstants(ShaderStage stage, UINT start, float* values, UINT count);
+  HRESULT SetIntConstants(ShaderStage stage, UINT start, const int* values, UINT count);
+  HRESULT SetBoolConstants(ShaderStage stage, UINT start, const BOOL* values, UINT count);
 
   Direct3D* direct3d_;
   D3DDEVICE_CREATION_PARAMETERS creation_;

@@ -367,6 +367,90 @@ HRESULT WINAPI Device::GetPixelShaderConstantF(UINT start, float* values, UINT c
   return GetShaderConstants(ShaderStage::Pixel, start, values, count);
 }
 
+// Integer and boolean registers: whole runs, sent when any of them changes.
+HRESULT Device::SetIntConstants(ShaderStage stage, UINT start, const int* values, UINT count) {
+  REQUIRE_LIVE_DEVICE();
+  const size_t file = stage == ShaderStage::Vertex ? 0 : 1;
+  if (start >= kIntConstantCount || count > kIntConstantCount - start || (values == nullptr && count > 0))
+    return D3DERR_INVALIDCALL;
+  if (count == 0) return D3D_OK;
+  DeviceState& target = Recording() ? recording_->values : state_;
+  const bool same = std::memcmp(target.intConstants[file][start].data(), values, count * 16) == 0;
+  std::memcpy(target.intConstants[file][start].data(), values, count * 16);
+  if (Recording()) {
+    for (UINT i = start; i < start + count; ++i) recording_->mask.intConstants[file].set(i);
+    return D3D_OK;
+  }
+  if (!same) driver_->SetShaderIntConstants(stage, start, values, count);
+  return D3D_OK;
+}
+
+HRESULT Device::SetBoolConstants(ShaderStage stage, UINT start, const BOOL* values, UINT count) {
+  REQUIRE_LIVE_DEVICE();
+  const size_t file = stage == ShaderStage::Vertex ? 0 : 1;
+  if (start >= kBoolConstantCount || count > kBoolConstantCount - start || (values == nullptr && count > 0))
+    return D3DERR_INVALIDCALL;
+  if (count == 0) return D3D_OK;
+  DeviceState& target = Recording() ? recording_->values : state_;
+  // Any non-zero value is TRUE.
+  BOOL normalised[kBoolConstantCount];
+  for (UINT i = 0; i < count; ++i) normalised[i] = values[i] != FALSE ? TRUE : FALSE;
+  const bool same = std::memcmp(&target.boolConstants[file][start], normalised, count * sizeof(BOOL)) == 0;
+  std::memcpy(&target.boolConstants[file][start], normalised, count * sizeof(BOOL));
+  if (Recording()) {
+    for (UINT i = start; i < start + count; ++i) recording_->mask.boolConstants[file].set(i);
+    return D3D_OK;
+  }
+  if (!same) driver_->SetShaderBoolConstants(stage, start, normalised, count);
+  return D3D_OK;
+}
+
+namespace {
+
+template <typename T, std::size_t N>
+HRESULT ReadRegisters(const std::array<T, N>& file, UINT start, T* values, UINT count) {
+  if (start >= N || count > N - start || (values == nullptr && count > 0)) return D3DERR_INVALIDCALL;
+  for (UINT i = 0; i < count; ++i) values[i] = file[start + i];
+  return D3D_OK;
+}
+
+}  // namespace
+
+HRESULT WINAPI Device::SetVertexShaderConstantI(UINT start, const int* values, UINT count) {
+  return SetIntConstants(ShaderStage::Vertex, start, values, count);
+}
+HRESULT WINAPI Device::SetPixelShaderConstantI(UINT start, const int* values, UINT count) {
+  return SetIntConstants(ShaderStage::Pixel, start, values, count);
+}
+HRESULT WINAPI Device::SetVertexShaderConstantB(UINT start, const BOOL* values, UINT count) {
+  return SetBoolConstants(ShaderStage::Vertex, start, values, count);
+}
+HRESULT WINAPI Device::SetPixelShaderConstantB(UINT start, const BOOL* values, UINT count) {
+  return SetBoolConstants(ShaderStage::Pixel, start, values, count);
+}
+HRESULT WINAPI Device::GetVertexShaderConstantI(UINT start, int* values, UINT count) {
+  REQUIRE_LIVE_DEVICE();
+  if (start >= kIntConstantCount || count > kIntConstantCount - start || (values == nullptr && count > 0))
+    return D3DERR_INVALIDCALL;
+  if (count > 0) std::memcpy(values, state_.intConstants[0][start].data(), count * 16);
+  return D3D_OK;
+}
+HRESULT WINAPI Device::GetPixelShaderConstantI(UINT start, int* values, UINT count) {
+  REQUIRE_LIVE_DEVICE();
+  if (start >= kIntConstantCount || count > kIntConstantCount - start || (values == nullptr && count > 0))
+    return D3DERR_INVALIDCALL;
+  if (count > 0) std::memcpy(values, state_.intConstants[1][start].data(), count * 16);
+  return D3D_OK;
+}
+HRESULT WINAPI Device::GetVertexShaderConstantB(UINT start, BOOL* values, UINT count) {
+  REQUIRE_LIVE_DEVICE();
+  return ReadRegisters(state_.boolConstants[0], start, values, count);
+}
+HRESULT WINAPI Device::GetPixelShaderConstantB(UINT start, BOOL* values, UINT count) {
+  REQUIRE_LIVE_DEVICE();
+  return ReadRegisters(state_.boolConstants[1], start, values, count);
+}
+
 // ---------------------------------------------------------------------------
 // 4. Viewport, scissor, material, transforms
 // ---------------------------------------------------------------------------
@@ -601,6 +685,12 @@ void Device::CaptureBlock(StateBlock& block) {
   if (mask.pixelConstants.any())
     for (UINT i = 0; i < kPixelShaderConstantCount; ++i)
       if (mask.pixelConstants.test(i)) values.pixelConstants[i] = state_.pixelConstants[i];
+  for (size_t file = 0; file < 2; ++file) {
+    for (UINT i = 0; mask.intConstants[file].any() && i < kIntConstantCount; ++i)
+      if (mask.intConstants[file].test(i)) values.intConstants[file][i] = state_.intConstants[file][i];
+    for (UINT i = 0; mask.boolConstants[file].any() && i < kBoolConstantCount; ++i)
+      if (mask.boolConstants[file].test(i)) values.boolConstants[file][i] = state_.boolConstants[file][i];
+  }
   if (mask.viewport) values.viewport = state_.viewport;
   if (mask.scissor) values.scissor = state_.scissor;
   if (mask.material) values.material = state_.material;
@@ -660,6 +750,13 @@ void Device::ApplyBlock(const StateBlock& block) {
     while (end < kPixelShaderConstantCount && mask.pixelConstants.test(end)) ++end;
     SetPixelShaderConstantF(i, values.pixelConstants[i].data(), end - i);
     i = end;
+  }
+  for (size_t file = 0; file < 2; ++file) {
+    const ShaderStage stage = file == 0 ? ShaderStage::Vertex : ShaderStage::Pixel;
+    for (UINT i = 0; mask.intConstants[file].any() && i < kIntConstantCount; ++i)
+      if (mask.intConstants[file].test(i)) SetIntConstants(stage, i, values.intConstants[file][i].data(), 1);
+    for (UINT i = 0; mask.boolConstants[file].any() && i < kBoolConstantCount; ++i)
+      if (mask.boolConstants[file].test(i)) SetBoolConstants(stage, i, &values.boolConstants[file][i], 1);
   }
   if (mask.viewport) SetViewport(&values.viewport);
   if (mask.scissor) SetScissorRect(&values.scissor);

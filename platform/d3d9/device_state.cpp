@@ -29,6 +29,8 @@ void DeviceState::SetDefaults(UINT backBufferWidth, UINT backBufferHeight, bool 
   pixelShader = {};
   for (auto& reg : vertexConstants) reg = {};
   for (auto& reg : pixelConstants) reg = {};
+  intConstants = {};
+  boolConstants = {};
   viewport = D3DVIEWPORT9{0, 0, backBufferWidth, backBufferHeight, 0.0f, 1.0f};
   scissor = RECT{0, 0, static_cast<LONG>(backBufferWidth), static_cast<LONG>(backBufferHeight)};
   material = {};
@@ -53,6 +55,8 @@ void StateMask::SetAll() {
   indices = vertexInput = vertexShader = pixelShader = true;
   vertexConstants.set();
   pixelConstants.set();
+  for (auto& set : intConstants) set.set();
+  for (auto& set : boolConstants) set.set();
   viewport = scissor = material = true;
   transforms.set();
   allLights = true;

@@ -47,6 +47,9 @@ struct DeviceState {
   Binding<PixelShader> pixelShader;
   std::array<std::array<float, 4>, kVertexShaderConstantCount> vertexConstants{};
   std::array<std::array<float, 4>, kPixelShaderConstantCount> pixelConstants{};
+  // [0] vertex, [1] pixel.
+  std::array<std::array<std::array<int, 4>, kIntConstantCount>, 2> intConstants{};
+  std::array<std::array<BOOL, kBoolConstantCount>, 2> boolConstants{};
   D3DVIEWPORT9 viewport{};
   RECT scissor{};
   D3DMATERIAL9 material{};
@@ -69,6 +72,8 @@ struct StateMask {
   bool pixelShader = false;
   std::bitset<kVertexShaderConstantCount> vertexConstants;
   std::bitset<kPixelShaderConstantCount> pixelConstants;
+  std::array<std::bitset<kIntConstantCount>, 2> intConstants;
+  std::array<std::bitset<kBoolConstantCount>, 2> boolConstants;
   bool viewport = false;
   bool scissor = false;
   bool material = false;

@@ -211,6 +211,9 @@ class DeviceDriver {
   virtual void SetShader(ShaderStage stage, ResourceId shader) = 0;
   // Writes `count` float4 registers from `start`.
   virtual void SetShaderConstants(ShaderStage stage, UINT start, const float* values, UINT count) = 0;
+  // Writes `count` int4 / bool registers from `start`.
+  virtual void SetShaderIntConstants(ShaderStage stage, UINT start, const int* values, UINT count) = 0;
+  virtual void SetShaderBoolConstants(ShaderStage stage, UINT start, const BOOL* values, UINT count) = 0;
   virtual void SetViewport(const D3DVIEWPORT9& viewport) = 0;
   virtual void SetScissorRect(const RECT& rect) = 0;
   virtual void SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX& matrix) = 0;

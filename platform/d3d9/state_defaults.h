@@ -19,6 +19,9 @@ constexpr DWORD kSamplerSlotCount = 21;
 constexpr UINT kStreamCount = 16;
 constexpr UINT kVertexShaderConstantCount = 256;
 constexpr UINT kPixelShaderConstantCount = 224;
+// Integer (int4) and boolean registers, per stage.
+constexpr UINT kIntConstantCount = 16;
+constexpr UINT kBoolConstantCount = 16;
 
 bool IsRenderState(DWORD state);
 bool IsTextureStageState(DWORD type);

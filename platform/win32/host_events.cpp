@@ -312,7 +312,14 @@ void Translate(const Event& e) {
       break;
     case EventType::WindowRestored:
       CloseSizeMove();
-      if (window != nullptr) RestoreNow(window, true);
+      if (window == nullptr) break;
+      // Restored from minimised, a window is active before it hears its
+      // new size, as the platform's restore activates it: the program's
+      // size handling may then reset a full-screen device that was lost
+      // while minimised. The desktop's own focus report comes later.
+      if (IsIconic(window))
+        if (HWND target = ActivationTarget(window)) ActivateWindow(target);
+      RestoreNow(window, true);
       break;
     case EventType::WindowExposed:
       if (window != nullptr) InvalidateWindow(window, nullptr, false);

@@ -144,6 +144,47 @@ TEST_F(D3D9Test, OnlyChangesReachTheDriver) {
   device->Release();
 }
 
+// Integer and boolean registers: read back as written (a boolean as TRUE
+// or FALSE), only changes reach the driver, state blocks record them, and
+// registers past the sixteenth are refused.
+TEST_F(D3D9Test, IntegerAndBooleanRegistersRoundTrip) {
+  IDirect3DDevice9* device = Create();
+  script->ClearCalls();
+  const int ints[8] = {1, 2, 3, 4, -5, 6, 7, 8};
+  const BOOL bools[3] = {TRUE, 7, FALSE};
+  EXPECT_EQ(device->SetVertexShaderConstantI(14, ints, 2), D3D_OK);
+  EXPECT_EQ(device->SetVertexShaderConstantI(14, ints, 2), D3D_OK);
+  EXPECT_EQ(device->SetPixelShaderConstantB(2, bools, 3), D3D_OK);
+  EXPECT_EQ(script->CallTexts(), (std::vector<std::string>{"SetShaderIntConstants(Vertex, i14, 2 registers)",
+                                                             "SetShaderBoolConstants(Pixel, b2, 3 registers)"}));
+  int readInts[8] = {};
+  BOOL readBools[3] = {};
+  EXPECT_EQ(device->GetVertexShaderConstantI(14, readInts, 2), D3D_OK);
+  EXPECT_EQ(readInts[4], -5);
+  EXPECT_EQ(device->GetPixelShaderConstantB(2, readBools, 3), D3D_OK);
+  EXPECT_EQ(readBools[1], TRUE);
+  int zero[4] = {};
+  EXPECT_EQ(device->GetPixelShaderConstantI(14, zero, 1), D3D_OK);  // the other stage's file
+  EXPECT_EQ(zero[0], 0);
+
+  ASSERT_EQ(device->BeginStateBlock(), D3D_OK);
+  const int recorded[4] = {9, 9, 9, 9};
+  device->SetPixelShaderConstantI(0, recorded, 1);
+  IDirect3DStateBlock9* block = nullptr;
+  ASSERT_EQ(device->EndStateBlock(&block), D3D_OK);
+  device->GetPixelShaderConstantI(0, readInts, 1);
+  EXPECT_EQ(readInts[0], 0) << "recording does not set";
+  block->Apply();
+  device->GetPixelShaderConstantI(0, readInts, 1);
+  EXPECT_EQ(readInts[0], 9);
+  block->Release();
+
+  EXPECT_EQ(device->SetVertexShaderConstantI(15, ints, 2), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device->SetPixelShaderConstantB(16, bools, 1), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device->GetVertexShaderConstantB(0, nullptr, 1), D3DERR_INVALIDCALL);
+  device->Release();
+}
+
 TEST_F(D3D9Test, StateCallsRejectBadNumbers) {
   IDirect3DDevice9* device = Create();
   DWORD value = 0;

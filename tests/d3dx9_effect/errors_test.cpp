@@ -95,6 +95,13 @@ TEST_F(EffectTest, HugeAndEmptyInputsEndCleanly) {
   EXPECT_EQ(effect->Begin(nullptr, 0), D3DERR_INVALIDCALL);
 }
 
+TEST_F(EffectTest, StringifiedMacroArgumentsKeepTheirText) {
+  ASSERT_EQ(FromText("#define NAME(x) #x\nstring s = NAME(  hello   world  );\n"), D3D_OK) << errors;
+  LPCSTR text = nullptr;
+  ASSERT_EQ(effect->GetString("s", &text), D3D_OK);
+  EXPECT_STREQ(text, "hello   world");
+}
+
 TEST_F(EffectTest, EffectPoolIsRefusedWithText) {
   ID3DXEffectPool* pool = nullptr;
   ASSERT_EQ(D3DXCreateEffectPool(&pool), D3D_OK);

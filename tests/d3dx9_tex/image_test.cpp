@@ -209,6 +209,9 @@ TEST_F(ImageTest, BrokenAndUnsupportedFilesFail) {
   std::vector<std::uint8_t> truncatedPng(png.begin(), png.begin() + static_cast<long>(png.size() / 2));
   // The IHDR of a 4 x 4 PNG rewritten to 16384 x 16384: a file of a hundred
   // bytes cannot hold a quarter of a billion texels.
+  // A chunk claiming a gigabyte in a file of a hundred bytes.
+  std::vector<std::uint8_t> overlongChunk = png;
+  overlongChunk[33] = 0x40;  // the length of the chunk after IHDR
   std::vector<std::uint8_t> hugePng = png;
   for (int i : {16, 20}) {
     hugePng[i] = 0, hugePng[i + 1] = 0, hugePng[i + 2] = 0x40, hugePng[i + 3] = 0;
@@ -236,6 +239,7 @@ TEST_F(ImageTest, BrokenAndUnsupportedFilesFail) {
       {"not an image", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}, D3DXERR_INVALIDDATA},
       {"truncated png", truncatedPng, D3DXERR_INVALIDDATA},
       {"png larger than its file could hold", hugePng, D3DXERR_INVALIDDATA},
+      {"png chunk longer than the file", overlongChunk, D3DXERR_INVALIDDATA},
       {"dds cube map", header(0x200, 4, 0x31545844), E_NOTIMPL},
       {"dds volume", header(0x200000, 4, 0x31545844), E_NOTIMPL},
       {"dds without its texels", header(0, 4, 0x31545844), D3DXERR_INVALIDDATA},

@@ -228,6 +228,14 @@ class SurfaceRefusingDevice final : public IDirect3DDevice9 {
   HRESULT WINAPI GetVertexShader(IDirect3DVertexShader9** ppShader) override {
     return inner->GetVertexShader(ppShader);
   }
+  HRESULT WINAPI SetVertexShaderConstantI(UINT r, const int* v, UINT n) override { return inner->SetVertexShaderConstantI(r, v, n); }
+  HRESULT WINAPI GetVertexShaderConstantI(UINT r, int* v, UINT n) override { return inner->GetVertexShaderConstantI(r, v, n); }
+  HRESULT WINAPI SetVertexShaderConstantB(UINT r, const BOOL* v, UINT n) override { return inner->SetVertexShaderConstantB(r, v, n); }
+  HRESULT WINAPI GetVertexShaderConstantB(UINT r, BOOL* v, UINT n) override { return inner->GetVertexShaderConstantB(r, v, n); }
+  HRESULT WINAPI SetPixelShaderConstantI(UINT r, const int* v, UINT n) override { return inner->SetPixelShaderConstantI(r, v, n); }
+  HRESULT WINAPI GetPixelShaderConstantI(UINT r, int* v, UINT n) override { return inner->GetPixelShaderConstantI(r, v, n); }
+  HRESULT WINAPI SetPixelShaderConstantB(UINT r, const BOOL* v, UINT n) override { return inner->SetPixelShaderConstantB(r, v, n); }
+  HRESULT WINAPI GetPixelShaderConstantB(UINT r, BOOL* v, UINT n) override { return inner->GetPixelShaderConstantB(r, v, n); }
   HRESULT WINAPI SetVertexShaderConstantF(UINT StartRegister, const float* pConstantData,
                                           UINT Vector4fCount) override {
     return inner->SetVertexShaderConstantF(StartRegister, pConstantData, Vector4fCount);

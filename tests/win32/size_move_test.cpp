@@ -129,6 +129,26 @@ TEST_F(SizeMoveTest, MinimiseMaximiseAndRestoreReportTheirKinds) {
   EXPECT_EQ(HIWORD(sizes[3].lParam), 240);
 }
 
+// The desktop restores a minimised window that had lost the focus (a
+// full-screen program whose device was lost): it is active by the time it
+// hears SIZE_RESTORED, as the platform's restore activates first, so that a
+// Reset made there finds the application active.
+TEST_F(SizeMoveTest, ARestoredWindowIsActiveWhenItHearsItsSize) {
+  const auto id = HostOf(window_);
+  Host().UserMinimize(id);
+  Host().TakeFocus(id);
+  Pump();
+  ASSERT_EQ(GetActiveWindow(), nullptr);
+  bool activeAtRestore = false;
+  CurrentHandler() = [&](HWND, UINT message, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
+    if (message == WM_SIZE && wParam == SIZE_RESTORED) activeAtRestore = GetActiveWindow() == window_;
+    return std::nullopt;
+  };
+  Host().UserRestore(id);
+  Pump();
+  EXPECT_TRUE(activeAtRestore);
+}
+
 TEST_F(SizeMoveTest, SystemCommandsDriveTheHost) {
   SendMessageA(window_, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
   EXPECT_TRUE(Host().FindWindow(HostOf(window_))->maximized);

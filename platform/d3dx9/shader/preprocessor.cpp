@@ -306,7 +306,10 @@ std::vector<Token> Preprocessor::Expand(const std::vector<Token>& tokens, std::s
         Error(line_, MessageCode::MacroExpansion, "unexpected end of line in call of macro '" + token.text + "'");
         return out;
       }
-      if (args.size() == 1 && Trim(Join(args[0])).empty() && macro.params.empty()) args.clear();
+      if (args.size() == 1 && macro.params.empty()) {
+        const std::string only = Join(args[0]);
+        if (Trim(only).empty()) args.clear();
+      }
       if (args.size() != macro.params.size()) {
         Error(line_, MessageCode::MacroExpansion,
               "macro '" + token.text + "' takes " + std::to_string(macro.params.size()) + " arguments, " +
@@ -327,7 +330,8 @@ std::vector<Token> Preprocessor::Expand(const std::vector<Token>& tokens, std::s
           const int p = n < body.size() ? paramIndex(body[n].text) : -1;
           if (p >= 0) {
             std::string quoted = "\"";
-            for (char c : Trim(Join(args[p]))) quoted += (c == '"' || c == '\\') ? std::string("\\") + c : std::string(1, c);
+            const std::string joined = Join(args[p]);  // Trim only views it
+            for (char c : Trim(joined)) quoted += (c == '"' || c == '\\') ? std::string("\\") + c : std::string(1, c);
             substituted.push_back({TokenKind::String, quoted + "\""});
             b = n;
             continue;

@@ -59,6 +59,22 @@ D3DFORMAT FormatFor(int channels) {
   }
 }
 
+// stb_image grows its buffer for a PNG's image data to the length each
+// chunk claims before reading it, so a small file claiming a gigabyte makes
+// it allocate one. PNG chunks follow each other strictly, so every claimed
+// length can be checked against the bytes that are really there.
+bool PngChunksFit(const std::uint8_t* data, std::size_t size) {
+  std::size_t at = 8;  // after the signature
+  while (at + 12 <= size) {
+    const std::size_t length = (static_cast<std::size_t>(data[at]) << 24) | (static_cast<std::size_t>(data[at + 1]) << 16) |
+                               (static_cast<std::size_t>(data[at + 2]) << 8) | data[at + 3];
+    if (length > size - at - 12) return false;
+    if (std::memcmp(data + at + 4, "IEND", 4) == 0) return true;
+    at += 12 + length;
+  }
+  return true;  // a truncated chunk header: stb reports it
+}
+
 void Append(void* context, void* data, int size) {
   auto* out = static_cast<std::vector<std::uint8_t>*>(context);
   const auto* bytes = static_cast<const std::uint8_t*>(data);
@@ -73,6 +89,7 @@ HRESULT ReadWithStb(const std::uint8_t* data, std::size_t size, bool infoOnly, S
   const int length = static_cast<int>(size);
   if (!stbi_info_from_memory(data, length, &width, &height, &channels) || width <= 0 || height <= 0)
     return D3DXERR_INVALIDDATA;
+  if (FileFormatOf(data, size) == D3DXIFF_PNG && !PngChunksFit(data, size)) return D3DXERR_INVALIDDATA;
   // No format these decoders read packs more than about a thousand texels
   // into a byte (deflate's limit; RLE and JPEG stay well below), so a header
   // claiming more is refused before a buffer of its size is made.

@@ -219,6 +219,16 @@ class ScriptedDevice final : public DeviceDriver {
         args);
     script_->WriteConstants(stage, start, values, count);
   }
+  void SetShaderIntConstants(ShaderStage stage, UINT start, const int*, UINT count) override {
+    Set("SetShaderIntConstants",
+        std::string(StageName(stage)) + ", i" + std::to_string(start) + ", " + std::to_string(count) + " registers",
+        {static_cast<std::int64_t>(stage), start, count});
+  }
+  void SetShaderBoolConstants(ShaderStage stage, UINT start, const BOOL*, UINT count) override {
+    Set("SetShaderBoolConstants",
+        std::string(StageName(stage)) + ", b" + std::to_string(start) + ", " + std::to_string(count) + " registers",
+        {static_cast<std::int64_t>(stage), start, count});
+  }
   void SetViewport(const D3DVIEWPORT9& v) override {
     Set("SetViewport",
         std::to_string(v.X) + ", " + std::to_string(v.Y) + ", " + std::to_string(v.Width) + "x" +

@@ -209,7 +209,17 @@ bool GlDevice::CannotHoldDisplay() const { return windows_.CannotHoldDisplay(swa
 void GlDevice::FocusLost() {
   if (!fullscreen_ || lost_) return;
   lost_ = true;
-  LeaveFullscreen();
+  // The window keeps its full-screen bounds, as the focus window keeps them
+  // on the platform: restored, it has the size its swap chain was made for,
+  // and the program's Reset (on seeing the loss) takes the mode again. At
+  // its windowed bounds the restore would be a resize, whose Reset of a
+  // device still lost fails.
+  const host::Rect covered = host_.GetWindowBounds(hostWindow_);
+  fullscreen_ = false;
+  host_.SetWindowFullscreen(hostWindow_, false, nullptr);
+  host_.SetWindowBounds(hostWindow_, covered);
+  windows_.AdoptHostBounds(swapChain_.window, false);
+  MakeCurrent();
 }
 
 HRESULT GlDevice::CooperativeLevel() {

@@ -192,6 +192,11 @@ class GlDevice final : public DeviceDriver {
   void SetVertexDeclaration(ResourceId declaration) override { draw_.declaration = declaration; }
   void SetShader(ShaderStage stage, ResourceId shader) override;
   void SetShaderConstants(ShaderStage stage, UINT start, const float* values, UINT count) override;
+  // Shaders from the HLSL front end keep integers and booleans among their
+  // globals, which the effect framework writes as float registers: no
+  // converted shader reads these registers.
+  void SetShaderIntConstants(ShaderStage, UINT, const int*, UINT) override {}
+  void SetShaderBoolConstants(ShaderStage, UINT, const BOOL*, UINT) override {}
   void SetScissorRect(const RECT& rect) override {
     draw_.scissor = rect;
     glState_.renderStatesSent = false;

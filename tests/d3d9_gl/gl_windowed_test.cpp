@@ -193,28 +193,73 @@ TEST_F(GlWindowedTest, CursorAndResourceCallsSucceedOnRealObjects) {
   glyphs->Release();
 }
 
-TEST_F(GlWindowedTest, TheWindowKeepsThePresentedFrameWhileTheDeviceDrawsAndAfterItIsGone) {
+// A back buffer as large as the client area is drawn straight into the
+// window; any other size through a texture stretched over it. The window
+// keeps the last frame shown across the change of ways and after the device
+// is gone.
+TEST_F(GlWindowedTest, TheWindowKeepsThePresentedFrameAcrossResetsAndAfterTheDeviceIsGone) {
   ASSERT_EQ(CreateDevice(WindowedParams()), D3D_OK);
   ClearAndPresent(0x00FF0000);
-  // The next frame is drawn but not presented yet: the window, composed
-  // again as on an expose, still shows the last one.
-  ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0x000000FF, 1.0f, 0), D3D_OK);
   EXPECT_EQ(ReadWindow().Client(7, 7), 0xFF0000u);
-  ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-  EXPECT_EQ(ReadWindow().Client(7, 7), 0x0000FFu);
-  // Two presents later the device draws into the first frame's buffer again.
   ClearAndPresent(0x0000FF00);
-  ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00FFFFFF, 1.0f, 0), D3D_OK);
-  EXPECT_EQ(ReadWindow().Client(7, 7), 0x00FF00u);
+  EXPECT_EQ(ReadWindow().Client(kClientSize - 1, kClientSize - 1), 0x00FF00u);
 
-  // Reset and release take the back buffer away; the window keeps its frame.
   D3DPRESENT_PARAMETERS params = WindowedParams(64, 64);
   ASSERT_EQ(device_->Reset(&params), D3D_OK);
   EXPECT_EQ(ReadWindow().Client(kClientSize - 1, kClientSize - 1), 0x00FF00u);
   ClearAndPresent(0x00808000);
+  EXPECT_EQ(ReadWindow().Client(kClientSize - 1, kClientSize - 1), 0x808000u);
+
+  params = WindowedParams();
+  ASSERT_EQ(device_->Reset(&params), D3D_OK);
+  ClearAndPresent(0x000000FF);
+  EXPECT_EQ(ReadWindow().Client(0, kClientSize - 1), 0x0000FFu);
   EXPECT_EQ(device_->Release(), 0u);
   device_ = nullptr;
-  EXPECT_EQ(ReadWindow().Client(kClientSize - 1, kClientSize - 1), 0x808000u);
+  EXPECT_EQ(ReadWindow().Client(kClientSize - 1, kClientSize - 1), 0x0000FFu);
+}
+
+// The window's rows run bottom first; fills, copies and reads of a back
+// buffer drawn there still address its top row as row 0.
+TEST_F(GlWindowedTest, FillsCopiesAndReadsOfTheBackBufferKeepItsTopRowsOnTop) {
+  ASSERT_EQ(CreateDevice(WindowedParams()), D3D_OK);
+  IDirect3DSurface9* backBuffer = nullptr;
+  ASSERT_EQ(device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
+  IDirect3DSurface9* target = nullptr;
+  ASSERT_EQ(device_->CreateRenderTarget(kClientSize, kClientSize, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE,
+                                        &target, nullptr),
+            D3D_OK);
+  ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0), D3D_OK);
+  const RECT top{0, 0, kClientSize, 8};
+  ASSERT_EQ(device_->ColorFill(backBuffer, &top, 0xFFFF0000), D3D_OK);
+  // The back buffer's top rows into the target's bottom rows and back into
+  // the back buffer's bottom-left corner, half as wide.
+  const RECT targetBottom{0, kClientSize - 8, kClientSize, kClientSize};
+  ASSERT_EQ(device_->StretchRect(backBuffer, &top, target, &targetBottom, D3DTEXF_POINT), D3D_OK);
+  ASSERT_EQ(device_->ColorFill(target, &top, 0xFF00FF00), D3D_OK);
+  const RECT corner{0, kClientSize - 16, kClientSize / 2, kClientSize};
+  ASSERT_EQ(device_->StretchRect(target, &targetBottom, backBuffer, &corner, D3DTEXF_POINT), D3D_OK);
+
+  const std::vector<std::uint32_t> targetPixels = ReadTarget(target);
+  ASSERT_EQ(targetPixels.size(), static_cast<std::size_t>(kClientSize) * kClientSize);
+  EXPECT_EQ(targetPixels[static_cast<std::size_t>(kClientSize - 1) * kClientSize], 0xFF0000u);
+  EXPECT_EQ(targetPixels[0], 0x00FF00u);
+  const std::vector<std::uint32_t> pixels = ReadBackBuffer();
+  ASSERT_EQ(pixels.size(), static_cast<std::size_t>(kClientSize) * kClientSize);
+  auto at = [&](int x, int y) { return pixels[static_cast<std::size_t>(y) * kClientSize + x]; };
+  const struct {
+    int x, y;
+    std::uint32_t expected;
+  } probes[] = {{0, 0, 0xFF0000},   {kClientSize - 1, 7, 0xFF0000},        {0, 8, 0x0000FF},
+                {0, kClientSize - 1, 0xFF0000}, {kClientSize / 2 - 1, kClientSize - 16, 0xFF0000},
+                {kClientSize / 2, kClientSize - 1, 0x0000FF}, {0, kClientSize - 17, 0x0000FF}};
+  for (const auto& probe : probes) EXPECT_EQ(at(probe.x, probe.y), probe.expected) << probe.x << ", " << probe.y;
+
+  ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  const Shown shown = ReadWindow();
+  for (const auto& probe : probes) EXPECT_EQ(shown.Client(probe.x, probe.y), probe.expected) << probe.x << ", " << probe.y;
+  target->Release();
+  backBuffer->Release();
 }
 
 TEST_F(GlWindowedTest, ImmediateAndOneAreOfferedAndOneShowsAtMostOneFramePerRefresh) {

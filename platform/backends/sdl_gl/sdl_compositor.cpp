@@ -3,6 +3,7 @@
 #include "platform/backends/sdl_gl/gl_program.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace platform::host::sdl {
 namespace {
@@ -46,6 +47,16 @@ GLuint CreateSampler(GLint filter) {
   return sampler;
 }
 
+bool HasGlExtension(const char* name) {
+  GLint count = 0;
+  glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+  for (GLint i = 0; i < count; ++i) {
+    const auto* extension = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
+    if (extension != nullptr && std::strcmp(extension, name) == 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool Compositor::Initialize() {
@@ -60,6 +71,11 @@ bool Compositor::Initialize() {
   glGenVertexArrays(1, &vertexArray_);
   glGenFramebuffers(1, &readFramebuffer_);
   glGenFramebuffers(1, &drawFramebuffer_);
+  GLint major = 0;
+  GLint minor = 0;
+  glGetIntegerv(GL_MAJOR_VERSION, &major);
+  glGetIntegerv(GL_MINOR_VERSION, &minor);
+  clipControl_ = major > 4 || (major == 4 && minor >= 5) || HasGlExtension("GL_ARB_clip_control");
   nearestSampler_ = CreateSampler(GL_NEAREST);
   linearSampler_ = CreateSampler(GL_LINEAR);
   return true;
@@ -97,7 +113,7 @@ void Compositor::UploadContent(WindowLayers& layers, const PixelView& content, i
     layers.contentWidth = content.width;
     layers.contentHeight = content.height;
   } else {
-    const bool onlyStripShows = !clientFromPixels && layers.frameTexture != 0;
+    const bool onlyStripShows = !clientFromPixels && (layers.frameTexture != 0 || layers.frameInWindow);
     const int rows = onlyStripShows ? menuStripHeight : content.height;
     if (rows > 0) {
       glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, content.width, rows, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
@@ -108,9 +124,16 @@ void Compositor::UploadContent(WindowLayers& layers, const PixelView& content, i
 }
 
 void Compositor::ShowDeviceFrame(WindowLayers& layers, GLuint texture, int width, int height) {
+  layers.frameInWindow = false;
   layers.frameTexture = texture;
   layers.frameWidth = width;
   layers.frameHeight = height;
+}
+
+void Compositor::ShowWindowFrame(WindowLayers& layers) {
+  layers.frameInWindow = true;
+  layers.frameTexture = 0;
+  layers.frameWidth = layers.frameHeight = 0;
 }
 
 void Compositor::KeepDeviceFrame(WindowLayers& layers, GLuint texture) {
@@ -148,6 +171,7 @@ void Compositor::ResetState(GLuint drawFramebuffer) {
   glDisable(GL_RASTERIZER_DISCARD);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  if (clipControl_) glClipControl(GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
 }
 
 void Compositor::DrawQuad(GLuint texture, GLuint sampler, const float screen[4], const float tex[4]) {
@@ -164,13 +188,16 @@ void Compositor::Compose(const WindowLayers& layers, int drawableWidth, int draw
   ResetState(0);
   glViewport(0, bottom, drawableWidth, drawableHeight);
   const int strip = std::clamp(stripPixels, 0, drawableHeight);
-  const bool nothingToDraw = layers.contentTexture == 0 && layers.frameTexture == 0;
+  // A frame in the window itself stays where it is, under the strip.
+  const bool frameInPlace = layers.frameInWindow && !(layers.clientFromPixels && layers.contentTexture != 0);
+  const bool nothingToDraw = layers.contentTexture == 0 && layers.frameTexture == 0 && !frameInPlace;
   // The client quad always covers its part; the strip is left bare only
   // when a device frame shows before the front has drawn any pixels. Only
   // then does the window need the white it shows before anything is drawn.
   if (nothingToDraw || (strip > 0 && layers.contentTexture == 0)) {
     glEnable(GL_SCISSOR_TEST);  // the area may be a corner of a larger surface
-    glScissor(0, bottom, drawableWidth, drawableHeight);
+    const int cleared = frameInPlace ? strip : drawableHeight;
+    glScissor(0, bottom + drawableHeight - cleared, drawableWidth, cleared);
     glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
@@ -194,7 +221,7 @@ void Compositor::Compose(const WindowLayers& layers, int drawableWidth, int draw
     const float tex[4] = {0.0f, 0.0f, contentU, contentV(strip)};
     DrawQuad(layers.contentTexture, nearestSampler_, screen, tex);
   }
-  if (strip < drawableHeight) {
+  if (strip < drawableHeight && !frameInPlace) {
     const float screen[4] = {-1.0f, stripBottom, 1.0f, -1.0f};
     const bool fromPixels = layers.frameTexture == 0 || (layers.clientFromPixels && layers.contentTexture != 0);
     if (fromPixels) {

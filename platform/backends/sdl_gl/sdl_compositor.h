@@ -28,6 +28,9 @@ struct WindowLayers {
   GLuint frameTexture = 0;  // the driver's texture, or frameCopy once kept
   int frameWidth = 0;
   int frameHeight = 0;
+  // The client area of the window's framebuffer holds the device frame
+  // itself, drawn there by the driver: composing draws only the strip.
+  bool frameInWindow = false;
   GLuint frameCopy = 0;  // the window's own texture, made on the first keep
   int copyWidth = 0;
   int copyHeight = 0;
@@ -48,6 +51,8 @@ class Compositor {
   void UploadContent(WindowLayers& layers, const PixelView& content, int menuStripHeight, bool clientFromPixels);
   // The layers show `texture` (the driver's) from now on.
   void ShowDeviceFrame(WindowLayers& layers, GLuint texture, int width, int height);
+  // The layers show a frame the driver drew into the window itself.
+  void ShowWindowFrame(WindowLayers& layers);
   // When the layers show the driver's `texture`, copies it into their own
   // texture (reallocated only when the size changes) and shows that.
   void KeepDeviceFrame(WindowLayers& layers, GLuint texture);
@@ -69,6 +74,7 @@ class Compositor {
   // filtering: the same pixels as linear at texel centres, at less cost.
   GLuint nearestSampler_ = 0;
   GLuint linearSampler_ = 0;
+  bool clipControl_ = false;  // GL can set the clip origin, which the driver may have turned
   GLint screenRectLocation_ = -1;
   GLint texRectLocation_ = -1;
 };

@@ -2,6 +2,9 @@
 
 #include <SDL_syswm.h>
 #include <unistd.h>
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xutil.h>
+#endif
 
 #include <cstdio>
 
@@ -103,6 +106,34 @@ bool XEventsArrived(const XConnection& connection) {
   return XEventsQueued(static_cast<Display*>(connection.display), QueuedAfterFlush) > 0;
 #else
   (void)connection;
+  return false;
+#endif
+}
+
+bool ReadXWindowPixels(SDL_Window* window, int width, int height, std::vector<std::uint32_t>& pixels) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (width <= 0 || height <= 0 || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
+    return false;
+  Display* display = info.info.x11.display;
+  XImage* image = XGetImage(display, info.info.x11.window, 0, 0, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  if (image == nullptr) return false;
+  const bool rgb8 = image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 && image->blue_mask == 0xFF;
+  if (rgb8) {
+    pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        pixels[static_cast<std::size_t>(y) * width + x] = static_cast<std::uint32_t>(XGetPixel(image, x, y)) | 0xFF000000u;
+  }
+  XDestroyImage(image);
+  return rgb8;
+#else
+  (void)window;
+  (void)width;
+  (void)height;
+  (void)pixels;
   return false;
 #endif
 }

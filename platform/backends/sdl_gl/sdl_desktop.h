@@ -2,6 +2,9 @@
 // host deals with the X connection under SDL itself.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include <SDL.h>
 
 namespace platform::host::sdl {
@@ -42,5 +45,10 @@ XConnection XConnectionOf(SDL_Window* window);
 // when events are queued, so that a wait on the connection's descriptor
 // would wait for what has already arrived.
 bool XEventsArrived(const XConnection& connection);
+
+// What an X window shows in its top `width` x `height` pixels, read from
+// the server: 0xAARRGGBB rows, top-down, alpha 0xFF. False on other video
+// drivers or visuals that are not 8 bits a channel.
+bool ReadXWindowPixels(SDL_Window* window, int width, int height, std::vector<std::uint32_t>& pixels);
 
 }  // namespace platform::host::sdl

@@ -28,8 +28,9 @@ SdlHostImpl::SdlHostImpl() {
   offscreen_ = driver != nullptr && std::strcmp(driver, "offscreen") == 0;
   counterFrequency_ = static_cast<std::int64_t>(SDL_GetPerformanceFrequency());
   // Window visuals are chosen from these when a window is created, so they
-  // are set before the first one. The driver renders into textures: the
-  // windows need no depth or stencil buffer of their own.
+  // are set before the first one, and every window has the same ones (the
+  // one context binds to all of them). A device draws its frames straight
+  // into its window with the window's depth and stencil buffer.
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -37,8 +38,8 @@ SdlHostImpl::SdlHostImpl() {
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
 }
 
 SdlHostImpl::~SdlHostImpl() {
@@ -461,16 +462,36 @@ FramebufferArea SdlHostImpl::AreaOf(HostWindow& window) {
   return area;
 }
 
-void SdlHostImpl::ComposeInto(HostWindow& window) {
-  const FramebufferArea area = AreaOf(window);
+int SdlHostImpl::StripPixels(HostWindow& window, const FramebufferArea& area) {
   int windowWidth = 0;
   int windowHeight = 0;
   SDL_GetWindowSize(window.sdl, &windowWidth, &windowHeight);
-  const int strip = windowHeight > 0 ? window.layers.menuStripHeight * area.height / windowHeight : 0;
-  compositor_.Compose(window.layers, area.width, area.height, area.bottom, strip);
+  return windowHeight > 0 ? window.layers.menuStripHeight * area.height / windowHeight : 0;
+}
+
+void SdlHostImpl::ComposeInto(HostWindow& window) {
+  const FramebufferArea area = AreaOf(window);
+  compositor_.Compose(window.layers, area.width, area.height, area.bottom, StripPixels(window, area));
+}
+
+bool SdlHostImpl::FrameNeedsRepaint(HostWindow& window) {
+  // The offscreen driver's surfaces keep their pixels whatever the context
+  // does; an X window's back buffer does not.
+  if (offscreen_ || !window.layers.frameInWindow || window.layers.clientFromPixels) return false;
+  if (!window.repaintAsked) {
+    window.repaintAsked = true;
+    SDL_Event expose{};
+    expose.type = SDL_WINDOWEVENT;
+    expose.window.event = SDL_WINDOWEVENT_EXPOSED;
+    expose.window.windowID = window.sdlId;
+    expose.window.timestamp = SDL_GetTicks();
+    SDL_PushEvent(&expose);
+  }
+  return true;
 }
 
 void SdlHostImpl::Recompose(HostWindow& window) {
+  if (FrameNeedsRepaint(window)) return;  // the program's next present shows it
   if (!MakeCurrentOn(&window)) return;
   ComposeInto(window);
   SDL_GL_SwapWindow(window.sdl);
@@ -487,6 +508,7 @@ void SdlHostImpl::UpdateWindowContent(WindowId window, const PixelView& content,
   compositor_.UploadContent(hostWindow->layers, content, strip, clientFromPixels);
   hostWindow->layers.menuStripHeight = strip;
   hostWindow->layers.clientFromPixels = clientFromPixels;
+  if (FrameNeedsRepaint(*hostWindow)) return;
   ComposeInto(*hostWindow);
   SDL_GL_SwapWindow(hostWindow->sdl);
 }
@@ -499,6 +521,28 @@ void SdlHostImpl::PresentDeviceFrame(WindowId window, GLuint texture, int width,
   }
   compositor_.ShowDeviceFrame(hostWindow->layers, texture, width, height);
   hostWindow->layers.clientFromPixels = false;  // a present covers what GDI drew
+  ComposeInto(*hostWindow);
+  if (pacedPresents_) WaitForBlank(*hostWindow);
+  SDL_GL_SwapWindow(hostWindow->sdl);
+}
+
+bool SdlHostImpl::ClientArea(WindowId window, int& bottom, int& width, int& height) {
+  HostWindow* hostWindow = Find(window);
+  if (hostWindow == nullptr) return false;
+  const FramebufferArea area = AreaOf(*hostWindow);
+  const int strip = std::clamp(StripPixels(*hostWindow, area), 0, area.height);
+  bottom = area.bottom;
+  width = area.width;
+  height = area.height - strip;
+  return true;
+}
+
+void SdlHostImpl::PresentWindowFrame(WindowId window) {
+  HostWindow* hostWindow = Find(window);
+  if (hostWindow == nullptr || !MakeCurrentOn(hostWindow)) return;
+  compositor_.ShowWindowFrame(hostWindow->layers);
+  hostWindow->layers.clientFromPixels = false;  // a present covers what GDI drew
+  hostWindow->repaintAsked = false;
   ComposeInto(*hostWindow);
   if (pacedPresents_) WaitForBlank(*hostWindow);
   SDL_GL_SwapWindow(hostWindow->sdl);
@@ -542,6 +586,14 @@ bool SdlHostImpl::ReadComposedPixels(WindowId window, std::vector<std::uint32_t>
                                      int& height) {
   HostWindow* hostWindow = Find(window);
   if (hostWindow == nullptr || !MakeCurrentOn(hostWindow)) return false;
+  if (!offscreen_ && hostWindow->layers.frameInWindow && !hostWindow->layers.clientFromPixels) {
+    // The frame is only on screen now (the buffer it was drawn into need
+    // not hold it any more): read what the server shows.
+    const FramebufferArea area = AreaOf(*hostWindow);
+    width = area.width;
+    height = area.height;
+    return ReadXWindowPixels(hostWindow->sdl, width, height, pixels);
+  }
   while (glGetError() != GL_NO_ERROR) {
   }  // only this read-back's errors count
   ComposeInto(*hostWindow);

@@ -12,6 +12,13 @@
 // client area below comes either from those pixels or from the last device
 // frame handed to PresentDeviceFrame, as the front last said.
 //
+// A device frame drawn straight into the window's client area (the fast
+// path) is not recomposed from a texture: on X the window's back buffer
+// loses its pixels whenever the one context moves to another window (Mesa's
+// software winsys, measured), so an expose or a strip change asks the
+// program to paint again instead (PresentWindowFrame). Windows are created
+// with a 24-bit depth and 8-bit stencil buffer for such frames.
+//
 // Full screen: where the display cannot switch to the mode asked for (Xvfb
 // offers only its own size) the window still covers the display at the
 // desktop mode and SetWindowFullscreen returns false. On an X server without
@@ -42,10 +49,10 @@
 // program, vertex array, textures and samplers on unit 0 and pixel unpack
 // buffer 0; sets the viewport, scissor box, colour mask, fill mode and
 // unpack alignment; and turns off blending, depth, stencil, scissor,
-// culling, rasterizer discard and sRGB writes. It restores none of it: the
-// driver sets its own state again after a present or a window update. The
-// compositor expects the clip origin GL_LOWER_LEFT (the driver flips y in
-// its shaders, not through glClipControl's origin).
+// culling, rasterizer discard and sRGB writes, and sets the clip origin back
+// to GL_LOWER_LEFT where GL has clip control (the driver turns it for frames
+// drawn into a window). It restores none of it: the driver sets its own
+// state again after a present or a window update.
 #pragma once
 
 #include "platform/backends/host.h"
@@ -99,12 +106,24 @@ class SdlHost : public Host {
   // program (expose, resize), so it must stay as it is until the driver
   // calls ReleaseDeviceFrame.
   virtual void PresentDeviceFrame(WindowId window, GLuint texture, int width, int height) = 0;
+  // The part of `window`'s default framebuffer under the menu strip, where
+  // a device may draw its frame straight into the window (GL rows: the
+  // area's lowest line is `bottom`). False for an unknown window.
+  virtual bool ClientArea(WindowId window, int& bottom, int& width, int& height) = 0;
+  // The driver drew its frame straight into the client area of `window`:
+  // draws the menu strip above it and swaps. The host keeps no copy of such
+  // a frame: when the window must be shown again (expose, resize, a changed
+  // strip) and its buffer may not hold the frame any more, it reports the
+  // window exposed so that the program paints (WM_PAINT) and presents.
+  virtual void PresentWindowFrame(WindowId window) = 0;
   // The driver is about to draw into, resize or delete `texture`: every
   // window still showing it takes a copy of its own first. Costs nothing
   // when no window shows it.
   virtual void ReleaseDeviceFrame(GLuint texture) = 0;
   // Composes `window` into its default framebuffer without swapping and
-  // reads it back: 0xAARRGGBB, rows top-down, alpha 0xFF. For tests.
+  // reads it back: 0xAARRGGBB, rows top-down, alpha 0xFF. For tests. On X,
+  // a device frame drawn into the window is read from the server instead
+  // (its buffer need not hold it after the swap).
   virtual bool ReadComposedPixels(WindowId window, std::vector<std::uint32_t>& pixels, int& width,
                                   int& height) = 0;
 };

@@ -95,6 +95,7 @@ struct HostWindow {
   bool decorated = true;
   Rect windowedBounds;  // where full screen returns to
   int appliedSwapInterval = -1;
+  bool repaintAsked = false;  // an expose is queued for a frame drawn into the window
   PresentPacer pacer;  // used only while presents are paced
   // Offscreen driver only: the size of the window's EGL surface, fixed when
   // SDL creates it (resizing the window leaves it as it is). The window is
@@ -175,6 +176,8 @@ class SdlHostImpl final : public SdlHost {
   bool DrawableSize(WindowId window, int& width, int& height) override;
   bool SetSwapInterval(int interval) override;
   void PresentDeviceFrame(WindowId window, GLuint texture, int width, int height) override;
+  bool ClientArea(WindowId window, int& bottom, int& width, int& height) override;
+  void PresentWindowFrame(WindowId window) override;
   void ReleaseDeviceFrame(GLuint texture) override;
   bool ReadComposedPixels(WindowId window, std::vector<std::uint32_t>& pixels, int& width,
                           int& height) override;
@@ -188,6 +191,10 @@ class SdlHostImpl final : public SdlHost {
   void ComposeInto(HostWindow& window);
   void WaitForBlank(HostWindow& window);
   void Recompose(HostWindow& window);
+  // Whether the window's buffer may have lost the frame drawn into it; if
+  // so, asks the program once to paint again (an expose event).
+  bool FrameNeedsRepaint(HostWindow& window);
+  int StripPixels(HostWindow& window, const FramebufferArea& area);
   void ExpectBounds(HostWindow& window, const Rect& bounds);
   void ChangeShowState(WindowId window, ShowState state);
   void AdoptGeometryForAWhile(HostWindow& window, bool sizesToo);

@@ -68,7 +68,8 @@ HRESULT GlDevice::Initialize() {
     LeaveFullscreen();
     return result;
   }
-  return D3D_OK;
+  ApplySwapInterval();
+  return MakeCurrent() ? D3D_OK : D3DERR_DRIVERINTERNALERROR;
 }
 
 GlDevice::~GlDevice() {
@@ -144,7 +145,8 @@ HRESULT GlDevice::BuildSwapChain(const SwapChainDesc& desc) {
   draw_.SetDefaults(desc.width, desc.height, desc.autoDepthStencil);
   glState_.Forget();
   // A new back buffer starts black, both textures of it, its depth buffer
-  // far and stencil 0.
+  // far and stencil 0; its first frame decides afresh where it is drawn.
+  windowFrame_ = WindowFrame{true, false, {}};
   Clear(0, nullptr, D3DCLEAR_TARGET | (desc.autoDepthStencil ? D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL : 0u),
         0xFF000000u, 1.0f, 0);
   GlResource& backBuffer = *Find(surfaces.backBuffer);
@@ -153,6 +155,7 @@ HRESULT GlDevice::BuildSwapChain(const SwapChainDesc& desc) {
   Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
   std::swap(backBuffer.texture, backBuffer.spareTexture);
   targetsChanged_ = true;
+  windowFrame_ = WindowFrame{};
   return D3D_OK;
 }
 
@@ -178,9 +181,13 @@ HRESULT GlDevice::Reset(const SwapChainDesc& desc) {
   if (FAILED(result)) return result;
   swapChain_ = desc;
   lost_ = false;
-  return D3D_OK;
+  ApplySwapInterval();
+  return MakeCurrent() ? D3D_OK : D3DERR_DRIVERINTERNALERROR;
 }
 
+// Before the first frame, not at a present: the host binds its context to
+// another window for it, and on X a window's buffer loses a frame drawn
+// into it when the context moves away.
 void GlDevice::ApplySwapInterval() {
   const int interval = SwapIntervalFor(swapChain_.presentationInterval);
   if (interval == gRequestedInterval) return;
@@ -234,6 +241,14 @@ HRESULT GlDevice::Present(const RECT* source, const RECT* dest, HWND destOverrid
   if (window == host::kNoWindow || backBuffer == nullptr) return D3DERR_INVALIDCALL;
   ApplySwapInterval();  // before MakeCurrent: the host binds its own context for it
   if (!MakeCurrent()) return D3DERR_INVALIDCALL;
+  if (windowFrame_.decided && windowFrame_.inWindow) {
+    // Drawn where it is shown: the host adds the menu strip and swaps.
+    windowFrame_ = WindowFrame{};
+    context_->PresentInWindow(hostWindow_);
+    glState_.Forget();
+    return MakeCurrent() ? D3D_OK : D3DERR_INVALIDCALL;
+  }
+  windowFrame_ = WindowFrame{};
   const GLuint texture = ResolvedTexture(*backBuffer);
   context_->Present(window, texture, static_cast<int>(backBuffer->width), static_cast<int>(backBuffer->height));
   glState_.Forget();  // the host composed in its own state
@@ -302,8 +317,8 @@ HRESULT GlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR
   glClearDepth(std::clamp(z, 0.0f, 1.0f));
   glClearStencil(static_cast<GLint>(stencil));
 
-  // Direct3D 9 clears the viewport, or the given rectangles within it.
-  // Rows are stored top first, so Direct3D rectangles are GL's unchanged.
+  // Direct3D 9 clears the viewport, or the given rectangles within it
+  // (TargetRect: in the target's GL rows).
   const RECT target{0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
   const RECT viewport = Intersect(
       target, RECT{static_cast<LONG>(viewport_.X), static_cast<LONG>(viewport_.Y),
@@ -316,8 +331,9 @@ HRESULT GlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR
     if (whole) {
       glDisable(GL_SCISSOR_TEST);
     } else {
+      const RECT rows = TargetRect(area, height);
       glEnable(GL_SCISSOR_TEST);
-      glScissor(area.left, area.top, area.right - area.left, area.bottom - area.top);
+      glScissor(rows.left, rows.top, rows.right - rows.left, rows.bottom - rows.top);
     }
     glClear(mask);
   };

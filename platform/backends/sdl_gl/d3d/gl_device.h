@@ -4,6 +4,13 @@
 // Every surface is a GL object with row 0 = the Direct3D top row, so a
 // Direct3D rectangle addresses GL framebuffer rows unchanged; drawing flips
 // y in clip space and the host's composition flips once more on present.
+// The one exception is a back buffer whose frame goes straight into its
+// window's client area (single-sampled, the HAL device, the client area as
+// large as the back buffer): that frame is drawn into the window's default
+// framebuffer, GL's bottom row first, with the window's depth buffer
+// standing in for the automatic depth-stencil surface. Which way a frame
+// goes is decided when it is first drawn into (WindowFrame); TargetRect and
+// TargetRowsTopFirst are the only places that know the rows differ.
 // The host's context is shared with the compositor, which leaves its own
 // state behind, and any host call may bind another context: every entry
 // point makes its context current and binds what it uses.
@@ -249,9 +256,23 @@ class GlDevice final : public DeviceDriver {
   // Binds the target framebuffer with the current targets; false when it
   // cannot be drawn into. `width`/`height`: the colour target's size.
   bool BindTargets(UINT& width, UINT& height);
+  // Whether the current frame of the back buffer is in the window's own
+  // framebuffer; decides it on the frame's first use.
+  bool BackBufferInWindow();
+  // The bound colour target is the window's own framebuffer.
+  bool DrawsIntoWindow() const {
+    return windowFrame_.decided && windowFrame_.inWindow && colourTarget_ == surfaces_.backBuffer &&
+           colourTargetLevel_ == 0;
+  }
   // Whether the bound colour target keeps the Direct3D top row first (every
   // texture and offscreen surface); the window's own framebuffer does not.
-  bool TargetRowsTopFirst() const { return true; }
+  bool TargetRowsTopFirst() const { return !DrawsIntoWindow(); }
+  // Whether clip-space y is flipped for the bound target. The window's
+  // rows run the other way, and clip control's upper-left origin turns
+  // them, where GL has it: then the window is drawn exactly as a texture
+  // is, with the same flip, winding and edge rule (GL's edge rule applied
+  // in a framebuffer with flipped rows is Direct3D's top-left one).
+  bool TargetFlipsY() const { return TargetRowsTopFirst() || machine_->gl.clipControl; }
   // X8 targets are stored with an alpha channel that must stay 1, so that
   // blending with the destination's alpha reads 1 as Direct3D does.
   bool TargetAlphaIsOne() {
@@ -261,9 +282,16 @@ class GlDevice final : public DeviceDriver {
   // A Direct3D rectangle of the bound target in GL's framebuffer rows.
   RECT TargetRect(const RECT& rect, UINT targetHeight) const {
     if (TargetRowsTopFirst()) return rect;
-    const LONG height = static_cast<LONG>(targetHeight);
-    return RECT{rect.left, height - rect.bottom, rect.right, height - rect.top};
+    return WindowRect(rect, targetHeight);
   }
+  // A Direct3D rectangle of the back buffer in the window's framebuffer rows.
+  RECT WindowRect(const RECT& rect, UINT targetHeight) const {
+    const LONG top = windowFrame_.area.bottom + static_cast<LONG>(targetHeight);
+    return RECT{rect.left, top - rect.bottom, rect.right, top - rect.top};
+  }
+  // Reads (x, y, width, height) of the back buffer's frame in the window,
+  // top row first, into `data` rows `pitch` bytes apart.
+  void ReadWindowRows(const GlFormat& format, UINT width, UINT height, void* data, UINT pitch);
 
   // Draws (gl_draw.cpp).
   void CreateDrawObjects();
@@ -326,6 +354,15 @@ class GlDevice final : public DeviceDriver {
   std::array<GLuint, kSamplerUnits> samplers_{};
   std::array<bool, kSamplerUnits> samplerDirty_{};
   std::array<UINT, kSamplerUnits> samplerLevels_{};  // levels of the texture each sampler was set for
+
+  // Where the back buffer's current frame is drawn: undecided after each
+  // present until the frame is first drawn into, cleared or read.
+  struct WindowFrame {
+    bool decided = false;
+    bool inWindow = false;
+    WindowArea area;
+  };
+  WindowFrame windowFrame_;
 
   bool fullscreen_ = false;
   bool lost_ = false;

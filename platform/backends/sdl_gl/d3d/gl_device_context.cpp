@@ -22,6 +22,10 @@ class HostDeviceContext final : public DeviceContext {
   void Present(host::WindowId window, GLuint texture, int width, int height) override {
     host_.PresentDeviceFrame(window, texture, width, height);
   }
+  bool WindowClientArea(host::WindowId window, WindowArea& area) override {
+    return host_.ClientArea(window, area.bottom, area.width, area.height);
+  }
+  void PresentInWindow(host::WindowId window) override { host_.PresentWindowFrame(window); }
   void ReleaseFrame(GLuint texture) override { host_.ReleaseDeviceFrame(texture); }
 
  private:
@@ -67,6 +71,9 @@ class RefDeviceContext final : public DeviceContext {
     host_.PresentDeviceFrame(window, frame, width, height);
   }
 
+  // The reference context draws on no window.
+  bool WindowClientArea(host::WindowId, WindowArea&) override { return false; }
+  void PresentInWindow(host::WindowId) override {}
   // The device's textures never reach the host.
   void ReleaseFrame(GLuint) override {}
 

@@ -13,6 +13,13 @@ namespace platform::d3d9::gl {
 
 class RefContext;
 
+// The client area of a window's default framebuffer in GL rows.
+struct WindowArea {
+  int bottom = 0;  // GL row of the area's lowest line
+  int width = 0;
+  int height = 0;
+};
+
 class DeviceContext {
  public:
   virtual ~DeviceContext() = default;
@@ -22,6 +29,11 @@ class DeviceContext {
   // Shows `texture` (a texture of the device's context, current on entry)
   // in `window` and swaps. Any context may be current on return.
   virtual void Present(host::WindowId window, GLuint texture, int width, int height) = 0;
+  // Where the device may draw a frame straight into `window`'s own
+  // framebuffer; false when its frames cannot go there (another context).
+  virtual bool WindowClientArea(host::WindowId window, WindowArea& area) = 0;
+  // Shows the frame drawn straight into `window` and swaps.
+  virtual void PresentInWindow(host::WindowId window) = 0;
   // The device is about to draw into, resize or delete `texture`.
   virtual void ReleaseFrame(GLuint texture) = 0;
 };

@@ -416,6 +416,11 @@ bool GlDevice::ReadRenderTarget(ResourceId target, UINT level, void* data, UINT 
   if (!colour || resource->format->compressed || resource->format->depth) return false;
   const GlFormat& format = *resource->format;
   if (pitch % format.bytesPerTexel != 0) return false;
+  if (target == surfaces_.backBuffer && level == 0 && BackBufferInWindow()) {
+    ClearErrors();
+    ReadWindowRows(format, resource->width, resource->height, data, pitch);
+    return glGetError() == GL_NO_ERROR;
+  }
   const GLuint texture = ResolvedTexture(*resource);
   ClearErrors();
   glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer_);
@@ -433,6 +438,22 @@ bool GlDevice::ReadRenderTarget(ResourceId target, UINT level, void* data, UINT 
   DetachAll(GL_READ_FRAMEBUFFER);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   return glGetError() == GL_NO_ERROR;
+}
+
+void GlDevice::ReadWindowRows(const GlFormat& format, UINT width, UINT height, void* data, UINT pitch) {
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glReadBuffer(GL_BACK);
+  glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  // The window's rows run bottom first: one row at a time, the top first.
+  auto* rows = static_cast<unsigned char*>(data);
+  const GLint top = windowFrame_.area.bottom + static_cast<GLint>(height) - 1;
+  for (UINT row = 0; row < height; ++row) {
+    glReadPixels(0, top - static_cast<GLint>(row), static_cast<GLsizei>(width), 1, format.uploadFormat,
+                 format.uploadType, rows + std::size_t(row) * pitch);
+  }
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
 }
 
 // Attaches a colour surface (a texture level, or a surface's resolved
@@ -463,22 +484,40 @@ HRESULT GlDevice::StretchRect(SurfaceRef source, const RECT& s, SurfaceRef dest,
   glState_.Forget();
   // Resolving first: the resolve uses the read and draw framebuffers too.
   if (GlResource* resource = Find(source.id)) ResolvedTexture(*resource);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer_);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFramebuffer_);
-  const bool attached = AttachColour(GL_READ_FRAMEBUFFER, source, true) && AttachColour(GL_DRAW_FRAMEBUFFER, dest, false);
+  // The back buffer's frame may be in the window: its framebuffer then,
+  // with its rows the other way.
+  auto inWindow = [&](SurfaceRef ref) {
+    return ref.id == surfaces_.backBuffer && ref.level == 0 && BackBufferInWindow();
+  };
+  const bool sourceInWindow = inWindow(source);
+  const bool destInWindow = inWindow(dest);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, sourceInWindow ? 0 : readFramebuffer_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, destInWindow ? 0 : resolveFramebuffer_);
+  const bool attached = (sourceInWindow || AttachColour(GL_READ_FRAMEBUFFER, source, true)) &&
+                        (destInWindow || AttachColour(GL_DRAW_FRAMEBUFFER, dest, false));
   HRESULT result = D3DERR_INVALIDCALL;
   if (attached && glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE &&
       glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
-    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    glReadBuffer(sourceInWindow ? GL_BACK : GL_COLOR_ATTACHMENT0);
+    glDrawBuffer(destInWindow ? GL_BACK : GL_COLOR_ATTACHMENT0);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_RASTERIZER_DISCARD);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    // Both surfaces keep the Direct3D top row first: rectangles as given.
-    glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, d.top, d.right, d.bottom, GL_COLOR_BUFFER_BIT,
-                      filter == D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
+    // Offscreen surfaces keep the Direct3D top row first: their rectangles
+    // go as given; the window's flip (a blit flips when its edges swap).
+    const UINT backBufferHeight = surfaces_.backBuffer != kNoResource ? Find(surfaces_.backBuffer)->height : 0;
+    const RECT from = sourceInWindow ? WindowRect(s, backBufferHeight) : s;
+    const RECT to = destInWindow ? WindowRect(d, backBufferHeight) : d;
+    const GLint fromTop = sourceInWindow ? from.bottom : from.top;
+    const GLint fromBottom = sourceInWindow ? from.top : from.bottom;
+    const GLint toTop = destInWindow ? to.bottom : to.top;
+    const GLint toBottom = destInWindow ? to.top : to.bottom;
+    glBlitFramebuffer(from.left, fromTop, from.right, fromBottom, to.left, toTop, to.right, toBottom,
+                      GL_COLOR_BUFFER_BIT, filter == D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
     result = D3D_OK;
   }
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFramebuffer_);
   DetachAll(GL_READ_FRAMEBUFFER);
   DetachAll(GL_DRAW_FRAMEBUFFER);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
@@ -489,15 +528,17 @@ HRESULT GlDevice::StretchRect(SurfaceRef source, const RECT& s, SurfaceRef dest,
 HRESULT GlDevice::ColorFill(SurfaceRef target, const RECT& r, D3DCOLOR color) {
   if (!MakeCurrent()) return D3DERR_DRIVERINTERNALERROR;
   glState_.Forget();
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFramebuffer_);
+  const bool inWindow = target.id == surfaces_.backBuffer && target.level == 0 && BackBufferInWindow();
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, inWindow ? 0 : resolveFramebuffer_);
   HRESULT result = D3DERR_INVALIDCALL;
-  if (AttachColour(GL_DRAW_FRAMEBUFFER, target, false) &&
+  if ((inWindow || AttachColour(GL_DRAW_FRAMEBUFFER, target, false)) &&
       glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
-    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    glDrawBuffer(inWindow ? GL_BACK : GL_COLOR_ATTACHMENT0);
     glDisable(GL_RASTERIZER_DISCARD);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glEnable(GL_SCISSOR_TEST);
-    glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    const RECT area = inWindow ? WindowRect(r, Find(target.id)->height) : r;
+    glScissor(area.left, area.top, area.right - area.left, area.bottom - area.top);
     const GlResource* resource = Find(target.id);
     const bool opaque = resource->format->swizzle[3] == GL_ONE;  // X8 formats keep alpha 1
     glClearColor(float((color >> 16) & 0xFF) / 255.0f, float((color >> 8) & 0xFF) / 255.0f,
@@ -506,6 +547,7 @@ HRESULT GlDevice::ColorFill(SurfaceRef target, const RECT& r, D3DCOLOR color) {
     glDisable(GL_SCISSOR_TEST);
     result = D3D_OK;
   }
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFramebuffer_);
   DetachAll(GL_DRAW_FRAMEBUFFER);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   return result;
@@ -517,6 +559,7 @@ HRESULT GlDevice::ColorFill(SurfaceRef target, const RECT& r, D3DCOLOR color) {
 
 void GlDevice::SetRenderTarget(DWORD index, ResourceId surface, UINT level) {
   glState_.renderStatesSent = glState_.viewportSent = false;  // the target's rows and alpha decide some
+  targetBlockDirty_ = true;  // and the y scale of clip space
   if (index != 0) return;  // one simultaneous target (NumSimultaneousRTs)
   colourTarget_ = surface;
   colourTargetLevel_ = level;
@@ -529,6 +572,23 @@ void GlDevice::SetDepthStencil(ResourceId surface) {
   targetsChanged_ = true;
 }
 
+bool GlDevice::BackBufferInWindow() {
+  if (!windowFrame_.decided) {
+    windowFrame_.decided = true;
+    const GlResource* backBuffer = Find(surfaces_.backBuffer);
+    WindowArea area;
+    windowFrame_.inWindow = backBuffer != nullptr && backBuffer->samples <= 1 &&
+                            context_->WindowClientArea(hostWindow_, area) &&
+                            area.width == static_cast<int>(backBuffer->width) &&
+                            area.height == static_cast<int>(backBuffer->height);
+    windowFrame_.area = area;
+    // The rows run the other way from now on.
+    glState_.renderStatesSent = glState_.viewportSent = false;
+    targetBlockDirty_ = true;
+  }
+  return windowFrame_.inWindow;
+}
+
 bool GlDevice::BindTargets(UINT& width, UINT& height) {
   // Someone else's program, vertex array or framebuffer: the compositor ran
   // in this context and left its own state everywhere.
@@ -539,6 +599,20 @@ bool GlDevice::BindTargets(UINT& width, UINT& height) {
   if (static_cast<GLuint>(current[0]) != glState_.program || static_cast<GLuint>(current[1]) != glState_.vertexArray ||
       static_cast<GLuint>(current[2]) != glState_.drawFramebuffer)
     glState_.Forget();
+  if (colourTarget_ == surfaces_.backBuffer && colourTargetLevel_ == 0 && BackBufferInWindow()) {
+    // The window's depth buffer is the automatic depth-stencil surface's
+    // while the frame is in the window; no other can go with it.
+    const GlResource* colour = Find(colourTarget_);
+    width = colour->width;
+    height = colour->height;
+    if (depthTarget_ != kNoResource && depthTarget_ != surfaces_.depthStencil) return false;
+    if (glState_.drawFramebuffer != 0 || static_cast<GLuint>(current[2]) != 0) {
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+      glState_.drawFramebuffer = 0;
+    }
+    targetsChanged_ = true;  // the framebuffer object is attached again when drawn into next
+    return true;
+  }
   // The framebuffer is this device's own (the compositor and the resolves
   // use others), so its attachments stay until the targets change.
   if (glState_.drawFramebuffer != targetFramebuffer_) {

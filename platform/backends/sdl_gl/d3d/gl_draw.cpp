@@ -311,7 +311,7 @@ void GlDevice::ApplyRenderStates(bool hasDepth, UINT targetHeight) {
   // Offscreen targets store the Direct3D top row first, which mirrors the
   // screen: there Direct3D's clockwise triangles are GL's counter-clockwise
   // ones (gl_conventions.h flips y with the rows).
-  const bool flipped = TargetRowsTopFirst();
+  const bool flipped = TargetFlipsY();
   glFrontFace(flipped ? GL_CCW : GL_CW);  // GL's front = Direct3D's clockwise
   switch (rs[D3DRS_CULLMODE]) {
     case D3DCULL_CW:
@@ -506,7 +506,7 @@ void GlDevice::UploadConstantsAndTarget(UINT targetWidth, UINT targetHeight) {
     const D3DVIEWPORT9& vp = viewport_;
     const float width = float(std::max(vp.Width, 1u));
     const float height = float(std::max(vp.Height, 1u));
-    const float block[8] = {1.0f / width, 1.0f / height, TargetRowsTopFirst() ? -1.0f : 1.0f,
+    const float block[8] = {1.0f / width, 1.0f / height, TargetFlipsY() ? -1.0f : 1.0f,
                             machine_->gl.clipControl ? 0.0f : 1.0f, float(vp.X), float(vp.Y), width, height};
     glNamedBufferSubData(targetBlock_, 0, sizeof block, block);
   }
@@ -674,7 +674,7 @@ HRESULT GlDevice::Draw(const DrawCall& call) {
                                      height);
     glViewport(viewport.left, viewport.top, viewport.right - viewport.left, viewport.bottom - viewport.top);
     glDepthRange(vp.MinZ, vp.MaxZ);
-    if (machine_->gl.clipControl) glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+    if (machine_->gl.clipControl) glClipControl(TargetRowsTopFirst() ? GL_LOWER_LEFT : GL_UPPER_LEFT, GL_ZERO_TO_ONE);
     glState_.viewportSent = true;
   }
   UploadConstantsAndTarget(width, height);

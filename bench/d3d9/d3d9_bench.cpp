@@ -8,42 +8,14 @@
 
 #include "platform/backends/headless/d3d/scripted_driver.h"
 #include "platform/backends/headless/headless_host.h"
+#include "bench/scripted_device.h"
 
 namespace {
 
 namespace scripted = platform::d3d9::scripted;
 
-LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcA(window, message, wParam, lParam);
-}
-
-struct Fixture {
-  Fixture() {
-    platform::host::InstallHeadlessHost();
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = Proc;
-    wc.lpszClassName = "D3D9 Bench";
-    RegisterClassA(&wc);
-    window = CreateWindowExA(0, "D3D9 Bench", "", WS_POPUP, 0, 0, 512, 512, nullptr, nullptr, nullptr, nullptr);
-    script = scripted::Install();
-    d3d = Direct3DCreate9(D3D_SDK_VERSION);
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    pp.hDeviceWindow = window;
-    pp.Windowed = TRUE;
-    d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device);
-  }
-  ~Fixture() {
-    device->Release();
-    d3d->Release();
-    DestroyWindow(window);
-    scripted::Uninstall();
-  }
-  HWND window = nullptr;
-  std::shared_ptr<scripted::Script> script;
-  IDirect3D9* d3d = nullptr;
-  IDirect3DDevice9* device = nullptr;
+struct Fixture : bench::ScriptedDevice {
+  Fixture() : ScriptedDevice("D3D9 Bench", 512) {}
 };
 
 void BM_UnchangedRenderState(benchmark::State& state) {

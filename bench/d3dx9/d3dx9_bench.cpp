@@ -25,6 +25,7 @@
 
 #include "platform/backends/headless/d3d/scripted_driver.h"
 #include "platform/backends/headless/headless_host.h"
+#include "bench/scripted_device.h"
 #include "platform/d3dx9/xfile/x_document.h"
 #include "tests/d3dx9_mesh/cache_miss.h"
 #include "tests/d3dx9_mesh/x_forms.h"
@@ -71,37 +72,8 @@ namespace {
 namespace scripted = platform::d3d9::scripted;
 using x_forms::Form;
 
-LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcA(window, message, wParam, lParam);
-}
-
-struct Device {
-  Device() {
-    platform::host::InstallHeadlessHost();
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = Proc;
-    wc.lpszClassName = "D3DX Bench";
-    RegisterClassA(&wc);
-    window = CreateWindowExA(0, "D3DX Bench", "", WS_POPUP, 0, 0, 256, 256, nullptr, nullptr, nullptr, nullptr);
-    script = scripted::Install();
-    d3d = Direct3DCreate9(D3D_SDK_VERSION);
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    pp.hDeviceWindow = window;
-    pp.Windowed = TRUE;
-    d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device);
-  }
-  ~Device() {
-    device->Release();
-    d3d->Release();
-    DestroyWindow(window);
-    scripted::Uninstall();
-  }
-  HWND window = nullptr;
-  std::shared_ptr<scripted::Script> script;
-  IDirect3D9* d3d = nullptr;
-  IDirect3DDevice9* device = nullptr;
+struct Device : bench::ScriptedDevice {
+  Device() : ScriptedDevice("D3DX Bench", 256) {}
 };
 
 // A sphere of 250 x 201 quads = 100,000 triangles (with the pole rows as

@@ -17,6 +17,7 @@
 
 #include "platform/backends/headless/d3d/scripted_driver.h"
 #include "platform/backends/headless/headless_host.h"
+#include "bench/scripted_device.h"
 #include "platform/d3dx9/effect/fx_compile.h"
 #include "platform/d3dx9/effect/fx_shader_build.h"
 #include "platform/d3dx9/shader/hlsl_compiler.h"
@@ -40,42 +41,20 @@ namespace {
 namespace scripted = platform::d3d9::scripted;
 namespace fx = platform::d3dx9::fx;
 
-LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcA(window, message, wParam, lParam);
-}
-
 std::string DemoEffectText() {
   std::string text;
   fx::ReadTextFile(DEMO_EFFECT, text);
   return text;
 }
 
-struct Fixture {
-  Fixture() {
-    platform::host::InstallHeadlessHost();
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = Proc;
-    wc.lpszClassName = "Effect Bench";
-    RegisterClassA(&wc);
-    window = CreateWindowExA(0, "Effect Bench", "", WS_POPUP, 0, 0, 256, 256, nullptr, nullptr, nullptr, nullptr);
-    script = scripted::Install();
-    d3d = Direct3DCreate9(D3D_SDK_VERSION);
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    pp.hDeviceWindow = window;
-    pp.Windowed = TRUE;
-    d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device);
+struct Fixture : bench::ScriptedDevice {
+  Fixture() : ScriptedDevice("Effect Bench", 256) {
     cache = std::filesystem::temp_directory_path() / ("effect-bench-cache-" + std::to_string(::getpid()));
     setenv("PLATFORM_SHADER_CACHE", cache.c_str(), 1);
   }
   ~Fixture() {
     std::filesystem::remove_all(cache);
     unsetenv("PLATFORM_SHADER_CACHE");
-    device->Release();
-    d3d->Release();
-    DestroyWindow(window);
-    scripted::Uninstall();
   }
   ID3DXEffect* Create(const std::string& text) {
     ID3DXEffect* effect = nullptr;
@@ -83,10 +62,6 @@ struct Fixture {
                      &effect, nullptr);
     return effect;
   }
-  HWND window = nullptr;
-  std::shared_ptr<scripted::Script> script;
-  IDirect3D9* d3d = nullptr;
-  IDirect3DDevice9* device = nullptr;
   std::filesystem::path cache;
 };
 

@@ -65,6 +65,10 @@ GlCallCounts GlCallCounts::Since(const GlCallCounts& earlier) const {
   return difference;
 }
 
+void GlCallCounts::Add(const GlCallCounts& more) {
+  for (std::size_t i = 0; i < kGlFunctionCount; ++i) calls[i] += more.calls[i];
+}
+
 GlCallCounts GlCallSnapshot() {
   GlCallCounts snapshot;
   for (std::size_t i = 0; i < kGlFunctionCount; ++i) snapshot.calls[i] = gCalls[i].load(std::memory_order_relaxed);

@@ -36,6 +36,8 @@ struct GlCallCounts {
   std::uint64_t Of(GlFunction function) const { return calls[static_cast<std::size_t>(function)]; }
   // The calls made between `earlier` and this snapshot.
   GlCallCounts Since(const GlCallCounts& earlier) const;
+  // Adds `more` to these counts, to sum the calls of several spans.
+  void Add(const GlCallCounts& more);
 };
 
 // Calls counted since the process started.

@@ -7,6 +7,9 @@
 // Present. Its counters:
 //   call_us_help, call_us_device, call_us_stats   time of each DrawScreenText call
 //   text_us_per_frame                               the three calls together
+//   text_cpu_us_per_frame                           this thread's processor time in
+//                                                   them (the rest is waiting for
+//                                                   llvmpipe's threads)
 //   gl_calls_per_frame, text_gl_calls_per_frame     GL functions called by the
 //                                                   frame / by the three calls
 //   allocations_per_frame                           operator new calls (0)
@@ -26,6 +29,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <initializer_list>
 
 #include "../d3d9_gl/allocation_count.h"
@@ -55,6 +59,12 @@ void PumpMessages() {
 
 double Microseconds(std::chrono::steady_clock::duration duration) {
   return std::chrono::duration<double, std::micro>(duration).count();
+}
+
+double ThreadCpuMicroseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
 }
 
 struct OverlayScene {
@@ -150,12 +160,14 @@ Breakdown gOverlayText, gOverlayFrame, gBareFrame;
 // calls made, summed over frames.
 struct TextCost {
   std::chrono::steady_clock::duration perLine[kLines]{};
+  double cpuMicroseconds = 0;
   GlCallCounts glCalls;
 };
 
 // The demo's overlay: three lines from the bottom up, 20 pixels apart.
 void DrawLines(OverlayScene& scene, TextCost& cost) {
   const GlCallCounts before = GlCallSnapshot();
+  const double cpuBefore = ThreadCpuMicroseconds();
   float y = static_cast<float>(kClientSize);
   for (int i = 0; i < kLines; ++i) {
     y -= 20.0f;
@@ -163,6 +175,7 @@ void DrawLines(OverlayScene& scene, TextCost& cost) {
     scene.font.DrawScreenText(2.0f, y, kOverlayColour, scene.lines[i], 0);
     cost.perLine[i] += std::chrono::steady_clock::now() - start;
   }
+  cost.cpuMicroseconds += ThreadCpuMicroseconds() - cpuBefore;
   cost.glCalls.Add(GlCallSnapshot().Since(before));
 }
 
@@ -210,6 +223,7 @@ void RunFrames(benchmark::State& state, bool withText, Breakdown& frameBreakdown
     textMicroseconds += us;
   }
   state.counters["text_us_per_frame"] = textMicroseconds / frames;
+  state.counters["text_cpu_us_per_frame"] = cost.cpuMicroseconds / frames;
   state.counters["text_gl_calls_per_frame"] = static_cast<double>(cost.glCalls.Total()) / frames;
   gOverlayText = {cost.glCalls, frames};
 }

@@ -9,7 +9,8 @@
 // Counters of the device loop: "constant_bytes_per_draw" (bytes of
 // registers sent to GL; one changed register should send 16),
 // "allocations_per_draw" (operator new calls in the steady state; 0) and,
-// in both loops, "gl_calls_per_draw" (GL functions called, bench/gl_calls).
+// in both loops, "gl_calls_per_draw" (GL functions called, bench/gl_calls;
+// the device loop's most called ones are printed after the run).
 #include <windows.h>
 #include <d3d9.h>
 
@@ -54,6 +55,9 @@ struct Scene {
   HWND window = nullptr;
   IDirect3D9* direct3d = nullptr;
   double rawRate = 0.0;
+  // The GL calls of the last device loop, for the breakdown after the run.
+  GlCallCounts deviceGlCalls;
+  double deviceDraws = 0.0;
 
   Scene() {
     platform::d3d9::SelectDriver("gl");
@@ -228,7 +232,7 @@ void BM_DeviceIndexedDraws(benchmark::State& state) {
   const std::uint64_t callsBeforeFirstFrame = GlCalls();
   frame();  // links the program and makes the vertex array
   GlCallsSeen(GlCalls() - callsBeforeFirstFrame, "a frame of device draws");
-  const std::uint64_t callsBefore = GlCalls();
+  const GlCallCounts callsBefore = GlCallSnapshot();
   const std::uint64_t bytesBefore = platform::d3d9::gl::ConstantBytesUploaded();
   const std::uint64_t allocationsBefore = AllocationCount();
   const auto start = std::chrono::steady_clock::now();
@@ -239,7 +243,9 @@ void BM_DeviceIndexedDraws(benchmark::State& state) {
   state.counters["constant_bytes_per_draw"] =
       double(platform::d3d9::gl::ConstantBytesUploaded() - bytesBefore) / draws;
   state.counters["allocations_per_draw"] = double(AllocationCount() - allocationsBefore) / draws;
-  state.counters["gl_calls_per_draw"] = double(GlCalls() - callsBefore) / draws;
+  TheScene().deviceGlCalls = GlCallSnapshot().Since(callsBefore);
+  TheScene().deviceDraws = draws;
+  state.counters["gl_calls_per_draw"] = double(TheScene().deviceGlCalls.Total()) / draws;
   if (TheScene().rawRate > 0.0) state.counters["ratio"] = draws / seconds / TheScene().rawRate;
   for (IUnknown* object : std::initializer_list<IUnknown*>{copy, backBuffer, declaration, indices, vertices,
                                                            pixelShader, vertexShader})
@@ -250,4 +256,13 @@ BENCHMARK(BM_DeviceIndexedDraws)->UseRealTime()->MinTime(2.0);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  const Scene& scene = TheScene();
+  if (scene.deviceDraws > 0)
+    PrintGlCallBreakdown(stdout, "BM_DeviceIndexedDraws, per draw", scene.deviceGlCalls, scene.deviceDraws, 8);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -87,7 +87,7 @@ void PrintGlCallBreakdown(std::FILE* out, const char* title, const GlCallCounts&
                    [&](std::size_t a, std::size_t b) { return counts.calls[a] > counts.calls[b]; });
   std::fprintf(out, "%s: %.2f GL calls\n", title, static_cast<double>(counts.Total()) / per);
   for (std::size_t i = 0; i < std::min(top, kGlFunctionCount) && counts.calls[order[i]] > 0; ++i)
-    std::fprintf(out, "  %-28s %8.2f\n", kNames[order[i]], static_cast<double>(counts.calls[order[i]]) / per);
+    std::fprintf(out, "  %-28s %9.3f\n", kNames[order[i]], static_cast<double>(counts.calls[order[i]]) / per);
 }
 
 bool GlCallsSeen(std::uint64_t callsCounted, const char* work) {

@@ -67,6 +67,7 @@ bool Compositor::Initialize() {
   screenRectLocation_ = glGetUniformLocation(program_, "screenRect");
   texRectLocation_ = glGetUniformLocation(program_, "texRect");
   glUseProgram(program_);
+  touched_ |= kGlProgram;
   glUniform1i(glGetUniformLocation(program_, "image"), 0);
   glGenVertexArrays(1, &vertexArray_);
   glGenFramebuffers(1, &readFramebuffer_);
@@ -78,6 +79,7 @@ bool Compositor::Initialize() {
   clipControl_ = major > 4 || (major == 4 && minor >= 5) || HasGlExtension("GL_ARB_clip_control");
   nearestSampler_ = CreateSampler(GL_NEAREST);
   linearSampler_ = CreateSampler(GL_LINEAR);
+  touched_ |= kGlTextureUnit0;  // CreateTexture binds on the active unit
   return true;
 }
 
@@ -100,6 +102,7 @@ void Compositor::Shutdown() {
 void Compositor::UploadContent(WindowLayers& layers, const PixelView& content, int menuStripHeight,
                                bool clientFromPixels) {
   if (layers.contentTexture == 0) layers.contentTexture = CreateTexture();
+  touched_ |= kGlTextureUnit0 | kGlPixelStore;
   glBindTexture(GL_TEXTURE_2D, layers.contentTexture);
   glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
@@ -141,6 +144,7 @@ void Compositor::KeepDeviceFrame(WindowLayers& layers, GLuint texture) {
   const int width = layers.frameWidth;
   const int height = layers.frameHeight;
   if (layers.frameCopy == 0) layers.frameCopy = CreateTexture();
+  touched_ |= kGlTextureUnit0;
   if (width != layers.copyWidth || height != layers.copyHeight) {
     glBindTexture(GL_TEXTURE_2D, layers.frameCopy);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
@@ -161,6 +165,8 @@ void Compositor::KeepDeviceFrame(WindowLayers& layers, GLuint texture) {
 }
 
 void Compositor::ResetState(GLuint drawFramebuffer) {
+  touched_ |= kGlFramebuffers | kGlCapabilities | kGlScissor | kGlColourMask | kGlPolygonMode;
+  if (clipControl_) touched_ |= kGlClipControl;
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFramebuffer);
   glDisable(GL_BLEND);
   glDisable(GL_DEPTH_TEST);
@@ -186,6 +192,7 @@ void Compositor::Compose(const WindowLayers& layers, int drawableWidth, int draw
                          int stripPixels) {
   if (program_ == 0 || drawableWidth <= 0 || drawableHeight <= 0) return;
   ResetState(0);
+  touched_ |= kGlViewport;
   glViewport(0, bottom, drawableWidth, drawableHeight);
   const int strip = std::clamp(stripPixels, 0, drawableHeight);
   // A frame in the window itself stays where it is, under the strip.
@@ -195,6 +202,7 @@ void Compositor::Compose(const WindowLayers& layers, int drawableWidth, int draw
   // when a device frame shows before the front has drawn any pixels. Only
   // then does the window need the white it shows before anything is drawn.
   if (nothingToDraw || (strip > 0 && layers.contentTexture == 0)) {
+    touched_ |= kGlClearValues;
     glEnable(GL_SCISSOR_TEST);  // the area may be a corner of a larger surface
     const int cleared = frameInPlace ? strip : drawableHeight;
     glScissor(0, bottom + drawableHeight - cleared, drawableWidth, cleared);
@@ -204,6 +212,7 @@ void Compositor::Compose(const WindowLayers& layers, int drawableWidth, int draw
   }
   if (nothingToDraw) return;
 
+  touched_ |= kGlProgram | kGlVertexArray | kGlTextureUnit0;
   glUseProgram(program_);
   glBindVertexArray(vertexArray_);
   glActiveTexture(GL_TEXTURE0);

@@ -11,11 +11,14 @@
 #pragma once
 
 #include "platform/backends/host.h"
+#include "platform/backends/sdl_gl/gl_context_state.h"
 
 #ifndef GL_GLEXT_PROTOTYPES
 #define GL_GLEXT_PROTOTYPES 1
 #endif
 #include <GL/glcorearb.h>
+
+#include <cstdint>
 
 namespace platform::host::sdl {
 
@@ -61,6 +64,15 @@ class Compositor {
   // `stripPixels`: the strip's height in framebuffer pixels.
   void Compose(const WindowLayers& layers, int width, int height, int bottom, int stripPixels);
 
+  // The parts of the context's state (GlContextPart) the calls above
+  // changed since the last take. Each records what it sets, where it sets
+  // it, so that a device sharing the context sends again exactly those.
+  std::uint32_t TakeTouchedParts() {
+    const std::uint32_t parts = touched_;
+    touched_ = 0;
+    return parts;
+  }
+
  private:
   void ResetState(GLuint drawFramebuffer);
   void DrawQuad(GLuint texture, GLuint sampler, const float screen[4], const float tex[4]);
@@ -77,6 +89,7 @@ class Compositor {
   bool clipControl_ = false;  // GL can set the clip origin, which the driver may have turned
   GLint screenRectLocation_ = -1;
   GLint texRectLocation_ = -1;
+  std::uint32_t touched_ = 0;
 };
 
 }  // namespace platform::host::sdl

@@ -101,6 +101,7 @@ bool SdlHostImpl::EnsureContext() {
     return false;
   }
   currentDrawable_ = anchor_;
+  stateUser_ = 0;  // a new context: nobody knows its state
   if (!compositor_.Initialize()) return false;
   contextFailed_ = false;
   return true;
@@ -623,6 +624,7 @@ bool SdlHostImpl::ReadComposedPixels(WindowId window, std::vector<std::uint32_t>
   width = area.width;
   height = area.height;
   pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+  stateTouched_ |= kGlFramebuffers | kGlPixelStore;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   glReadBuffer(GL_BACK);
   glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
@@ -636,6 +638,14 @@ bool SdlHostImpl::ReadComposedPixels(WindowId window, std::vector<std::uint32_t>
   }
   for (std::uint32_t& pixel : pixels) pixel |= 0xFF000000u;
   return glGetError() == GL_NO_ERROR;
+}
+
+std::uint32_t SdlHostImpl::TakeContextState(std::uint64_t user) {
+  stateTouched_ |= compositor_.TakeTouchedParts();
+  const std::uint32_t changed = user != 0 && user == stateUser_ ? stateTouched_ : std::uint32_t{kGlAll};
+  stateUser_ = user;
+  stateTouched_ = 0;
+  return changed;
 }
 
 }  // namespace sdl

@@ -51,11 +51,13 @@
 // unpack alignment; and turns off blending, depth, stencil, scissor,
 // culling, rasterizer discard and sRGB writes, and sets the clip origin back
 // to GL_LOWER_LEFT where GL has clip control (the driver turns it for frames
-// drawn into a window). It restores none of it: the driver sets its own
-// state again after a present or a window update.
+// drawn into a window). It restores none of it; instead it records which
+// parts of the state it changed (gl_context_state.h), and a device asks
+// with TakeContextState before it relies on what it last set.
 #pragma once
 
 #include "platform/backends/host.h"
+#include "platform/backends/sdl_gl/gl_context_state.h"
 
 #ifndef GL_GLEXT_PROTOTYPES
 #define GL_GLEXT_PROTOTYPES 1
@@ -128,6 +130,12 @@ class SdlHost : public Host {
   // window still showing it takes a copy of its own first. Costs nothing
   // when no window shows it.
   virtual void ReleaseDeviceFrame(GLuint texture) = 0;
+  // Who last set GL state in the host's context. Each user other than the
+  // host (a device) has an id of its own, never 0, and takes the state
+  // before its GL work: the answer is the parts (GlContextPart bits) that
+  // changed since `user` last took it, by the host's own drawing, or kGlAll
+  // when another user took it in between or the context is new to `user`.
+  virtual std::uint32_t TakeContextState(std::uint64_t user) = 0;
   // Composes `window` into its default framebuffer without swapping and
   // reads it back: 0xAARRGGBB, rows top-down, alpha 0xFF. For tests. On X,
   // a device frame drawn into the window is read from the server instead

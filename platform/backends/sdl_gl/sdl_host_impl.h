@@ -182,6 +182,7 @@ class SdlHostImpl final : public SdlHost {
   void ReleaseDeviceFrame(GLuint texture) override;
   bool ReadComposedPixels(WindowId window, std::vector<std::uint32_t>& pixels, int& width,
                           int& height) override;
+  std::uint32_t TakeContextState(std::uint64_t user) override;
 
  private:
   HostWindow* Find(WindowId window);
@@ -228,6 +229,10 @@ class SdlHostImpl final : public SdlHost {
   bool swapControlGranted_ = false;  // some interval was ever granted
   bool pacedPresents_ = false;       // interval 1 without swap control
   Compositor compositor_;
+  // The last user to take the context's state (0: none since the context
+  // was made) and the parts the host changed since (TakeContextState).
+  std::uint64_t stateUser_ = 0;
+  std::uint32_t stateTouched_ = 0;
 
   // Waits until SDL has input or a wake, at most `timeoutMs` (negative: no
   // limit); false when the time ran out.

@@ -84,7 +84,13 @@ GlDevice::~GlDevice() {
   glDeleteFramebuffers(1, &resolveFramebuffer_);
 }
 
-bool GlDevice::MakeCurrent() { return context_->MakeCurrent(hostWindow_); }
+bool GlDevice::MakeCurrent() {
+  if (!context_->MakeCurrent(hostWindow_)) return false;
+  // The host's composition or another device may have used the context
+  // since this device last did: what they changed is sent again.
+  glState_.Forget(context_->TakeState(contextUser_));
+  return true;
+}
 
 // ---------------------------------------------------------------------------
 // Swap chain and display
@@ -144,6 +150,7 @@ HRESULT GlDevice::BuildSwapChain(const SwapChainDesc& desc) {
   targetsChanged_ = true;
   viewport_ = D3DVIEWPORT9{0, 0, desc.width, desc.height, 0.0f, 1.0f};
   draw_.SetDefaults(desc.width, desc.height, desc.autoDepthStencil);
+  samplerDirty_.fill(true);  // the sampler states are the defaults again
   glState_.Forget();
   // A new back buffer starts black, both textures of it, its depth buffer
   // far and stencil 0; its first frame decides afresh where it is drawn.
@@ -247,14 +254,12 @@ HRESULT GlDevice::Present(const RECT* source, const RECT* dest, HWND destOverrid
     // Drawn where it is shown: the host adds the menu strip and swaps.
     windowFrame_ = WindowFrame{};
     context_->PresentInWindow(hostWindow_);
-    glState_.Forget();
     return MakeCurrent() ? D3D_OK : D3DERR_INVALIDCALL;
   }
   windowFrame_ = WindowFrame{};
   const GLuint texture = ResolvedTexture(*backBuffer);
   context_->Present(window, texture, static_cast<int>(backBuffer->width), static_cast<int>(backBuffer->height));
-  glState_.Forget();  // the host composed in its own state
-  if (!MakeCurrent()) return D3DERR_INVALIDCALL;
+  if (!MakeCurrent()) return D3DERR_INVALIDCALL;  // and forgets what the composition changed
   FlipBackBuffer(*backBuffer);
   return D3D_OK;
 }
@@ -270,6 +275,7 @@ void GlDevice::FlipBackBuffer(GlResource& backBuffer) {
   // Same format and size: the framebuffer stays complete, so the texture
   // is swapped in without asking GL again.
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, targetFramebuffer_);
+  glState_.drawFramebuffer = targetFramebuffer_;
   glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, backBuffer.texture,
                          static_cast<GLint>(colourTargetLevel_));
 }
@@ -310,10 +316,11 @@ HRESULT GlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR
   if (mask == 0) return D3D_OK;
 
   // Clear writes whatever the masks and tests of the draw state say.
-  glDisable(GL_RASTERIZER_DISCARD);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glDepthMask(GL_TRUE);
-  glStencilMask(0xFFFFFFFFu);
+  GlStateShadow& gl = glState_.shadow;
+  gl.Switch(GlSwitch::RasterizerDiscard, false);
+  gl.ColourMask(true, true, true, true);
+  gl.DepthMask(true);
+  gl.StencilMask(0xFFFFFFFFu);
   glClearColor(float((color >> 16) & 0xFF) / 255.0f, float((color >> 8) & 0xFF) / 255.0f,
                float(color & 0xFF) / 255.0f, TargetAlphaIsOne() ? 1.0f : float(color >> 24) / 255.0f);
   glClearDepth(std::clamp(z, 0.0f, 1.0f));
@@ -331,11 +338,11 @@ HRESULT GlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR
     // fast path (llvmpipe marks its tiles instead of writing them).
     const bool whole = area.left == 0 && area.top == 0 && area.right == target.right && area.bottom == target.bottom;
     if (whole) {
-      glDisable(GL_SCISSOR_TEST);
+      gl.Switch(GlSwitch::ScissorTest, false);
     } else {
       const RECT rows = TargetRect(area, height);
-      glEnable(GL_SCISSOR_TEST);
-      glScissor(rows.left, rows.top, rows.right - rows.left, rows.bottom - rows.top);
+      gl.Switch(GlSwitch::ScissorTest, true);
+      gl.Scissor(rows.left, rows.top, rows.right - rows.left, rows.bottom - rows.top);
     }
     glClear(mask);
   };
@@ -344,7 +351,6 @@ HRESULT GlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR
   } else {
     for (DWORD i = 0; i < count; ++i) clearArea(Intersect(viewport, RECT{rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2}));
   }
-  glDisable(GL_SCISSOR_TEST);
   return D3D_OK;
 }
 

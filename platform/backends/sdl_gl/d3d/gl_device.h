@@ -35,7 +35,9 @@
 #include "platform/backends/sdl_gl/d3d/gl_device_context.h"
 #include "platform/backends/sdl_gl/d3d/gl_fixed_function.h"
 #include "platform/backends/sdl_gl/d3d/gl_programs.h"
+#include "platform/backends/sdl_gl/d3d/gl_sampler_cache.h"
 #include "platform/backends/sdl_gl/d3d/gl_shader_convert.h"
+#include "platform/backends/sdl_gl/d3d/gl_state_shadow.h"
 #include "platform/backends/sdl_gl/d3d/gl_vertex_input.h"
 #include "platform/d3d9/state_defaults.h"
 #include "platform/backends/sdl_gl/sdl_host.h"
@@ -82,33 +84,7 @@ constexpr UINT kSamplerUnits = 20;
 // sampler and numbers that are no sampler.
 bool SamplerUnit(DWORD sampler, UINT* unit);
 
-// What the device last sent GL that draws share, so that a draw sends only
-// what changed. The host's compositor shares the context and sets its own
-// program, vertex array and fixed state without restoring them: a draw that
-// finds another program or vertex array bound than the one it left knows
-// the compositor ran and sends everything again. The device's own clears,
-// copies and read-backs forget what they touch.
-struct GlStateCache {
-  GLuint program = 0;
-  GLuint vertexArray = 0;
-  GLuint drawFramebuffer = 0;
-  bool renderStatesSent = false;  // ApplyRenderStates' state for draw_ as it is
-  bool viewportSent = false;      // viewport, depth range, clip control
-  bool uniformBuffersBound = false;
-  // The buffers last pointed at by the streams and indices of `streamsOf`
-  // (vertex arrays keep them; only the last one used is remembered).
-  struct Stream {
-    GLuint buffer = 0;
-    GLintptr offset = 0;
-    GLsizei stride = 0;
-    bool operator==(const Stream&) const = default;
-  };
-  GLuint streamsOf = 0;
-  std::array<Stream, kStreamCount> streams{};
-  GLuint elementBuffer = 0;
-
-  void Forget() { *this = GlStateCache{}; }
-};
+static_assert(kSamplerUnits == kShadowedTextureUnits);
 
 // One register file (float4 registers) with the range written since its
 // last upload.
@@ -345,6 +321,7 @@ class GlDevice final : public DeviceDriver {
 
   DrawState draw_;
   GlStateCache glState_;
+  const std::uint64_t contextUser_ = NewContextUser();  // this device, to the context's other users
   FixedFunctionCache fixedFunction_;
   std::map<std::pair<ResourceId, ResourceId>, GlProgram> programs_;  // (vertex, pixel shader)
   std::set<std::pair<ResourceId, ResourceId>> failedPrograms_;
@@ -357,7 +334,8 @@ class GlDevice final : public DeviceDriver {
   UINT targetBlockHeight_ = 0;
   GLuint streamVertices_ = 0;  // user-pointer draws
   GLuint streamIndices_ = 0;
-  std::array<GLuint, kSamplerUnits> samplers_{};
+  SamplerCache samplerCache_;
+  std::array<GLuint, kSamplerUnits> samplers_{};  // the cached sampler object each unit uses
   std::array<bool, kSamplerUnits> samplerDirty_{};
   std::array<UINT, kSamplerUnits> samplerLevels_{};  // levels of the texture each sampler was set for
 

@@ -1,6 +1,7 @@
 #include "platform/backends/sdl_gl/d3d/gl_device_context.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -30,6 +31,7 @@ class HostDeviceContext final : public DeviceContext {
     host_.KeepWindowFrame(window, std::move(keep));
   }
   void ReleaseFrame(GLuint texture) override { host_.ReleaseDeviceFrame(texture); }
+  std::uint32_t TakeState(std::uint64_t user) override { return host_.TakeContextState(user); }
 
  private:
   host::sdl::SdlHost& host_;
@@ -51,6 +53,7 @@ class RefDeviceContext final : public DeviceContext {
   void Present(host::WindowId window, GLuint texture, int width, int height) override {
     ReadBack(texture, width, height);
     if (!host_.MakeContextCurrent(window)) return;
+    host_.TakeContextState(hostUser_);  // the upload below binds and sets what it uses
     if (frames_[0] == 0) glGenTextures(static_cast<GLsizei>(frames_.size()), frames_.data());
     // Two textures in turn: the one the window shows now stays untouched,
     // so releasing the other costs the host no copy.
@@ -80,6 +83,7 @@ class RefDeviceContext final : public DeviceContext {
   void KeepFrameInWindow(host::WindowId, std::function<void()>) override {}
   // The device's textures never reach the host.
   void ReleaseFrame(GLuint) override {}
+  std::uint32_t TakeState(std::uint64_t user) override { return ref_->TakeState(user); }
 
  private:
   void ReadBack(GLuint texture, int width, int height) {
@@ -99,10 +103,12 @@ class RefDeviceContext final : public DeviceContext {
     glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels_.data());
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    ref_->Touch(host::sdl::kGlFramebuffers | host::sdl::kGlPixelStore);
   }
 
   host::sdl::SdlHost& host_;
   std::shared_ptr<RefContext> ref_;
+  const std::uint64_t hostUser_ = NewContextUser();  // the frame uploads in the host's context
   GLuint readFramebuffer_ = 0;                       // in the REF context
   std::array<GLuint, 2> frames_{};                    // in the host's context
   std::array<std::pair<int, int>, 2> sizes_{};
@@ -111,6 +117,11 @@ class RefDeviceContext final : public DeviceContext {
 };
 
 }  // namespace
+
+std::uint64_t NewContextUser() {
+  static std::atomic<std::uint64_t> next{1};  // 0 is nobody
+  return next.fetch_add(1);
+}
 
 std::unique_ptr<DeviceContext> MakeHostDeviceContext(host::sdl::SdlHost& host) {
   return std::make_unique<HostDeviceContext>(host);

@@ -5,6 +5,7 @@
 // uploaded into a texture of the host's context.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -41,7 +42,14 @@ class DeviceContext {
   virtual void KeepFrameInWindow(host::WindowId window, std::function<void()> keep) = 0;
   // The device is about to draw into, resize or delete `texture`.
   virtual void ReleaseFrame(GLuint texture) = 0;
+  // Before GL work that relies on the state `user` (NewContextUser) left:
+  // the parts of the context's state (host::sdl::GlContextPart) that others
+  // changed since `user` last took it; kGlAll on the first take.
+  virtual std::uint32_t TakeState(std::uint64_t user) = 0;
 };
+
+// An id, unique in the process, for one user of a shared context's state.
+std::uint64_t NewContextUser();
 
 std::unique_ptr<DeviceContext> MakeHostDeviceContext(host::sdl::SdlHost& host);
 std::unique_ptr<DeviceContext> MakeRefDeviceContext(host::sdl::SdlHost& host, std::shared_ptr<RefContext> ref);

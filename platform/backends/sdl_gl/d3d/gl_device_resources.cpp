@@ -77,6 +77,8 @@ void GlDevice::Release(GlResource& resource) {
     context_->ReleaseFrame(resource.texture);
     context_->ReleaseFrame(resource.spareTexture);
   }
+  glState_.shadow.ForgetTexture(resource.texture);  // the names may come back for new textures
+  glState_.shadow.ForgetTexture(resource.spareTexture);
   glDeleteTextures(1, &resource.texture);
   glDeleteTextures(1, &resource.spareTexture);
   glDeleteRenderbuffers(1, &resource.renderbuffer);
@@ -91,7 +93,10 @@ void GlDevice::DestroyResource(ResourceId id) {
   if (PoolOf(id) == Pool::Declaration) {
     auto found = declarations_.find(id);
     if (found == declarations_.end()) return;
-    if (MakeCurrent()) vertexArrays_.ForgetDeclaration(found->second.serial);
+    if (MakeCurrent()) {
+      vertexArrays_.ForgetDeclaration(found->second.serial);
+      glState_.ForgetVertexArrays();
+    }
     declarations_.erase(found);
     return;
   }
@@ -124,6 +129,7 @@ HRESULT GlDevice::MakeColourSurface(const GlFormat& format, UINT width, UINT hei
   resource.samples = samples;
   resource.texture = NewTexture(format, width, height, 1);
   if (flipPair) resource.spareTexture = NewTexture(format, width, height, 1);
+  glState_.shadow.ForgetTextureUnit(0);  // NewTexture binds on the active unit
   if (samples > 1) {
     // Drawn at full sample rate; resolved into the texture when shown or read.
     glGenRenderbuffers(1, &resource.renderbuffer);
@@ -184,6 +190,7 @@ HRESULT GlDevice::CreateTexture(const TextureDesc& desc, ResourceId* id) {
       ++resource.glLevels;
   }
   resource.texture = NewTexture(*abilities->format, desc.width, desc.height, resource.glLevels);
+  glState_.shadow.ForgetTextureUnit(0);  // NewTexture binds on the active unit
   if (HRESULT result = ResultOfAllocation(); FAILED(result)) {
     Release(resource);
     return result;
@@ -286,6 +293,7 @@ void GlDevice::DestroyShader(ResourceId id) {
     std::vector<unsigned> serials;
     fixedFunction_.ForgetShader(id, &serials);
     for (unsigned serial : serials) vertexArrays_.ForgetProgram(serial);
+    glState_.ForgetVertexArrays();
     glDeleteShader(found->second.object);
   }
   shaders_.erase(found);
@@ -313,6 +321,7 @@ void GlDevice::UpdateTextureLevel(ResourceId texture, UINT level, const RECT& ar
   const GLsizei height = clipped.bottom - clipped.top;
 
   glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+  glState_.shadow.ForgetTextureUnit(0);  // the active unit
   glBindTexture(GL_TEXTURE_2D, resource->texture);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
@@ -399,7 +408,7 @@ GLuint GlDevice::ResolvedTexture(GlResource& resource) {
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFramebuffer_);
   glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, resource.texture, 0);
   glDrawBuffer(GL_COLOR_ATTACHMENT0);
-  glDisable(GL_SCISSOR_TEST);
+  glState_.shadow.Switch(GlSwitch::ScissorTest, false);
   glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   DetachAll(GL_READ_FRAMEBUFFER);
   DetachAll(GL_DRAW_FRAMEBUFFER);
@@ -593,6 +602,7 @@ bool GlDevice::BackBufferInWindow() {
 void GlDevice::MoveFrameOutOfWindow() {
   GlResource* backBuffer = Find(surfaces_.backBuffer);
   if (!windowFrame_.decided || !windowFrame_.inWindow || backBuffer == nullptr) return;
+  context_->TakeState(contextUser_);  // the host runs this outside the device's entry points
   context_->ReleaseFrame(backBuffer->texture);
   const GLint width = static_cast<GLint>(backBuffer->width);
   const GLint height = static_cast<GLint>(backBuffer->height);
@@ -642,15 +652,6 @@ void GlDevice::AbandonWindowFrame() {
 }
 
 bool GlDevice::BindTargets(UINT& width, UINT& height) {
-  // Someone else's program, vertex array or framebuffer: the compositor ran
-  // in this context and left its own state everywhere.
-  GLint current[3] = {0, 0, 0};
-  glGetIntegerv(GL_CURRENT_PROGRAM, &current[0]);
-  glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &current[1]);
-  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &current[2]);
-  if (static_cast<GLuint>(current[0]) != glState_.program || static_cast<GLuint>(current[1]) != glState_.vertexArray ||
-      static_cast<GLuint>(current[2]) != glState_.drawFramebuffer)
-    glState_.Forget();
   if (colourTarget_ == surfaces_.backBuffer && colourTargetLevel_ == 0 && BackBufferInWindow()) {
     // The window's depth buffer is the automatic depth-stencil surface's
     // while the frame is in the window; no other can go with it.
@@ -658,7 +659,7 @@ bool GlDevice::BindTargets(UINT& width, UINT& height) {
     width = colour->width;
     height = colour->height;
     if (depthTarget_ != kNoResource && depthTarget_ != surfaces_.depthStencil) return false;
-    if (glState_.drawFramebuffer != 0 || static_cast<GLuint>(current[2]) != 0) {
+    if (glState_.drawFramebuffer != 0) {
       glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
       glState_.drawFramebuffer = 0;
     }

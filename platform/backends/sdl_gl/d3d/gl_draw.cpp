@@ -1,9 +1,10 @@
 // The GL device's drawing state and draws: one path for shader pairs and
 // generated fixed-function programs, fed by the vertex binder
 // (gl_vertex_input.h), with the constant register files and the target's
-// conventions (gl_conventions.h) in uniform blocks. GL state a draw
-// depends on is set again per draw, because the host's compositor shares
-// the context.
+// conventions (gl_conventions.h) in uniform blocks. Fixed GL state and
+// texture bindings go through the state shadow (gl_state_shadow.h), which
+// sends only what changed; the host's compositor, which shares the
+// context, tells which parts it changed (GlDevice::MakeCurrent).
 //
 // Sections: translation tables, drawing state, render states and textures,
 // programs and constants, vertex input, the draw.
@@ -45,16 +46,11 @@ constexpr GLenum kBlendFactors[] = {
 };
 constexpr GLenum kBlendOperations[] = {GL_FUNC_ADD, GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT,
                                        GL_MIN, GL_MAX};
-// MIRRORONCE is GL 4.4's mirror-clamp-to-edge.
-constexpr GLenum kAddressModes[] = {GL_REPEAT, GL_REPEAT, GL_MIRRORED_REPEAT, GL_CLAMP_TO_EDGE,
-                                    GL_CLAMP_TO_BORDER, GL_MIRROR_CLAMP_TO_EDGE};
 constexpr GLenum kStencilOperations[] = {GL_KEEP, GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR,
                                          GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
 constexpr GLenum kFillModes[] = {GL_FILL, GL_POINT, GL_LINE, GL_FILL};
 constexpr GLenum kPrimitiveModes[] = {GL_POINTS, GL_POINTS, GL_LINES, GL_LINE_STRIP,
                                       GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN};
-
-constexpr GLenum kTextureMaxAnisotropy = 0x84FE;  // GL_TEXTURE_MAX_ANISOTROPY (4.6 / EXT)
 
 float FloatBits(DWORD bits) {
   float value = 0.0f;
@@ -170,6 +166,7 @@ void GlDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, 
 void GlDevice::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) {
   UINT unit = 0;
   if (!SamplerUnit(sampler, &unit) || type >= kSamplerStateLimit) return;
+  if (draw_.samplerStates[unit][type] == value) return;  // effects set their samplers again every pass
   draw_.samplerStates[unit][type] = value;
   samplerDirty_[unit] = true;
 }
@@ -201,7 +198,7 @@ void GlDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX& matrix
 void GlDevice::CreateDrawObjects() {
   glCreateBuffers(1, &streamVertices_);
   glCreateBuffers(1, &streamIndices_);
-  glGenSamplers(static_cast<GLsizei>(samplers_.size()), samplers_.data());
+  samplers_.fill(0);
   samplerDirty_.fill(true);
   // Register files and the target block live in buffers of their own.
   for (RegisterFile* file : {&vertexConstants_, &pixelConstants_}) {
@@ -226,7 +223,8 @@ void GlDevice::ReleaseDrawObjects() {
   glDeleteBuffers(1, &vertexConstants_.buffer);
   glDeleteBuffers(1, &pixelConstants_.buffer);
   glDeleteBuffers(1, &targetBlock_);
-  glDeleteSamplers(static_cast<GLsizei>(samplers_.size()), samplers_.data());
+  samplerCache_.Release();
+  samplers_.fill(0);
 }
 
 // ---------------------------------------------------------------------------
@@ -235,32 +233,35 @@ void GlDevice::ReleaseDrawObjects() {
 
 void GlDevice::ApplyStencil(bool hasStencil) {
   const auto& rs = draw_.renderStates;
+  GlStateShadow& gl = glState_.shadow;
   if (!hasStencil || rs[D3DRS_STENCILENABLE] == FALSE) {
-    glDisable(GL_STENCIL_TEST);
+    gl.Switch(GlSwitch::StencilTest, false);
     return;
   }
-  glEnable(GL_STENCIL_TEST);
+  gl.Switch(GlSwitch::StencilTest, true);
   const GLint reference = static_cast<GLint>(rs[D3DRS_STENCILREF]);
   const GLuint readMask = rs[D3DRS_STENCILMASK];
   // GL's front faces are Direct3D's clockwise ones (ApplyRenderStates):
   // the plain stencil states, and the CCW_ ones for the back in two-sided mode.
   const bool twoSided = rs[D3DRS_TWOSIDEDSTENCILMODE] != FALSE;
   const DWORD backFunc = twoSided ? rs[D3DRS_CCW_STENCILFUNC] : rs[D3DRS_STENCILFUNC];
-  glStencilFuncSeparate(GL_FRONT, Translate(kComparisons, rs[D3DRS_STENCILFUNC], GL_ALWAYS), reference, readMask);
-  glStencilFuncSeparate(GL_BACK, Translate(kComparisons, backFunc, GL_ALWAYS), reference, readMask);
-  glStencilOpSeparate(GL_FRONT, Translate(kStencilOperations, rs[D3DRS_STENCILFAIL], GL_KEEP),
-                      Translate(kStencilOperations, rs[D3DRS_STENCILZFAIL], GL_KEEP),
-                      Translate(kStencilOperations, rs[D3DRS_STENCILPASS], GL_KEEP));
-  glStencilOpSeparate(GL_BACK, Translate(kStencilOperations, rs[twoSided ? D3DRS_CCW_STENCILFAIL : D3DRS_STENCILFAIL], GL_KEEP),
-                      Translate(kStencilOperations, rs[twoSided ? D3DRS_CCW_STENCILZFAIL : D3DRS_STENCILZFAIL], GL_KEEP),
-                      Translate(kStencilOperations, rs[twoSided ? D3DRS_CCW_STENCILPASS : D3DRS_STENCILPASS], GL_KEEP));
-  glStencilMask(rs[D3DRS_STENCILWRITEMASK]);
+  gl.StencilFunc(GlStateShadow::kFront, Translate(kComparisons, rs[D3DRS_STENCILFUNC], GL_ALWAYS), reference, readMask);
+  gl.StencilFunc(GlStateShadow::kBack, Translate(kComparisons, backFunc, GL_ALWAYS), reference, readMask);
+  gl.StencilOp(GlStateShadow::kFront, Translate(kStencilOperations, rs[D3DRS_STENCILFAIL], GL_KEEP),
+               Translate(kStencilOperations, rs[D3DRS_STENCILZFAIL], GL_KEEP),
+               Translate(kStencilOperations, rs[D3DRS_STENCILPASS], GL_KEEP));
+  gl.StencilOp(GlStateShadow::kBack, Translate(kStencilOperations, rs[twoSided ? D3DRS_CCW_STENCILFAIL : D3DRS_STENCILFAIL], GL_KEEP),
+               Translate(kStencilOperations, rs[twoSided ? D3DRS_CCW_STENCILZFAIL : D3DRS_STENCILZFAIL], GL_KEEP),
+               Translate(kStencilOperations, rs[twoSided ? D3DRS_CCW_STENCILPASS : D3DRS_STENCILPASS], GL_KEEP));
+  gl.StencilMask(rs[D3DRS_STENCILWRITEMASK]);
 }
 
+// Through the shadow: only what differs from the last draw reaches GL.
 void GlDevice::ApplyRenderStates(bool hasDepth, UINT targetHeight) {
   const auto& rs = draw_.renderStates;
-  glDisable(GL_RASTERIZER_DISCARD);
-  glDisable(GL_FRAMEBUFFER_SRGB);
+  GlStateShadow& gl = glState_.shadow;
+  gl.Switch(GlSwitch::RasterizerDiscard, false);
+  gl.Switch(GlSwitch::FramebufferSrgb, false);
   const GlResource* depth = Find(depthTarget_);
   ApplyStencil(hasDepth && depth != nullptr && depth->format != nullptr && depth->format->stencil);
 
@@ -268,25 +269,19 @@ void GlDevice::ApplyRenderStates(bool hasDepth, UINT targetHeight) {
   // 24-bit buffer.
   const float bias = FloatBits(rs[D3DRS_DEPTHBIAS]);
   const float slope = FloatBits(rs[D3DRS_SLOPESCALEDEPTHBIAS]);
-  if (bias != 0.0f || slope != 0.0f) {
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glEnable(GL_POLYGON_OFFSET_LINE);
-    glPolygonOffset(slope, bias * 16777215.0f);
-  } else {
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    glDisable(GL_POLYGON_OFFSET_LINE);
-  }
+  const bool offset = bias != 0.0f || slope != 0.0f;
+  gl.Switch(GlSwitch::PolygonOffsetFill, offset);
+  gl.Switch(GlSwitch::PolygonOffsetLine, offset);
+  if (offset) gl.PolygonOffset(slope, bias * 16777215.0f);
 
-  if (hasDepth && rs[D3DRS_ZENABLE] != D3DZB_FALSE) {
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(Translate(kComparisons, rs[D3DRS_ZFUNC], GL_LEQUAL));
-  } else {
-    glDisable(GL_DEPTH_TEST);
-  }
-  glDepthMask(hasDepth && rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
+  const bool depthTest = hasDepth && rs[D3DRS_ZENABLE] != D3DZB_FALSE;
+  gl.Switch(GlSwitch::DepthTest, depthTest);
+  if (depthTest) gl.DepthFunc(Translate(kComparisons, rs[D3DRS_ZFUNC], GL_LEQUAL));
+  gl.DepthMask(hasDepth && rs[D3DRS_ZWRITEENABLE]);
 
-  if (rs[D3DRS_ALPHABLENDENABLE]) {
-    glEnable(GL_BLEND);
+  const bool blend = rs[D3DRS_ALPHABLENDENABLE] != FALSE;
+  gl.Switch(GlSwitch::Blend, blend);
+  if (blend) {
     GLenum source = Translate(kBlendFactors, rs[D3DRS_SRCBLEND], GL_ONE);
     GLenum destination = Translate(kBlendFactors, rs[D3DRS_DESTBLEND], GL_ZERO);
     if (rs[D3DRS_SRCBLEND] == D3DBLEND_BOTHSRCALPHA) destination = GL_ONE_MINUS_SRC_ALPHA;
@@ -299,92 +294,60 @@ void GlDevice::ApplyRenderStates(bool hasDepth, UINT targetHeight) {
       destinationAlpha = Translate(kBlendFactors, rs[D3DRS_DESTBLENDALPHA], GL_ZERO);
       operationAlpha = Translate(kBlendOperations, rs[D3DRS_BLENDOPALPHA], GL_FUNC_ADD);
     }
-    glBlendFuncSeparate(source, destination, sourceAlpha, destinationAlpha);
-    glBlendEquationSeparate(Translate(kBlendOperations, rs[D3DRS_BLENDOP], GL_FUNC_ADD), operationAlpha);
-    float factor[4];
-    ColourOf(rs[D3DRS_BLENDFACTOR], factor);
-    glBlendColor(factor[0], factor[1], factor[2], factor[3]);
-  } else {
-    glDisable(GL_BLEND);
+    gl.BlendFunc(source, destination, sourceAlpha, destinationAlpha);
+    gl.BlendEquation(Translate(kBlendOperations, rs[D3DRS_BLENDOP], GL_FUNC_ADD), operationAlpha);
+    std::array<float, 4> factor;
+    ColourOf(rs[D3DRS_BLENDFACTOR], factor.data());
+    gl.BlendColour(factor);
   }
 
   // Offscreen targets store the Direct3D top row first, which mirrors the
   // screen: there Direct3D's clockwise triangles are GL's counter-clockwise
   // ones (gl_conventions.h flips y with the rows).
   const bool flipped = TargetFlipsY();
-  glFrontFace(flipped ? GL_CCW : GL_CW);  // GL's front = Direct3D's clockwise
-  switch (rs[D3DRS_CULLMODE]) {
-    case D3DCULL_CW:
-      glEnable(GL_CULL_FACE);
-      glCullFace(GL_FRONT);
-      break;
-    case D3DCULL_CCW:
-      glEnable(GL_CULL_FACE);
-      glCullFace(GL_BACK);
-      break;
-    default:
-      glDisable(GL_CULL_FACE);
-      break;
-  }
+  gl.FrontFace(flipped ? GL_CCW : GL_CW);  // GL's front = Direct3D's clockwise
+  const DWORD cull = rs[D3DRS_CULLMODE];
+  gl.Switch(GlSwitch::CullFace, cull == D3DCULL_CW || cull == D3DCULL_CCW);
+  if (cull == D3DCULL_CW) gl.CullFace(GL_FRONT);
+  if (cull == D3DCULL_CCW) gl.CullFace(GL_BACK);
 
   const DWORD mask = rs[D3DRS_COLORWRITEENABLE];
-  glColorMask((mask & D3DCOLORWRITEENABLE_RED) != 0, (mask & D3DCOLORWRITEENABLE_GREEN) != 0,
-              (mask & D3DCOLORWRITEENABLE_BLUE) != 0,
-              (mask & D3DCOLORWRITEENABLE_ALPHA) != 0 && !TargetAlphaIsOne());
-  glPolygonMode(GL_FRONT_AND_BACK, Translate(kFillModes, rs[D3DRS_FILLMODE], GL_FILL));
+  gl.ColourMask((mask & D3DCOLORWRITEENABLE_RED) != 0, (mask & D3DCOLORWRITEENABLE_GREEN) != 0,
+                (mask & D3DCOLORWRITEENABLE_BLUE) != 0,
+                (mask & D3DCOLORWRITEENABLE_ALPHA) != 0 && !TargetAlphaIsOne());
+  gl.PolygonMode(Translate(kFillModes, rs[D3DRS_FILLMODE], GL_FILL));
 
-  if (rs[D3DRS_SCISSORTESTENABLE]) {
+  const bool scissor = rs[D3DRS_SCISSORTESTENABLE] != FALSE;
+  gl.Switch(GlSwitch::ScissorTest, scissor);
+  if (scissor) {
     const RECT r = TargetRect(draw_.scissor, targetHeight);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(r.left, r.top, std::max<LONG>(r.right - r.left, 0), std::max<LONG>(r.bottom - r.top, 0));
-  } else {
-    glDisable(GL_SCISSOR_TEST);
+    gl.Scissor(r.left, r.top, std::max<LONG>(r.right - r.left, 0), std::max<LONG>(r.bottom - r.top, 0));
   }
 }
 
+// The unit's sampler object: one cached per distinct state, looked up
+// again only when the unit's states or its texture's mipmapping changed.
 void GlDevice::UpdateSampler(UINT unit, const GlResource& texture) {
-  if (!samplerDirty_[unit] && samplerLevels_[unit] == texture.glLevels) return;
+  if (!samplerDirty_[unit] && samplerLevels_[unit] == texture.glLevels && samplers_[unit] != 0) return;
   samplerDirty_[unit] = false;
   samplerLevels_[unit] = texture.glLevels;
-  const auto& ss = draw_.samplerStates[unit];
-  const GLuint sampler = samplers_[unit];
-  const bool linearMin = ss[D3DSAMP_MINFILTER] >= D3DTEXF_LINEAR;
-  GLenum minFilter = linearMin ? GL_LINEAR : GL_NEAREST;
-  if (texture.glLevels > 1 && ss[D3DSAMP_MIPFILTER] == D3DTEXF_POINT) {
-    minFilter = linearMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
-  } else if (texture.glLevels > 1 && ss[D3DSAMP_MIPFILTER] >= D3DTEXF_LINEAR) {
-    minFilter = linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-  }
-  glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilter));
-  glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, ss[D3DSAMP_MAGFILTER] >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
-  glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, static_cast<GLint>(Translate(kAddressModes, ss[D3DSAMP_ADDRESSU], GL_REPEAT)));
-  glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, static_cast<GLint>(Translate(kAddressModes, ss[D3DSAMP_ADDRESSV], GL_REPEAT)));
-  glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, static_cast<GLint>(Translate(kAddressModes, ss[D3DSAMP_ADDRESSW], GL_REPEAT)));
-  float border[4];
-  ColourOf(ss[D3DSAMP_BORDERCOLOR], border);
-  glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
-  // MAXMIPLEVEL names the largest level used; LOD bias is a float's bits.
-  glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, float(ss[D3DSAMP_MAXMIPLEVEL]));
-  glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, FloatBits(ss[D3DSAMP_MIPMAPLODBIAS]));
-  const bool anisotropic = ss[D3DSAMP_MINFILTER] == D3DTEXF_ANISOTROPIC || ss[D3DSAMP_MAGFILTER] == D3DTEXF_ANISOTROPIC;
-  if (machine_->gl.maxAnisotropy > 1.0f) {
-    const float wanted = anisotropic ? float(std::max<DWORD>(ss[D3DSAMP_MAXANISOTROPY], 1)) : 1.0f;
-    glSamplerParameterf(sampler, kTextureMaxAnisotropy, std::min(wanted, machine_->gl.maxAnisotropy));
-  }
+  samplers_[unit] = samplerCache_.Find(
+      MakeSamplerKey(draw_.samplerStates[unit], texture.glLevels > 1, machine_->gl.maxAnisotropy));
 }
 
 void GlDevice::BindTextures(const GlProgram& program) {
+  GlStateShadow& gl = glState_.shadow;
   for (const ShaderSampler& use : program.samplers) {
     const UINT unit = use.unit;
     const GlResource* texture = Find(draw_.textures[unit]);
     if (texture != nullptr && texture->kind != GlResource::Kind::Texture) texture = nullptr;
-    glBindTextureUnit(unit, texture != nullptr ? texture->texture : 0);
+    gl.BindTexture(unit, texture != nullptr ? texture->texture : 0);
     if (texture == nullptr) {
-      glBindSampler(unit, 0);
+      gl.BindSampler(unit, 0);
       continue;
     }
     UpdateSampler(unit, *texture);
-    glBindSampler(unit, samplers_[unit]);
+    gl.BindSampler(unit, samplers_[unit]);
   }
 }
 
@@ -672,9 +635,10 @@ HRESULT GlDevice::Draw(const DrawCall& call) {
     const RECT viewport = TargetRect(RECT{static_cast<LONG>(vp.X), static_cast<LONG>(vp.Y),
                                           static_cast<LONG>(vp.X + vp.Width), static_cast<LONG>(vp.Y + vp.Height)},
                                      height);
-    glViewport(viewport.left, viewport.top, viewport.right - viewport.left, viewport.bottom - viewport.top);
-    glDepthRange(vp.MinZ, vp.MaxZ);
-    if (machine_->gl.clipControl) glClipControl(TargetRowsTopFirst() ? GL_LOWER_LEFT : GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+    GlStateShadow& gl = glState_.shadow;
+    gl.Viewport(viewport.left, viewport.top, viewport.right - viewport.left, viewport.bottom - viewport.top);
+    gl.DepthRange(vp.MinZ, vp.MaxZ);
+    if (machine_->gl.clipControl) gl.ClipControl(TargetRowsTopFirst() ? GL_LOWER_LEFT : GL_UPPER_LEFT, GL_ZERO_TO_ONE);
     glState_.viewportSent = true;
   }
   UploadConstantsAndTarget(width, height);

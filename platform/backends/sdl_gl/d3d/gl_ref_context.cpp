@@ -83,6 +83,13 @@ bool RefContext::MakeCurrent() {
   return current_;
 }
 
+std::uint32_t RefContext::TakeState(std::uint64_t user) {
+  const std::uint32_t changed = user != 0 && user == stateUser_ ? touched_ : std::uint32_t{host::sdl::kGlAll};
+  stateUser_ = user;
+  touched_ = 0;
+  return changed;
+}
+
 void RefContext::Release() {
   if (!current_) return;
   eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);

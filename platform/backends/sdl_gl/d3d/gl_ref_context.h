@@ -5,6 +5,7 @@
 // (gl_device_context.cpp).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 namespace platform::host::sdl {
@@ -26,6 +27,13 @@ class RefContext {
   // which hands it back before its own next GL work.
   bool MakeCurrent();
 
+  // Every REF device draws in this one context: the parts of its state
+  // (host::sdl::GlContextPart) changed since `user` last took it, kGlAll
+  // when another user took it between (SdlHost::TakeContextState alike).
+  std::uint32_t TakeState(std::uint64_t user);
+  // GL work in the context by no device changed `parts`.
+  void Touch(std::uint32_t parts) { touched_ |= parts; }
+
  private:
   RefContext(host::sdl::SdlHost& host, void* display, void* context);
   void Release();
@@ -34,6 +42,8 @@ class RefContext {
   void* display_;  // EGLDisplay
   void* context_;  // EGLContext
   bool current_ = false;
+  std::uint64_t stateUser_ = 0;
+  std::uint32_t touched_ = 0;
 };
 
 }  // namespace platform::d3d9::gl

@@ -1,0 +1,28 @@
+// Parts of a GL context's state, as one user of a shared context tells the
+// next what it changed: the host's composition and every device drawing in
+// the host's context keep their own picture of the GL state, and each
+// sends only what differs from it. A part names a group of GL state that
+// is set together; what is not named here goes only with kAll.
+#pragma once
+
+#include <cstdint>
+
+namespace platform::host::sdl {
+
+enum GlContextPart : std::uint32_t {
+  kGlFramebuffers = 1u << 0,   // read and draw framebuffer bindings, read and draw buffers
+  kGlProgram = 1u << 1,        // the current program
+  kGlVertexArray = 1u << 2,    // the bound vertex array
+  kGlTextureUnit0 = 1u << 3,   // texture unit 0's textures and sampler, the active unit
+  kGlPixelStore = 1u << 4,     // pack and unpack buffers and pixel store parameters
+  kGlViewport = 1u << 5,       // viewport
+  kGlScissor = 1u << 6,        // scissor test and box
+  kGlCapabilities = 1u << 7,   // blend, depth, stencil, cull, sRGB and rasterizer-discard switches
+  kGlColourMask = 1u << 8,
+  kGlPolygonMode = 1u << 9,
+  kGlClipControl = 1u << 10,   // clip origin and depth mode
+  kGlClearValues = 1u << 11,   // clear colour, depth and stencil
+  kGlAll = 0xFFFFFFFFu,
+};
+
+}  // namespace platform::host::sdl

@@ -42,32 +42,78 @@
 
 namespace platform::d3d9::gl {
 
-// Resource ids carry their pool in the top byte, so each kind lives in a
-// table of its own type.
-enum class Pool : ResourceId { Image = 1, Declaration = 2, Shader = 3 };
+// Resource ids carry their pool in the top byte, and each pool is a table
+// of its own record type: an id handed in for another kind of resource (a
+// buffer set as a texture, a depth surface as a colour target) is simply
+// not in the table it is looked up in, so no record is read as a kind it
+// is not, and DestroyResource knows the one table to look in.
+enum class Pool : ResourceId { Texture = 1, ColourSurface = 2, DepthSurface = 3, Buffer = 4, Declaration = 5, Shader = 6 };
 constexpr int kPoolShift = 56;
 inline Pool PoolOf(ResourceId id) { return static_cast<Pool>(id >> kPoolShift); }
 
-// Textures, surfaces and buffers: GL storage with pixels or bytes.
-struct GlResource {
-  enum class Kind { Texture, ColourSurface, DepthSurface, Buffer };
-  Kind kind = Kind::Texture;
+template <typename Record>
+using PoolTable = std::unordered_map<ResourceId, Record>;
+
+template <typename Record>
+Record* FindIn(PoolTable<Record>& table, ResourceId id) {
+  auto found = table.find(id);
+  return found != table.end() ? &found->second : nullptr;
+}
+
+// A texture: its chain of levels in one GL texture.
+struct GlTexture {
   const GlFormat* format = nullptr;
   UINT width = 0;
   UINT height = 0;
-  UINT levels = 1;      // the levels Direct3D sees
-  UINT glLevels = 1;    // the levels GL holds: the whole chain for AUTOGENMIPMAP
+  UINT levels = 1;    // the levels Direct3D sees
+  UINT glLevels = 1;  // the levels GL holds: the whole chain for AUTOGENMIPMAP
+  GLuint texture = 0;
+};
+
+// A colour surface of its own: a render target or a back buffer.
+struct GlColourSurface {
+  const GlFormat* format = nullptr;
+  UINT width = 0;
+  UINT height = 0;
   int samples = 1;
-  GLuint texture = 0;       // textures and colour surfaces (multisampled ones: the resolved copy)
+  GLuint texture = 0;  // multisampled surfaces: the resolved copy
   // Back buffers only: the other texture of a flip pair. The host goes on
   // showing the texture last presented while the device draws into the
   // other one, so no present has to copy a frame.
   GLuint spareTexture = 0;
-  GLuint renderbuffer = 0;  // depth surfaces and multisampled colour surfaces
+  GLuint renderbuffer = 0;  // multisampled surfaces: drawn into at full sample rate
+};
+
+// A depth-stencil surface.
+struct GlDepthSurface {
+  const GlFormat* format = nullptr;
+  UINT width = 0;
+  UINT height = 0;
+  GLuint renderbuffer = 0;
+};
+
+// A vertex or index buffer.
+struct GlBuffer {
   GLuint buffer = 0;
   UINT size = 0;
   bool dynamic = false;
   D3DFORMAT indexFormat = D3DFMT_UNKNOWN;  // index buffers
+};
+
+// What a SurfaceRef names as colour storage: a level of a texture or a
+// colour surface of its own (FindColourLevel).
+struct ColourLevel {
+  const GlFormat* format = nullptr;
+  UINT width = 0;  // of the level
+  UINT height = 0;
+  GLuint texture = 0;  // a multisampled surface's resolved copy
+  GLint level = 0;
+  GlTexture* ofTexture = nullptr;        // the texture it is a level of
+  GlColourSurface* surface = nullptr;    // or the surface it is
+  // Draws, clears and copies into it go to the multisampled renderbuffer.
+  GLuint Renderbuffer() const { return surface != nullptr ? surface->renderbuffer : 0; }
+  // Compressed and depth formats are no colour attachment.
+  bool Attachable() const { return !format->compressed && !format->depth; }
 };
 
 // A shader converted and compiled when it was created.
@@ -230,10 +276,28 @@ class GlDevice final : public DeviceDriver {
 
  private:
   bool MakeCurrent();
-  GlResource* Find(ResourceId id);
-  ResourceId Add(GlResource&& resource);
+  GlTexture* FindTexture(ResourceId id) { return FindIn(textures_, id); }
+  GlColourSurface* FindColourSurface(ResourceId id) { return FindIn(colourSurfaces_, id); }
+  GlDepthSurface* FindDepthSurface(ResourceId id) { return FindIn(depthSurfaces_, id); }
+  GlBuffer* FindBuffer(ResourceId id) { return FindIn(buffers_, id); }
+  // The colour storage `ref` names; false if it names none (another kind
+  // of resource, or a level the texture does not have).
+  bool FindColourLevel(SurfaceRef ref, ColourLevel* out);
   ResourceId NextId(Pool pool);
-  void Release(GlResource& resource);
+  template <typename Record>
+  ResourceId Add(Pool pool, PoolTable<Record>& table, Record&& record) {
+    const ResourceId id = NextId(pool);
+    table.emplace(id, std::move(record));
+    return id;
+  }
+  // Releases the GL objects of `id` and drops its record; false if `table`
+  // has no such record.
+  template <typename Record>
+  bool DestroyIn(PoolTable<Record>& table, ResourceId id);
+  void Release(GlTexture& texture);
+  void Release(GlColourSurface& surface);
+  void Release(GlDepthSurface& surface);
+  void Release(GlBuffer& buffer);
 
   HRESULT ApplyDisplay(const SwapChainDesc& next);
   void LeaveFullscreen();
@@ -242,7 +306,7 @@ class GlDevice final : public DeviceDriver {
   void ApplySwapInterval();
   // After a present: the back buffer draws into its spare texture, and the
   // texture just shown stays with the host.
-  void FlipBackBuffer(GlResource& backBuffer);
+  void FlipBackBuffer(GlColourSurface& backBuffer);
   bool CannotHoldDisplay() const;
 
   // Colour targets, depth surfaces (gl_device_resources.cpp).
@@ -250,8 +314,8 @@ class GlDevice final : public DeviceDriver {
   HRESULT MakeColourSurface(const GlFormat& format, UINT width, UINT height, int samples, bool flipPair,
                             ResourceId* id);
   HRESULT MakeDepthSurface(const GlFormat& format, UINT width, UINT height, int samples, ResourceId* id);
-  // The single-sample texture that shows `resource`, resolving first.
-  GLuint ResolvedTexture(GlResource& resource);
+  // The single-sample texture that shows `surface`, resolving first.
+  GLuint ResolvedTexture(GlColourSurface& surface);
   bool AttachColour(GLenum target, SurfaceRef ref, bool forReading);
   // Binds the target framebuffer with the current targets; false when it
   // cannot be drawn into. `width`/`height`: the colour target's size.
@@ -276,8 +340,8 @@ class GlDevice final : public DeviceDriver {
   // X8 targets are stored with an alpha channel that must stay 1, so that
   // blending with the destination's alpha reads 1 as Direct3D does.
   bool TargetAlphaIsOne() {
-    const GlResource* colour = Find(colourTarget_);
-    return colour != nullptr && colour->format != nullptr && colour->format->swizzle[3] == GL_ONE;
+    ColourLevel colour;
+    return FindColourLevel({colourTarget_, colourTargetLevel_}, &colour) && colour.format->swizzle[3] == GL_ONE;
   }
   // A Direct3D rectangle of the bound target in GL's framebuffer rows.
   RECT TargetRect(const RECT& rect, UINT targetHeight) const {
@@ -300,7 +364,7 @@ class GlDevice final : public DeviceDriver {
   void ApplyStencil(bool hasStencil);
   // Binds the textures and sampler objects of the units `program` reads.
   void BindTextures(const GlProgram& program);
-  void UpdateSampler(UINT unit, const GlResource& texture);
+  void UpdateSampler(UINT unit, const GlTexture& texture);
   // The program for the bound shaders (linked on first use), or the
   // fixed-function one for the bound states; null with the reason logged.
   const GlProgram* ProgramForDraw(const GlDeclaration& declaration, const FixedFunctionProgram** fixed);
@@ -322,9 +386,12 @@ class GlDevice final : public DeviceDriver {
   SwapChainDesc swapChain_;
   host::WindowId hostWindow_ = host::kNoWindow;
   SwapChainSurfaces surfaces_;
-  std::unordered_map<ResourceId, GlResource> resources_;
-  std::unordered_map<ResourceId, GlDeclaration> declarations_;
-  std::unordered_map<ResourceId, GlShader> shaders_;
+  PoolTable<GlTexture> textures_;
+  PoolTable<GlColourSurface> colourSurfaces_;
+  PoolTable<GlDepthSurface> depthSurfaces_;
+  PoolTable<GlBuffer> buffers_;
+  PoolTable<GlDeclaration> declarations_;
+  PoolTable<GlShader> shaders_;
   ResourceId nextId_ = 1;
 
   GLuint targetFramebuffer_ = 0;

@@ -26,6 +26,9 @@ SdlHostImpl::SdlHostImpl() {
   InstallEndSignals(wakeFd_);
   const char* driver = SDL_GetCurrentVideoDriver();
   offscreen_ = driver != nullptr && std::strcmp(driver, "offscreen") == 0;
+  // The window system's own events, for what SDL keeps to itself: a key
+  // chord the window manager takes (KeyboardTakenAway).
+  if (driver != nullptr && std::strcmp(driver, "x11") == 0) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   counterFrequency_ = static_cast<std::int64_t>(SDL_GetPerformanceFrequency());
   // Window visuals are chosen from these when a window is created, so they
   // are set before the first one, and every window has the same ones (the

@@ -31,6 +31,7 @@
   GL_CALL(void, glClearColor, (GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha), (red, green, blue, alpha)) \
   GL_CALL(void, glClearDepth, (GLdouble depth), (depth)) \
   GL_CALL(void, glClearStencil, (GLint s), (s)) \
+  GL_CALL(GLenum, glClientWaitSync, (GLsync sync, GLbitfield flags, GLuint64 timeout), (sync, flags, timeout)) \
   GL_CALL(void, glClipControl, (GLenum origin, GLenum depth), (origin, depth)) \
   GL_CALL(void, glColorMask, (GLboolean red, GLboolean green, GLboolean blue, GLboolean alpha), (red, green, blue, alpha)) \
   GL_CALL(void, glCompileShader, (GLuint shader), (shader)) \
@@ -47,6 +48,7 @@
   GL_CALL(void, glDeleteRenderbuffers, (GLsizei n, const GLuint *renderbuffers), (n, renderbuffers)) \
   GL_CALL(void, glDeleteSamplers, (GLsizei count, const GLuint *samplers), (count, samplers)) \
   GL_CALL(void, glDeleteShader, (GLuint shader), (shader)) \
+  GL_CALL(void, glDeleteSync, (GLsync sync), (sync)) \
   GL_CALL(void, glDeleteTextures, (GLsizei n, const GLuint *textures), (n, textures)) \
   GL_CALL(void, glDeleteVertexArrays, (GLsizei n, const GLuint *arrays), (n, arrays)) \
   GL_CALL(void, glDepthFunc, (GLenum func), (func)) \
@@ -60,6 +62,7 @@
   GL_CALL(void, glDrawElementsBaseVertex, (GLenum mode, GLsizei count, GLenum type, const void *indices, GLint basevertex), (mode, count, type, indices, basevertex)) \
   GL_CALL(void, glEnable, (GLenum cap), (cap)) \
   GL_CALL(void, glEnableVertexArrayAttrib, (GLuint vaobj, GLuint index), (vaobj, index)) \
+  GL_CALL(GLsync, glFenceSync, (GLenum condition, GLbitfield flags), (condition, flags)) \
   GL_CALL(void, glFramebufferRenderbuffer, (GLenum target, GLenum attachment, GLenum renderbuffertarget, GLuint renderbuffer), (target, attachment, renderbuffertarget, renderbuffer)) \
   GL_CALL(void, glFramebufferTexture2D, (GLenum target, GLenum attachment, GLenum textarget, GLuint texture, GLint level), (target, attachment, textarget, texture, level)) \
   GL_CALL(void, glFrontFace, (GLenum mode), (mode)) \

@@ -262,8 +262,8 @@ void GlDevice::ApplyRenderStates(bool hasDepth, UINT targetHeight) {
   GlStateShadow& gl = glState_.shadow;
   gl.Switch(GlSwitch::RasterizerDiscard, false);
   gl.Switch(GlSwitch::FramebufferSrgb, false);
-  const GlResource* depth = Find(depthTarget_);
-  ApplyStencil(hasDepth && depth != nullptr && depth->format != nullptr && depth->format->stencil);
+  const GlDepthSurface* depth = FindDepthSurface(depthTarget_);
+  ApplyStencil(hasDepth && depth != nullptr && depth->format->stencil);
 
   // Depth bias in Direct3D is in depth units; GL counts steps of the
   // 24-bit buffer.
@@ -327,7 +327,7 @@ void GlDevice::ApplyRenderStates(bool hasDepth, UINT targetHeight) {
 
 // The unit's sampler object: one cached per distinct state, looked up
 // again only when the unit's states or its texture's mipmapping changed.
-void GlDevice::UpdateSampler(UINT unit, const GlResource& texture) {
+void GlDevice::UpdateSampler(UINT unit, const GlTexture& texture) {
   if (!samplerDirty_[unit] && samplerLevels_[unit] == texture.glLevels && samplers_[unit] != 0) return;
   samplerDirty_[unit] = false;
   samplerLevels_[unit] = texture.glLevels;
@@ -339,8 +339,7 @@ void GlDevice::BindTextures(const GlProgram& program) {
   GlStateShadow& gl = glState_.shadow;
   for (const ShaderSampler& use : program.samplers) {
     const UINT unit = use.unit;
-    const GlResource* texture = Find(draw_.textures[unit]);
-    if (texture != nullptr && texture->kind != GlResource::Kind::Texture) texture = nullptr;
+    const GlTexture* texture = FindTexture(draw_.textures[unit]);
     gl.BindTexture(unit, texture != nullptr ? texture->texture : 0);
     if (texture == nullptr) {
       gl.BindSampler(unit, 0);
@@ -431,7 +430,7 @@ const GlProgram* GlDevice::ProgramForDraw(const GlDeclaration& declaration, cons
     stage.resultArg = st[D3DTSS_RESULTARG];
     stage.texCoordIndex = st[D3DTSS_TEXCOORDINDEX];
     stage.textureTransform = st[D3DTSS_TEXTURETRANSFORMFLAGS];
-    stage.textureBound = Find(draw_.textures[static_cast<std::size_t>(i)]) != nullptr;
+    stage.textureBound = FindTexture(draw_.textures[static_cast<std::size_t>(i)]) != nullptr;
   }
   if (!vertexShader && !pixelShader) {
     *fixed = fixedFunction_.Find(key);
@@ -554,8 +553,8 @@ bool GlDevice::BindStreams(GLuint array, const GlDeclaration& declaration, const
   for (UINT stream = 0; stream < kStreamCount; ++stream) {
     if ((declaration.streamMask & (1u << stream)) == 0) continue;
     const DrawState::Stream& binding = draw_.streams[stream];
-    const GlResource* buffer = Find(binding.buffer);
-    if (buffer == nullptr || buffer->kind != GlResource::Kind::Buffer) return false;
+    const GlBuffer* buffer = FindBuffer(binding.buffer);
+    if (buffer == nullptr) return false;
     point(stream, buffer->buffer, static_cast<GLintptr>(binding.offset), static_cast<GLsizei>(binding.stride));
   }
   return true;
@@ -679,8 +678,8 @@ HRESULT GlDevice::IssueDraw(const DrawCall& call, GLuint array) {
     BindElements(array, streamIndices_);
     glDrawElements(mode, count, wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr);
   } else {
-    const GlResource* indices = Find(draw_.indices);
-    if (indices == nullptr || indices->kind != GlResource::Kind::Buffer) return D3DERR_INVALIDCALL;
+    const GlBuffer* indices = FindBuffer(draw_.indices);
+    if (indices == nullptr) return D3DERR_INVALIDCALL;
     const bool wide = indices->indexFormat == D3DFMT_INDEX32;
     BindElements(array, indices->buffer);
     glDrawElementsBaseVertex(mode, count, wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,

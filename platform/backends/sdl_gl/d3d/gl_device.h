@@ -13,7 +13,9 @@
 // TargetRowsTopFirst are the only places that know the rows differ.
 // The host's context is shared with the compositor, which leaves its own
 // state behind, and any host call may bind another context: every entry
-// point makes its context current and binds what it uses.
+// point makes its context current (MakeCurrent), which also forgets the
+// state the compositor or another device changed since (gl_state_shadow.h),
+// and then sends what differs from what it last sent.
 //
 // Sections of the implementation:
 //   gl_device.cpp            lifetime, swap chain, display, Present, loss, Clear, cursor

@@ -150,6 +150,9 @@ struct DrawState {
     bool enabled = false;
   };
   std::map<DWORD, Light> lights;
+  // Set by the setters, cleared once the draw path has used them: the
+  // derived matrices follow only real changes.
+  bool transformsChanged = true;  // WORLD, VIEW or PROJECTION
 
   void SetDefaults(UINT width, UINT height, bool autoDepthStencil);
 };
@@ -345,6 +348,7 @@ class GlDevice final : public DeviceDriver {
   VertexArrayCache vertexArrays_;
   RegisterFile vertexConstants_;
   RegisterFile pixelConstants_;
+  DerivedTransforms transforms_;
   GLuint targetBlock_ = 0;  // gl_conventions.h: dx_Target
   bool targetBlockDirty_ = true;
   UINT targetBlockWidth_ = 0;

@@ -67,14 +67,6 @@ GLenum Translate(const GLenum (&table)[N], DWORD value, GLenum fallback) {
   return value < N ? table[value] : fallback;
 }
 
-D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
-  D3DMATRIX r{};
-  for (int row = 0; row < 4; ++row)
-    for (int column = 0; column < 4; ++column)
-      for (int k = 0; k < 4; ++k) r.m[row][column] += a.m[row][k] * b.m[k][column];
-  return r;
-}
-
 D3DMATRIX Identity() {
   D3DMATRIX identity{};
   for (int i = 0; i < 4; ++i) identity.m[i][i] = 1.0f;
@@ -195,6 +187,7 @@ void GlDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX& matrix
   if (state == D3DTS_WORLD) draw_.world = matrix;
   if (state == D3DTS_VIEW) draw_.view = matrix;
   if (state == D3DTS_PROJECTION) draw_.projection = matrix;
+  if (state == D3DTS_WORLD || state == D3DTS_VIEW || state == D3DTS_PROJECTION) draw_.transformsChanged = true;
   if (state >= D3DTS_TEXTURE0 && state <= D3DTS_TEXTURE7) draw_.textureMatrices[state - D3DTS_TEXTURE0] = matrix;
 }
 
@@ -444,7 +437,6 @@ const GlProgram* GlDevice::ProgramForDraw(const GlDeclaration& declaration, cons
       key.materialSources[static_cast<std::size_t>(i)] = static_cast<BYTE>(source);
     }
     key.localViewer = draw_.renderStates[D3DRS_LOCALVIEWER] != FALSE;
-    key.normalizeNormals = draw_.renderStates[D3DRS_NORMALIZENORMALS] != FALSE;
   }
   if (!key.pretransformed) key.clipPlanes = static_cast<BYTE>(draw_.renderStates[D3DRS_CLIPPLANEENABLE] & 0x3F);
   if (draw_.renderStates[D3DRS_FOGENABLE] != FALSE) {
@@ -470,6 +462,7 @@ const GlProgram* GlDevice::ProgramForDraw(const GlDeclaration& declaration, cons
     stage.textureTransform = st[D3DTSS_TEXTURETRANSFORMFLAGS];
     stage.textureBound = Find(draw_.textures[static_cast<std::size_t>(i)]) != nullptr;
   }
+  if (ReadsNormals(key)) key.normalizeNormals = draw_.renderStates[D3DRS_NORMALIZENORMALS] != FALSE;
   if (!vertexShader && !pixelShader) {
     *fixed = fixedFunction_.Find(key);
     return *fixed != nullptr ? &(*fixed)->linked : nullptr;
@@ -631,8 +624,12 @@ HRESULT GlDevice::Draw(const DrawCall& call) {
     glState_.program = program->program;
   }
   if (fixed != nullptr) {
-    const D3DMATRIX worldViewProjection = Multiply(Multiply(draw_.world, draw_.view), draw_.projection);
-    glUniformMatrix4fv(fixed->worldViewProjection, 1, GL_FALSE, &worldViewProjection.m[0][0]);
+    if (draw_.transformsChanged) {
+      transforms_.Update(draw_.world, draw_.view, draw_.projection);
+      draw_.transformsChanged = false;
+    }
+    glUniformMatrix4fv(fixed->worldViewProjection, 1, GL_FALSE, &transforms_.worldViewProjection.m[0][0]);
+    if (fixed->normalMatrix >= 0) glUniformMatrix3fv(fixed->normalMatrix, 1, GL_FALSE, transforms_.normalMatrix.data());
     float factor[4];
     ColourOf(draw_.renderStates[D3DRS_TEXTUREFACTOR], factor);
     glUniform4fv(fixed->textureFactor, 1, factor);
@@ -648,8 +645,7 @@ HRESULT GlDevice::Draw(const DrawCall& call) {
       glUniform4fv(fixed->clipPlanes, 6, draw_.clipPlanes[0].data());
     }
     if (fixed->fogColor >= 0 || fixed->worldView >= 0) {
-      const D3DMATRIX worldView = Multiply(draw_.world, draw_.view);
-      glUniformMatrix4fv(fixed->worldView, 1, GL_FALSE, &worldView.m[0][0]);
+      glUniformMatrix4fv(fixed->worldView, 1, GL_FALSE, &transforms_.worldView.m[0][0]);
       float fog[4];
       ColourOf(draw_.renderStates[D3DRS_FOGCOLOR], fog);
       glUniform4fv(fixed->fogColor, 1, fog);

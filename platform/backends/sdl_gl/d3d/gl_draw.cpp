@@ -207,6 +207,9 @@ void GlDevice::CreateDrawObjects() {
   glCreateBuffers(1, &targetBlock_);
   glNamedBufferData(targetBlock_, 32, nullptr, GL_DYNAMIC_DRAW);
   targetBlockDirty_ = true;
+  glCreateBuffers(1, &clipBlock_);
+  glNamedBufferData(clipBlock_, sizeof draw_.clipPlanes, nullptr, GL_DYNAMIC_DRAW);
+  draw_.clipPlanesChanged = true;
 }
 
 void GlDevice::ReleaseDrawObjects() {
@@ -219,6 +222,7 @@ void GlDevice::ReleaseDrawObjects() {
   glDeleteBuffers(1, &vertexConstants_.buffer);
   glDeleteBuffers(1, &pixelConstants_.buffer);
   glDeleteBuffers(1, &targetBlock_);
+  glDeleteBuffers(1, &clipBlock_);
   glDeleteSamplers(static_cast<GLsizei>(samplers_.size()), samplers_.data());
 }
 
@@ -481,7 +485,7 @@ const GlProgram* GlDevice::ProgramForDraw(const GlDeclaration& declaration, cons
       if (output.usage == D3DDECLUSAGE_COLOR && output.usageIndex == 1) key.specular = true;
     }
     key.fogMode = D3DFOG_NONE;  // a vertex shader writes no fog coordinate here
-    key.clipPlanes = 0;         // nor clip distances
+    key.clipPlanes = 0;         // its planes are in clip space (Draw)
     for (FixedStage& stage : key.stages) stage.textureTransform = 0, stage.texCoordIndex &= 0xFFFF;  // its own coordinates
   }
   *fixed = fixedFunction_.FindWithShader(key, vertexShader ? ShaderStage::Vertex : ShaderStage::Pixel,
@@ -503,11 +507,21 @@ void GlDevice::UploadConstantsAndTarget(UINT targetWidth, UINT targetHeight) {
                             machine_->gl.clipControl ? 0.0f : 1.0f, float(vp.X), float(vp.Y), width, height};
     glNamedBufferSubData(targetBlock_, 0, sizeof block, block);
   }
+  const DWORD clipMask = draw_.renderStates[D3DRS_CLIPPLANEENABLE] & 0x3F;
+  if (draw_.clipPlanesChanged || clipBlockMask_ != clipMask) {
+    std::array<std::array<float, 4>, 6> planes{};  // the planes left off stay 0 (gl_conventions.h)
+    for (std::size_t i = 0; i < planes.size(); ++i)
+      if ((clipMask & (1u << i)) != 0) planes[i] = draw_.clipPlanes[i];
+    glNamedBufferSubData(clipBlock_, 0, sizeof planes, planes.data());
+    draw_.clipPlanesChanged = false;
+    clipBlockMask_ = clipMask;
+  }
   // The compositor uses no uniform buffers; only a forgotten cache binds again.
   if (!glState_.uniformBuffersBound) {
     glBindBufferBase(GL_UNIFORM_BUFFER, kVertexConstantsBinding, vertexConstants_.buffer);
     glBindBufferBase(GL_UNIFORM_BUFFER, kPixelConstantsBinding, pixelConstants_.buffer);
     glBindBufferBase(GL_UNIFORM_BUFFER, kTargetBinding, targetBlock_);
+    glBindBufferBase(GL_UNIFORM_BUFFER, kClipBinding, clipBlock_);
     glState_.uniformBuffersBound = true;
   }
 }
@@ -686,7 +700,12 @@ HRESULT GlDevice::Draw(const DrawCall& call) {
   }
   // Clip distances are on only around the draws whose program writes them:
   // no other program (the compositor's among them) has to know of them.
-  const BYTE clipPlanes = fixed != nullptr ? fixed->clipPlaneMask : BYTE{0};
+  // A vertex shader writes all six (clip space); generated programs the
+  // planes of their key (world space).
+  const BYTE clipPlanes = draw_.vertexShader != kNoResource
+                              ? static_cast<BYTE>(draw_.renderStates[D3DRS_CLIPPLANEENABLE] & 0x3F)
+                          : fixed != nullptr ? fixed->clipPlaneMask
+                                             : BYTE{0};
   SetClipDistances(clipPlanes, true);
   const HRESULT result = IssueDraw(call, array);
   SetClipDistances(clipPlanes, false);

@@ -17,7 +17,8 @@
 // Texture coordinates: D3DTS_TEXTUREn matrices (COUNT1..4, PROJECTED) and
 // camera-space normal, position, reflection-vector and sphere-map
 // generation. User clip planes (world space) apply to untransformed
-// vertices.
+// vertices; converted vertex shaders take them in clip space
+// (gl_shader_convert.h).
 #pragma once
 
 #include <d3d9.h>

@@ -90,6 +90,8 @@ enum class EventType {
   WindowFocusLost,
   KeyDown,               // virtualKey, repeat
   KeyUp,                 // virtualKey
+  KeyboardTaken,         // the desktop took the keyboard for a moment (a window manager's key
+                         // chord, such as its window menu): keys down now were not pressed alone
   MouseMove,             // x, y relative to the content area
   MouseButtonDown,       // button, x, y
   MouseButtonUp,         // button, x, y

@@ -350,6 +350,11 @@ void Translate(const Event& e) {
       if (window != nullptr) OnKey(window, e, e.type == EventType::KeyDown);
       else NoteKeyTransition(e.virtualKey, e.type == EventType::KeyDown);
       break;
+    case EventType::KeyboardTaken:
+      // The chord went to the desktop (its window menu on Alt+Space): the
+      // Alt released after it was not tapped alone, so it opens no menu bar.
+      s.altAlone = false;
+      break;
     case EventType::MouseMove:
     case EventType::MouseButtonDown:
     case EventType::MouseButtonUp:

@@ -262,6 +262,48 @@ TEST_F(GlWindowedTest, FillsCopiesAndReadsOfTheBackBufferKeepItsTopRowsOnTop) {
   backBuffer->Release();
 }
 
+// A frame drawn straight into the window stays whole, depth buffer too,
+// when the one context serves another window before the frame is
+// presented (another window painted, another device drawn): on X the
+// window's buffer loses what was drawn into it when the context moves.
+TEST_F(GlWindowedTest, AFrameSurvivesTheContextServingAnotherWindowBeforeItsPresent) {
+  ASSERT_EQ(CreateDevice(WindowedParams()), D3D_OK);
+  ClearAndPresent(0x000000FF);
+  ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFFFF0000, 1.0f, 0), D3D_OK);
+  const D3DRECT leftHalf{0, 0, kClientSize / 2, kClientSize};
+  ASSERT_EQ(device_->Clear(1, &leftHalf, D3DCLEAR_ZBUFFER, 0, 0.25f, 0), D3D_OK);
+
+  HWND other = CreateWindowA("GlDeviceTest", "other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 600, 30, 200, 150, nullptr,
+                             nullptr, GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(other, nullptr);
+  UpdateWindow(other);
+  PumpMessages();
+
+  // A green quad at depth 0.5 behind the left half's depth, before the right's.
+  struct Vertex {
+    float x, y, z, rhw;
+    D3DCOLOR colour;
+  };
+  const float size = kClientSize;
+  const Vertex quad[4] = {{0, 0, 0.5f, 1, 0xFF00FF00}, {size, 0, 0.5f, 1, 0xFF00FF00},
+                          {size, size, 0.5f, 1, 0xFF00FF00}, {0, size, 0.5f, 1, 0xFF00FF00}};
+  ASSERT_EQ(device_->BeginScene(), D3D_OK);
+  ASSERT_EQ(device_->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE), D3D_OK);
+  ASSERT_EQ(device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1), D3D_OK);
+  ASSERT_EQ(device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE), D3D_OK);
+  ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(Vertex)), D3D_OK);
+  ASSERT_EQ(device_->EndScene(), D3D_OK);
+  ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+
+  const Shown shown = ReadWindow();
+  EXPECT_EQ(shown.Client(0, 0), 0xFF0000u);
+  EXPECT_EQ(shown.Client(kClientSize / 2 - 1, kClientSize - 1), 0xFF0000u);
+  EXPECT_EQ(shown.Client(kClientSize / 2, 0), 0x00FF00u);
+  EXPECT_EQ(shown.Client(kClientSize - 1, kClientSize - 1), 0x00FF00u);
+  DestroyWindow(other);
+  PumpMessages();
+}
+
 TEST_F(GlWindowedTest, ImmediateAndOneAreOfferedAndOneShowsAtMostOneFramePerRefresh) {
   D3DCAPS9 caps{};
   ASSERT_EQ(direct3d_->GetDeviceCaps(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, &caps), D3D_OK);

@@ -128,6 +128,12 @@ TEST_F(DefWindowProcTest, KeyboardWaysIntoTheSystem) {
   Host().TapKey(VK_F4);
   Host().ReleaseKey(VK_MENU);  // not "Alt alone": F4 came in between
   Pump();
+  Host().PressKey(VK_MENU);  // Alt+Space taken by the window manager
+  platform::host::Event taken;
+  taken.type = platform::host::EventType::KeyboardTaken;
+  Host().Push(taken);
+  Host().ReleaseKey(VK_MENU);  // not "Alt alone" either
+  Pump();
   platform::win32::SetMenuLoopHook(nullptr);
 
   std::vector<WPARAM> commands;

@@ -138,4 +138,18 @@ bool ReadXWindowPixels(SDL_Window* window, int width, int height, std::vector<st
 #endif
 }
 
+bool KeyboardTakenAway(const SDL_SysWMmsg& message) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (message.subsystem != SDL_SYSWM_X11) return false;
+  const XEvent& event = message.msg.x11.event;
+  // The focus stays with the window in X's eyes (mode NotifyGrab): only the
+  // keys go elsewhere until the grab ends.
+  return event.type == FocusOut && event.xfocus.mode == NotifyGrab && event.xfocus.detail != NotifyPointer &&
+         event.xfocus.detail != NotifyInferior;
+#else
+  (void)message;
+  return false;
+#endif
+}
+
 }  // namespace platform::host::sdl

@@ -51,4 +51,11 @@ bool XEventsArrived(const XConnection& connection);
 // drivers or visuals that are not 8 bits a channel.
 bool ReadXWindowPixels(SDL_Window* window, int width, int height, std::vector<std::uint32_t>& pixels);
 
+// Whether an X event that SDL hands on (SDL_SYSWMEVENT) tells that
+// another client took the keyboard from the focused window for a moment: a
+// window manager's key chord, such as Alt+Space for its window menu. SDL
+// drops these focus changes itself, and the keys' releases go to the
+// grabbing client. False off X.
+bool KeyboardTakenAway(const SDL_SysWMmsg& message);
+
 }  // namespace platform::host::sdl

@@ -1,6 +1,7 @@
 // SDL events -> host events, waiting and waking, key and pointer state, the
 // cursor.
 #include "platform/backends/sdl_gl/sdl_host_impl.h"
+#include "platform/backends/sdl_gl/sdl_desktop.h"
 #include "platform/backends/sdl_gl/sdl_end_signals.h"
 #include "platform/backends/sdl_gl/sdl_keys.h"
 
@@ -144,6 +145,9 @@ void SdlHostImpl::Translate(const SDL_Event& sdlEvent) {
       event.repeat = sdlEvent.key.repeat != 0;
       break;
     }
+    case SDL_SYSWMEVENT:
+      if (sdlEvent.syswm.msg != nullptr && KeyboardTakenAway(*sdlEvent.syswm.msg)) event.type = EventType::KeyboardTaken;
+      break;
     case SDL_MOUSEMOTION:
       if (FindBySdlId(sdlEvent.motion.windowID, event.window) == nullptr) break;
       event.type = EventType::MouseMove;

@@ -26,6 +26,9 @@ SdlHostImpl::SdlHostImpl() {
   InstallEndSignals(wakeFd_);
   const char* driver = SDL_GetCurrentVideoDriver();
   offscreen_ = driver != nullptr && std::strcmp(driver, "offscreen") == 0;
+  // The window system's own events, for what SDL keeps to itself: a key
+  // chord the window manager takes (KeyboardTakenAway).
+  if (driver != nullptr && std::strcmp(driver, "x11") == 0) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   counterFrequency_ = static_cast<std::int64_t>(SDL_GetPerformanceFrequency());
   // Window visuals are chosen from these when a window is created, so they
   // are set before the first one, and every window has the same ones (the
@@ -110,8 +113,24 @@ void SdlHostImpl::TakeBackContext() {
   takeBack();
 }
 
+void SdlHostImpl::KeepWindowFrame(WindowId window, std::function<void()> keep) {
+  HostWindow* hostWindow = Find(window);
+  keptFrameWindow_ = hostWindow != nullptr && keep ? hostWindow->sdl : nullptr;
+  keepFrame_ = keptFrameWindow_ != nullptr ? std::move(keep) : nullptr;
+}
+
+void SdlHostImpl::KeepFrameBeforeLeaving(SDL_Window* next) {
+  if (keptFrameWindow_ == nullptr || next == keptFrameWindow_ || currentDrawable_ != keptFrameWindow_) return;
+  // Taken out first: the driver's keeping may bind the context again.
+  std::function<void()> keep = std::move(keepFrame_);
+  keepFrame_ = nullptr;
+  keptFrameWindow_ = nullptr;
+  keep();
+}
+
 void SdlHostImpl::YieldContext(std::function<void()> takeBack) {
   TakeBackContext();  // an earlier yield's context lets go first
+  KeepFrameBeforeLeaving(nullptr);
   // SDL skips a MakeCurrent to what it believes is current: releasing
   // through SDL keeps its belief true, so the next bind really happens.
   SDL_GL_MakeCurrent(nullptr, nullptr);
@@ -124,6 +143,7 @@ bool SdlHostImpl::MakeCurrentOn(HostWindow* window) {
   if (!EnsureContext()) return false;
   SDL_Window* drawable = window != nullptr ? window->sdl : anchor_;
   if (drawable != currentDrawable_) {
+    KeepFrameBeforeLeaving(drawable);
     if (SDL_GL_MakeCurrent(drawable, context_) != 0) {
       std::fprintf(stderr, "sdl host: cannot draw on a window: %s\n", SDL_GetError());
       currentDrawable_ = nullptr;
@@ -224,6 +244,7 @@ void SdlHostImpl::DestroyWindow(WindowId window) {
   HostWindow* hostWindow = Find(window);
   if (hostWindow == nullptr) return;
   if (MakeCurrentOn(nullptr)) compositor_.ReleaseLayers(hostWindow->layers);
+  if (keptFrameWindow_ == hostWindow->sdl) KeepWindowFrame(kNoWindow, nullptr);
   SDL_DestroyWindow(hostWindow->sdl);
   windows_.erase(window);
 }
@@ -540,6 +561,7 @@ bool SdlHostImpl::ClientArea(WindowId window, int& bottom, int& width, int& heig
 void SdlHostImpl::PresentWindowFrame(WindowId window) {
   HostWindow* hostWindow = Find(window);
   if (hostWindow == nullptr || !MakeCurrentOn(hostWindow)) return;
+  if (keptFrameWindow_ == hostWindow->sdl) KeepWindowFrame(kNoWindow, nullptr);  // shown: nothing left to keep
   compositor_.ShowWindowFrame(hostWindow->layers);
   hostWindow->layers.clientFromPixels = false;  // a present covers what GDI drew
   hostWindow->repaintAsked = false;

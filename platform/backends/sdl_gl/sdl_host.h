@@ -116,6 +116,14 @@ class SdlHost : public Host {
   // strip) and its buffer may not hold the frame any more, it reports the
   // window exposed so that the program paints (WM_PAINT) and presents.
   virtual void PresentWindowFrame(WindowId window) = 0;
+  // The driver has begun a frame in `window`'s own framebuffer that it has
+  // not presented yet. On X a window's buffer does not keep what was drawn
+  // into it once the context is bound elsewhere, so before the context
+  // next leaves the window (for another window, the anchor, or a driver's
+  // own context) the host runs `keep` once, with the context still on the
+  // window, and the driver moves the frame somewhere safe. A present of the
+  // window, another call, or an empty `keep` forgets the one before.
+  virtual void KeepWindowFrame(WindowId window, std::function<void()> keep) = 0;
   // The driver is about to draw into, resize or delete `texture`: every
   // window still showing it takes a copy of its own first. Costs nothing
   // when no window shows it.

@@ -178,6 +178,7 @@ class SdlHostImpl final : public SdlHost {
   void PresentDeviceFrame(WindowId window, GLuint texture, int width, int height) override;
   bool ClientArea(WindowId window, int& bottom, int& width, int& height) override;
   void PresentWindowFrame(WindowId window) override;
+  void KeepWindowFrame(WindowId window, std::function<void()> keep) override;
   void ReleaseDeviceFrame(GLuint texture) override;
   bool ReadComposedPixels(WindowId window, std::vector<std::uint32_t>& pixels, int& width,
                           int& height) override;
@@ -216,6 +217,11 @@ class SdlHostImpl final : public SdlHost {
   SDL_Window* currentDrawable_ = nullptr;
   std::function<void()> takeBack_;  // releases the driver's context (YieldContext)
   void TakeBackContext();
+  // A frame being drawn straight into `keptFrameWindow_` (KeepWindowFrame):
+  // run before the context leaves that window's drawable.
+  SDL_Window* keptFrameWindow_ = nullptr;
+  std::function<void()> keepFrame_;
+  void KeepFrameBeforeLeaving(SDL_Window* next);
   // What the window system's swap control applies to each window; -1
   // where it grants none, so that each window keeps what it has.
   int swapInterval_ = -1;

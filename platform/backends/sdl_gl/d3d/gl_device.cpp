@@ -73,6 +73,7 @@ HRESULT GlDevice::Initialize() {
 }
 
 GlDevice::~GlDevice() {
+  AbandonWindowFrame();
   if (cursorShown_) ShowCursor(false);
   LeaveFullscreen();
   if (!MakeCurrent()) return;  // the context went with the host
@@ -160,6 +161,7 @@ HRESULT GlDevice::BuildSwapChain(const SwapChainDesc& desc) {
 }
 
 void GlDevice::DestroySwapChain() {
+  AbandonWindowFrame();
   DestroyResource(surfaces_.backBuffer);
   DestroyResource(surfaces_.depthStencil);
   surfaces_ = SwapChainSurfaces{};

@@ -265,6 +265,12 @@ class GlDevice final : public DeviceDriver {
   // Whether the current frame of the back buffer is in the window's own
   // framebuffer; decides it on the frame's first use.
   bool BackBufferInWindow();
+  // The context is leaving the window with the frame unpresented: the
+  // frame so far goes into the back buffer's texture and is finished and
+  // presented from there.
+  void MoveFrameOutOfWindow();
+  // Forgets a frame begun in the window (the swap chain or device goes).
+  void AbandonWindowFrame();
   // The bound colour target is the window's own framebuffer.
   bool DrawsIntoWindow() const {
     return windowFrame_.decided && windowFrame_.inWindow && colourTarget_ == surfaces_.backBuffer &&

@@ -26,6 +26,9 @@ class HostDeviceContext final : public DeviceContext {
     return host_.ClientArea(window, area.bottom, area.width, area.height);
   }
   void PresentInWindow(host::WindowId window) override { host_.PresentWindowFrame(window); }
+  void KeepFrameInWindow(host::WindowId window, std::function<void()> keep) override {
+    host_.KeepWindowFrame(window, std::move(keep));
+  }
   void ReleaseFrame(GLuint texture) override { host_.ReleaseDeviceFrame(texture); }
 
  private:
@@ -74,6 +77,7 @@ class RefDeviceContext final : public DeviceContext {
   // The reference context draws on no window.
   bool WindowClientArea(host::WindowId, WindowArea&) override { return false; }
   void PresentInWindow(host::WindowId) override {}
+  void KeepFrameInWindow(host::WindowId, std::function<void()>) override {}
   // The device's textures never reach the host.
   void ReleaseFrame(GLuint) override {}
 

@@ -5,6 +5,7 @@
 // uploaded into a texture of the host's context.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "platform/backends/sdl_gl/sdl_host.h"
@@ -34,6 +35,10 @@ class DeviceContext {
   virtual bool WindowClientArea(host::WindowId window, WindowArea& area) = 0;
   // Shows the frame drawn straight into `window` and swaps.
   virtual void PresentInWindow(host::WindowId window) = 0;
+  // A frame has begun in `window`'s own framebuffer: `keep` is run (with
+  // the device's context current on the window) before the context leaves
+  // it unpresented. An empty `keep` cancels.
+  virtual void KeepFrameInWindow(host::WindowId window, std::function<void()> keep) = 0;
   // The device is about to draw into, resize or delete `texture`.
   virtual void ReleaseFrame(GLuint texture) = 0;
 };

@@ -585,8 +585,60 @@ bool GlDevice::BackBufferInWindow() {
     // The rows run the other way from now on.
     glState_.renderStatesSent = glState_.viewportSent = false;
     targetBlockDirty_ = true;
+    if (windowFrame_.inWindow) context_->KeepFrameInWindow(hostWindow_, [this] { MoveFrameOutOfWindow(); });
   }
   return windowFrame_.inWindow;
+}
+
+void GlDevice::MoveFrameOutOfWindow() {
+  GlResource* backBuffer = Find(surfaces_.backBuffer);
+  if (!windowFrame_.decided || !windowFrame_.inWindow || backBuffer == nullptr) return;
+  context_->ReleaseFrame(backBuffer->texture);
+  const GLint width = static_cast<GLint>(backBuffer->width);
+  const GLint height = static_cast<GLint>(backBuffer->height);
+  const GLint bottom = windowFrame_.area.bottom;
+  ClearErrors();
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glReadBuffer(GL_BACK);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFramebuffer_);
+  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, backBuffer->texture, 0);
+  glDrawBuffer(GL_COLOR_ATTACHMENT0);
+  glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  // The window's rows run bottom first, the texture's top first.
+  glBlitFramebuffer(0, bottom, width, bottom + height, 0, height, width, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  // The window's depth and stencil stood in for the automatic surface. GL
+  // copies them only between equal formats (the window's are 24 + 8 bits);
+  // for another format the rest of the frame starts from a cleared one.
+  const GlResource* depth = Find(surfaces_.depthStencil);
+  if (depth != nullptr && depth->renderbuffer != 0) {
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    const GLenum attachment = depth->format->stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
+    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, attachment, GL_RENDERBUFFER, depth->renderbuffer);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFFu);
+    const GLbitfield mask = GL_DEPTH_BUFFER_BIT | (depth->format->stencil ? GL_STENCIL_BUFFER_BIT : 0u);
+    ClearErrors();
+    glBlitFramebuffer(0, bottom, width, bottom + height, 0, height, width, 0, mask, GL_NEAREST);
+    if (glGetError() != GL_NO_ERROR) {
+      glClearDepth(1.0);
+      glClearStencil(0);
+      glClear(mask);
+    }
+  }
+  DetachAll(GL_DRAW_FRAMEBUFFER);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  windowFrame_.inWindow = false;
+  // The target is the texture from now on: its rows, framebuffer and
+  // state are sent again at the next clear or draw.
+  glState_.Forget();
+  targetsChanged_ = true;
+  targetBlockDirty_ = true;
+}
+
+void GlDevice::AbandonWindowFrame() {
+  if (windowFrame_.decided && windowFrame_.inWindow) context_->KeepFrameInWindow(hostWindow_, nullptr);
+  windowFrame_ = WindowFrame{};
 }
 
 bool GlDevice::BindTargets(UINT& width, UINT& height) {

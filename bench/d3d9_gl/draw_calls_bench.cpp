@@ -7,8 +7,10 @@
 // that both loops wait for GL to finish.
 //
 // Counters of the device loop: "constant_bytes_per_draw" (bytes of
-// registers sent to GL; one changed register should send 16) and
-// "allocations_per_draw" (operator new calls in the steady state; 0).
+// registers sent to GL; one changed register should send 16),
+// "allocations_per_draw" (operator new calls in the steady state; 0) and,
+// in both loops, "gl_calls_per_draw" (GL functions called, bench/gl_calls;
+// the device loop's most called ones are printed after the run).
 #include <windows.h>
 #include <d3d9.h>
 
@@ -29,6 +31,7 @@
 #include "platform/d3d9/window_link.h"
 
 #include "allocation_count.h"
+#include "gl_calls.h"
 
 namespace {
 
@@ -52,6 +55,9 @@ struct Scene {
   HWND window = nullptr;
   IDirect3D9* direct3d = nullptr;
   double rawRate = 0.0;
+  // The GL calls of the last device loop, for the breakdown after the run.
+  GlCallCounts deviceGlCalls;
+  double deviceDraws = 0.0;
 
   Scene() {
     platform::d3d9::SelectDriver("gl");
@@ -127,6 +133,7 @@ uniform vec4 colour; out vec4 result; void main() { result = colour; })");
   glLinkProgram(program);
   glUniformBlockBinding(program, glGetUniformBlockIndex(program, "Constants"), 0);
   std::vector<std::uint32_t> pixels(kTarget * kTarget);
+  const std::uint64_t callsBefore = GlCalls();
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
@@ -147,6 +154,7 @@ uniform vec4 colour; out vec4 result; void main() { result = colour; })");
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   TheScene().rawRate = static_cast<double>(state.iterations()) * kDraws / seconds;
   state.counters["draws_per_s"] = benchmark::Counter(double(state.iterations()) * kDraws, benchmark::Counter::kIsRate);
+  state.counters["gl_calls_per_draw"] = double(GlCalls() - callsBefore) / (double(state.iterations()) * kDraws);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   glBindVertexArray(0);
@@ -221,7 +229,10 @@ void BM_DeviceIndexedDraws(benchmark::State& state) {
     device->EndScene();
     device->GetRenderTargetData(backBuffer, copy);
   };
+  const std::uint64_t callsBeforeFirstFrame = GlCalls();
   frame();  // links the program and makes the vertex array
+  GlCallsSeen(GlCalls() - callsBeforeFirstFrame, "a frame of device draws");
+  const GlCallCounts callsBefore = GlCallSnapshot();
   const std::uint64_t bytesBefore = platform::d3d9::gl::ConstantBytesUploaded();
   const std::uint64_t allocationsBefore = AllocationCount();
   const auto start = std::chrono::steady_clock::now();
@@ -232,6 +243,9 @@ void BM_DeviceIndexedDraws(benchmark::State& state) {
   state.counters["constant_bytes_per_draw"] =
       double(platform::d3d9::gl::ConstantBytesUploaded() - bytesBefore) / draws;
   state.counters["allocations_per_draw"] = double(AllocationCount() - allocationsBefore) / draws;
+  TheScene().deviceGlCalls = GlCallSnapshot().Since(callsBefore);
+  TheScene().deviceDraws = draws;
+  state.counters["gl_calls_per_draw"] = double(TheScene().deviceGlCalls.Total()) / draws;
   if (TheScene().rawRate > 0.0) state.counters["ratio"] = draws / seconds / TheScene().rawRate;
   for (IUnknown* object : std::initializer_list<IUnknown*>{copy, backBuffer, declaration, indices, vertices,
                                                            pixelShader, vertexShader})
@@ -242,4 +256,13 @@ BENCHMARK(BM_DeviceIndexedDraws)->UseRealTime()->MinTime(2.0);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  const Scene& scene = TheScene();
+  if (scene.deviceDraws > 0)
+    PrintGlCallBreakdown(stdout, "BM_DeviceIndexedDraws, per draw", scene.deviceGlCalls, scene.deviceDraws, 8);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -3,7 +3,8 @@
 // Also printed: the start-up time to the first presented frame (measured
 // once, first thing in the process, so a fresh PLATFORM_SHADER_CACHE folder
 // gives the cold figure and a second run the warm one) and the resident
-// memory at steady state. Run under X (scripts/xvfb-session) with
+// memory at steady state, and the GL calls per frame with the functions
+// called most (bench/gl_calls). Run under X (scripts/xvfb-session) with
 // SDL_VIDEODRIVER=x11, from bench/demo/frame_vs_baseline.sh beside the raw
 // GL baseline. Printed, never asserted.
 #include <benchmark/benchmark.h>
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "demo/main.cpp"
+#include "gl_calls.h"
 
 namespace {
 
@@ -35,6 +37,9 @@ void Pump() {
 
 ShadingDemo* demo = nullptr;
 double startupMs = 0;
+// The GL calls of the last run, for the breakdown printed after it.
+GlCallCounts frameGlCalls;
+double countedFrames = 0;
 
 bool Frame() {
   demo->elapsedTime = 0.0f;
@@ -48,12 +53,18 @@ void BM_DemoFrame(benchmark::State& state) {
     state.SkipWithError("the demo did not start");
     return;
   }
+  const std::uint64_t callsBeforeWarmUp = GlCalls();
   for (int i = 0; i < 30; ++i) Frame();  // warm up: programs linked, buffers settled
+  GlCallsSeen(GlCalls() - callsBeforeWarmUp, "thirty demo frames");
   int n = 0;
+  const GlCallCounts before = GlCallSnapshot();
   for (auto _ : state) {
     if (!Frame()) state.SkipWithError("Present failed");
     if (++n % 64 == 0) Pump();
   }
+  frameGlCalls = GlCallSnapshot().Since(before);
+  countedFrames = static_cast<double>(state.iterations());
+  state.counters["gl_calls_per_frame"] = static_cast<double>(frameGlCalls.Total()) / countedFrames;
   state.counters["startup_ms"] = startupMs;
   state.counters["rss_MB"] = ResidentMegabytes();
 }
@@ -75,6 +86,7 @@ int main(int argc, char** argv) {
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
+  if (countedFrames > 0) PrintGlCallBreakdown(stdout, "BM_DemoFrame, per frame", frameGlCalls, countedFrames, 12);
   benchmark::Shutdown();
   if (demo != nullptr) SendMessageA(app.mainWindow, WM_CLOSE, 0, 0);
   return 0;

@@ -51,6 +51,7 @@ SdlHostImpl::~SdlHostImpl() {
     SDL_GL_MakeCurrent(anchor_, context_);
     for (auto& [id, window] : windows_) compositor_.ReleaseLayers(window.layers);
     compositor_.Shutdown();
+    frameLatency_.Release();
     SDL_GL_MakeCurrent(nullptr, nullptr);
     SDL_GL_DeleteContext(context_);
   }
@@ -515,7 +516,7 @@ void SdlHostImpl::Recompose(HostWindow& window) {
   if (FrameNeedsRepaint(window)) return;  // the program's next present shows it
   if (!MakeCurrentOn(&window)) return;
   ComposeInto(window);
-  SDL_GL_SwapWindow(window.sdl);
+  Swap(window);
 }
 
 void SdlHostImpl::UpdateWindowContent(WindowId window, const PixelView& content, int menuStripHeight,
@@ -531,7 +532,7 @@ void SdlHostImpl::UpdateWindowContent(WindowId window, const PixelView& content,
   hostWindow->layers.clientFromPixels = clientFromPixels;
   if (FrameNeedsRepaint(*hostWindow)) return;
   ComposeInto(*hostWindow);
-  SDL_GL_SwapWindow(hostWindow->sdl);
+  Swap(*hostWindow);
 }
 
 void SdlHostImpl::PresentDeviceFrame(WindowId window, GLuint texture, int width, int height) {
@@ -544,7 +545,7 @@ void SdlHostImpl::PresentDeviceFrame(WindowId window, GLuint texture, int width,
   hostWindow->layers.clientFromPixels = false;  // a present covers what GDI drew
   ComposeInto(*hostWindow);
   if (pacedPresents_) WaitForBlank(*hostWindow);
-  SDL_GL_SwapWindow(hostWindow->sdl);
+  Swap(*hostWindow);
 }
 
 bool SdlHostImpl::ClientArea(WindowId window, int& bottom, int& width, int& height) {
@@ -567,7 +568,12 @@ void SdlHostImpl::PresentWindowFrame(WindowId window) {
   hostWindow->repaintAsked = false;
   ComposeInto(*hostWindow);
   if (pacedPresents_) WaitForBlank(*hostWindow);
-  SDL_GL_SwapWindow(hostWindow->sdl);
+  Swap(*hostWindow);
+}
+
+void SdlHostImpl::Swap(HostWindow& window) {
+  SDL_GL_SwapWindow(window.sdl);
+  frameLatency_.AfterSwap();
 }
 
 void SdlHostImpl::WaitForBlank(HostWindow& window) {

@@ -8,6 +8,7 @@
 #include "platform/backends/sdl_gl/sdl_compositor.h"
 #include "platform/backends/sdl_gl/sdl_desktop.h"
 #include "platform/backends/sdl_gl/sdl_host.h"
+#include "platform/backends/sdl_gl/sdl_frame_latency.h"
 #include "platform/backends/sdl_gl/sdl_present_pacer.h"
 
 #include <array>
@@ -191,6 +192,7 @@ class SdlHostImpl final : public SdlHost {
   FramebufferArea AreaOf(HostWindow& window);
   void ComposeInto(HostWindow& window);
   void WaitForBlank(HostWindow& window);
+  void Swap(HostWindow& window);  // and keeps the frames queued behind it few
   void Recompose(HostWindow& window);
   // Whether the window's buffer may have lost the frame drawn into it; if
   // so, asks the program once to paint again (an expose event).
@@ -228,6 +230,7 @@ class SdlHostImpl final : public SdlHost {
   bool swapControlGranted_ = false;  // some interval was ever granted
   bool pacedPresents_ = false;       // interval 1 without swap control
   Compositor compositor_;
+  FrameLatencyLimit frameLatency_;
 
   // Waits until SDL has input or a wake, at most `timeoutMs` (negative: no
   // limit); false when the time ran out.

@@ -77,7 +77,10 @@ GlDevice::~GlDevice() {
   if (cursorShown_) ShowCursor(false);
   LeaveFullscreen();
   if (!MakeCurrent()) return;  // the context went with the host
-  for (auto& [id, resource] : resources_) Release(resource);
+  for (auto& [id, texture] : textures_) Release(texture);
+  for (auto& [id, surface] : colourSurfaces_) Release(surface);
+  for (auto& [id, surface] : depthSurfaces_) Release(surface);
+  for (auto& [id, buffer] : buffers_) Release(buffer);
   ReleaseDrawObjects();
   glDeleteFramebuffers(1, &targetFramebuffer_);
   glDeleteFramebuffers(1, &readFramebuffer_);
@@ -150,7 +153,7 @@ HRESULT GlDevice::BuildSwapChain(const SwapChainDesc& desc) {
   windowFrame_ = WindowFrame{true, false, {}};
   Clear(0, nullptr, D3DCLEAR_TARGET | (desc.autoDepthStencil ? D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL : 0u),
         0xFF000000u, 1.0f, 0);
-  GlResource& backBuffer = *Find(surfaces.backBuffer);
+  GlColourSurface& backBuffer = *FindColourSurface(surfaces.backBuffer);
   std::swap(backBuffer.texture, backBuffer.spareTexture);
   targetsChanged_ = true;
   Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
@@ -239,7 +242,7 @@ HRESULT GlDevice::Present(const RECT* source, const RECT* dest, HWND destOverrid
   if (source != nullptr || dest != nullptr) return D3DERR_INVALIDCALL;
   if (CooperativeLevel() != D3D_OK) return D3DERR_DEVICELOST;
   const host::WindowId window = destOverride != nullptr ? windows_.HostWindow(destOverride) : hostWindow_;
-  GlResource* backBuffer = Find(surfaces_.backBuffer);
+  GlColourSurface* backBuffer = FindColourSurface(surfaces_.backBuffer);
   if (window == host::kNoWindow || backBuffer == nullptr) return D3DERR_INVALIDCALL;
   ApplySwapInterval();  // before MakeCurrent: the host binds its own context for it
   if (!MakeCurrent()) return D3DERR_INVALIDCALL;
@@ -259,7 +262,7 @@ HRESULT GlDevice::Present(const RECT* source, const RECT* dest, HWND destOverrid
   return D3D_OK;
 }
 
-void GlDevice::FlipBackBuffer(GlResource& backBuffer) {
+void GlDevice::FlipBackBuffer(GlColourSurface& backBuffer) {
   // The program cannot rely on what a back buffer holds after a present
   // (the swap effects it uses discard or flip), so the frame before last
   // is as good a start as any.

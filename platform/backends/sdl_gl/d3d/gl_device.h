@@ -19,6 +19,7 @@
 //   gl_device.cpp            lifetime, swap chain, display, Present, loss, Clear, cursor
 //   gl_device_resources.cpp  textures, surfaces, buffers, declarations, shaders, uploads, reads
 //   gl_draw.cpp              drawing state and draws (fixed function)
+// and gl_resource_pools.h has the records of the resource tables.
 #pragma once
 
 #include <algorithm>
@@ -35,46 +36,12 @@
 #include "platform/backends/sdl_gl/d3d/gl_device_context.h"
 #include "platform/backends/sdl_gl/d3d/gl_fixed_function.h"
 #include "platform/backends/sdl_gl/d3d/gl_programs.h"
-#include "platform/backends/sdl_gl/d3d/gl_shader_convert.h"
+#include "platform/backends/sdl_gl/d3d/gl_resource_pools.h"
 #include "platform/backends/sdl_gl/d3d/gl_vertex_input.h"
 #include "platform/d3d9/state_defaults.h"
 #include "platform/backends/sdl_gl/sdl_host.h"
 
 namespace platform::d3d9::gl {
-
-// Resource ids carry their pool in the top byte, so each kind lives in a
-// table of its own type.
-enum class Pool : ResourceId { Image = 1, Declaration = 2, Shader = 3 };
-constexpr int kPoolShift = 56;
-inline Pool PoolOf(ResourceId id) { return static_cast<Pool>(id >> kPoolShift); }
-
-// Textures, surfaces and buffers: GL storage with pixels or bytes.
-struct GlResource {
-  enum class Kind { Texture, ColourSurface, DepthSurface, Buffer };
-  Kind kind = Kind::Texture;
-  const GlFormat* format = nullptr;
-  UINT width = 0;
-  UINT height = 0;
-  UINT levels = 1;      // the levels Direct3D sees
-  UINT glLevels = 1;    // the levels GL holds: the whole chain for AUTOGENMIPMAP
-  int samples = 1;
-  GLuint texture = 0;       // textures and colour surfaces (multisampled ones: the resolved copy)
-  // Back buffers only: the other texture of a flip pair. The host goes on
-  // showing the texture last presented while the device draws into the
-  // other one, so no present has to copy a frame.
-  GLuint spareTexture = 0;
-  GLuint renderbuffer = 0;  // depth surfaces and multisampled colour surfaces
-  GLuint buffer = 0;
-  UINT size = 0;
-  bool dynamic = false;
-  D3DFORMAT indexFormat = D3DFMT_UNKNOWN;  // index buffers
-};
-
-// A shader converted and compiled when it was created.
-struct GlShader {
-  ConvertedShader converted;
-  GLuint object = 0;
-};
 
 // GL texture units: the sixteen pixel samplers, then the four vertex ones.
 constexpr UINT kSamplerUnits = 20;
@@ -236,10 +203,28 @@ class GlDevice final : public DeviceDriver {
 
  private:
   bool MakeCurrent();
-  GlResource* Find(ResourceId id);
-  ResourceId Add(GlResource&& resource);
+  GlTexture* FindTexture(ResourceId id) { return FindIn(textures_, id); }
+  GlColourSurface* FindColourSurface(ResourceId id) { return FindIn(colourSurfaces_, id); }
+  GlDepthSurface* FindDepthSurface(ResourceId id) { return FindIn(depthSurfaces_, id); }
+  GlBuffer* FindBuffer(ResourceId id) { return FindIn(buffers_, id); }
+  // The colour storage `ref` names; false if it names none (another kind
+  // of resource, or a level the texture does not have).
+  bool FindColourLevel(SurfaceRef ref, ColourLevel* out);
   ResourceId NextId(Pool pool);
-  void Release(GlResource& resource);
+  template <typename Record>
+  ResourceId Add(Pool pool, PoolTable<Record>& table, Record&& record) {
+    const ResourceId id = NextId(pool);
+    table.emplace(id, std::move(record));
+    return id;
+  }
+  // Releases the GL objects of `id` and drops its record; false if `table`
+  // has no such record.
+  template <typename Record>
+  bool DestroyIn(PoolTable<Record>& table, ResourceId id);
+  void Release(GlTexture& texture);
+  void Release(GlColourSurface& surface);
+  void Release(GlDepthSurface& surface);
+  void Release(GlBuffer& buffer);
 
   HRESULT ApplyDisplay(const SwapChainDesc& next);
   void LeaveFullscreen();
@@ -248,7 +233,7 @@ class GlDevice final : public DeviceDriver {
   void ApplySwapInterval();
   // After a present: the back buffer draws into its spare texture, and the
   // texture just shown stays with the host.
-  void FlipBackBuffer(GlResource& backBuffer);
+  void FlipBackBuffer(GlColourSurface& backBuffer);
   bool CannotHoldDisplay() const;
 
   // Colour targets, depth surfaces (gl_device_resources.cpp).
@@ -256,8 +241,8 @@ class GlDevice final : public DeviceDriver {
   HRESULT MakeColourSurface(const GlFormat& format, UINT width, UINT height, int samples, bool flipPair,
                             ResourceId* id);
   HRESULT MakeDepthSurface(const GlFormat& format, UINT width, UINT height, int samples, ResourceId* id);
-  // The single-sample texture that shows `resource`, resolving first.
-  GLuint ResolvedTexture(GlResource& resource);
+  // The single-sample texture that shows `surface`, resolving first.
+  GLuint ResolvedTexture(GlColourSurface& surface);
   bool AttachColour(GLenum target, SurfaceRef ref, bool forReading);
   // Binds the target framebuffer with the current targets; false when it
   // cannot be drawn into. `width`/`height`: the colour target's size.
@@ -288,8 +273,8 @@ class GlDevice final : public DeviceDriver {
   // X8 targets are stored with an alpha channel that must stay 1, so that
   // blending with the destination's alpha reads 1 as Direct3D does.
   bool TargetAlphaIsOne() {
-    const GlResource* colour = Find(colourTarget_);
-    return colour != nullptr && colour->format != nullptr && colour->format->swizzle[3] == GL_ONE;
+    ColourLevel colour;
+    return FindColourLevel({colourTarget_, colourTargetLevel_}, &colour) && colour.format->swizzle[3] == GL_ONE;
   }
   // A Direct3D rectangle of the bound target in GL's framebuffer rows.
   RECT TargetRect(const RECT& rect, UINT targetHeight) const {
@@ -312,7 +297,7 @@ class GlDevice final : public DeviceDriver {
   void ApplyStencil(bool hasStencil);
   // Binds the textures and sampler objects of the units `program` reads.
   void BindTextures(const GlProgram& program);
-  void UpdateSampler(UINT unit, const GlResource& texture);
+  void UpdateSampler(UINT unit, const GlTexture& texture);
   // The program for the bound shaders (linked on first use), or the
   // fixed-function one for the bound states; null with the reason logged.
   const GlProgram* ProgramForDraw(const GlDeclaration& declaration, const FixedFunctionProgram** fixed);
@@ -334,9 +319,12 @@ class GlDevice final : public DeviceDriver {
   SwapChainDesc swapChain_;
   host::WindowId hostWindow_ = host::kNoWindow;
   SwapChainSurfaces surfaces_;
-  std::unordered_map<ResourceId, GlResource> resources_;
-  std::unordered_map<ResourceId, GlDeclaration> declarations_;
-  std::unordered_map<ResourceId, GlShader> shaders_;
+  PoolTable<GlTexture> textures_;
+  PoolTable<GlColourSurface> colourSurfaces_;
+  PoolTable<GlDepthSurface> depthSurfaces_;
+  PoolTable<GlBuffer> buffers_;
+  PoolTable<GlDeclaration> declarations_;
+  PoolTable<GlShader> shaders_;
   ResourceId nextId_ = 1;
 
   GLuint targetFramebuffer_ = 0;

@@ -58,51 +58,77 @@ HRESULT ResultOfAllocation() {
 
 }  // namespace
 
-GlResource* GlDevice::Find(ResourceId id) {
-  auto found = resources_.find(id);
-  return found != resources_.end() ? &found->second : nullptr;
-}
-
 ResourceId GlDevice::NextId(Pool pool) { return (static_cast<ResourceId>(pool) << kPoolShift) | nextId_++; }
 
-ResourceId GlDevice::Add(GlResource&& resource) {
-  const ResourceId id = NextId(Pool::Image);
-  resources_.emplace(id, std::move(resource));
-  return id;
+bool GlDevice::FindColourLevel(SurfaceRef ref, ColourLevel* out) {
+  if (GlTexture* texture = FindTexture(ref.id)) {
+    if (ref.level >= texture->levels) return false;
+    *out = ColourLevel{texture->format, LevelSize(texture->width, ref.level), LevelSize(texture->height, ref.level),
+                       texture->texture, static_cast<GLint>(ref.level), texture, nullptr};
+    return true;
+  }
+  if (GlColourSurface* surface = FindColourSurface(ref.id)) {
+    if (ref.level != 0) return false;
+    *out = ColourLevel{surface->format, surface->width, surface->height, surface->texture, 0, nullptr, surface};
+    return true;
+  }
+  return false;
 }
 
-void GlDevice::Release(GlResource& resource) {
+void GlDevice::Release(GlTexture& texture) {
+  glDeleteTextures(1, &texture.texture);
+  texture.texture = 0;
+}
+
+void GlDevice::Release(GlColourSurface& surface) {
   // A back buffer's textures may be on screen: the host keeps a copy.
-  if (resource.kind == GlResource::Kind::ColourSurface) {
-    context_->ReleaseFrame(resource.texture);
-    context_->ReleaseFrame(resource.spareTexture);
-  }
-  glDeleteTextures(1, &resource.texture);
-  glDeleteTextures(1, &resource.spareTexture);
-  glDeleteRenderbuffers(1, &resource.renderbuffer);
+  context_->ReleaseFrame(surface.texture);
+  context_->ReleaseFrame(surface.spareTexture);
+  glDeleteTextures(1, &surface.texture);
+  glDeleteTextures(1, &surface.spareTexture);
+  glDeleteRenderbuffers(1, &surface.renderbuffer);
+  surface.texture = surface.spareTexture = surface.renderbuffer = 0;
+}
+
+void GlDevice::Release(GlDepthSurface& surface) {
+  glDeleteRenderbuffers(1, &surface.renderbuffer);
+  surface.renderbuffer = 0;
+}
+
+void GlDevice::Release(GlBuffer& buffer) {
   // A deleted name may come back for a new buffer: the cache must not take
   // a vertex array's old binding of it for the new one.
-  if (resource.buffer != 0) glState_.streamsOf = 0;
-  glDeleteBuffers(1, &resource.buffer);
-  resource.texture = resource.spareTexture = resource.renderbuffer = resource.buffer = 0;
+  if (buffer.buffer != 0) glState_.streamsOf = 0;
+  glDeleteBuffers(1, &buffer.buffer);
+  buffer.buffer = 0;
+}
+
+template <typename Record>
+bool GlDevice::DestroyIn(PoolTable<Record>& table, ResourceId id) {
+  auto found = table.find(id);
+  if (found == table.end()) return false;
+  if (MakeCurrent()) Release(found->second);
+  table.erase(found);
+  return true;
 }
 
 void GlDevice::DestroyResource(ResourceId id) {
-  if (PoolOf(id) == Pool::Declaration) {
-    auto found = declarations_.find(id);
-    if (found == declarations_.end()) return;
-    if (MakeCurrent()) vertexArrays_.ForgetDeclaration(found->second.serial);
-    declarations_.erase(found);
-    return;
+  bool image = false;  // a texture or surface, which may be a current target
+  switch (PoolOf(id)) {
+    case Pool::Texture: image = DestroyIn(textures_, id); break;
+    case Pool::ColourSurface: image = DestroyIn(colourSurfaces_, id); break;
+    case Pool::DepthSurface: image = DestroyIn(depthSurfaces_, id); break;
+    case Pool::Buffer: DestroyIn(buffers_, id); break;
+    case Pool::Declaration: {
+      auto found = declarations_.find(id);
+      if (found == declarations_.end()) return;
+      if (MakeCurrent()) vertexArrays_.ForgetDeclaration(found->second.serial);
+      declarations_.erase(found);
+      break;
+    }
+    case Pool::Shader: DestroyShader(id); break;
   }
-  if (PoolOf(id) == Pool::Shader) {
-    DestroyShader(id);
-    return;
-  }
-  GlResource* resource = Find(id);
-  if (resource == nullptr) return;
-  if (MakeCurrent()) Release(*resource);
-  resources_.erase(id);
+  if (!image) return;
   if (colourTarget_ == id) colourTarget_ = kNoResource;
   if (depthTarget_ == id) depthTarget_ = kNoResource;
   targetsChanged_ = true;  // GL keeps deleted objects attached to unbound framebuffers
@@ -116,49 +142,46 @@ HRESULT GlDevice::MakeColourSurface(const GlFormat& format, UINT width, UINT hei
                                     ResourceId* id) {
   if (!MakeCurrent()) return D3DERR_DRIVERINTERNALERROR;
   ClearErrors();
-  GlResource resource;
-  resource.kind = GlResource::Kind::ColourSurface;
-  resource.format = &format;
-  resource.width = width;
-  resource.height = height;
-  resource.samples = samples;
-  resource.texture = NewTexture(format, width, height, 1);
-  if (flipPair) resource.spareTexture = NewTexture(format, width, height, 1);
+  GlColourSurface surface;
+  surface.format = &format;
+  surface.width = width;
+  surface.height = height;
+  surface.samples = samples;
+  surface.texture = NewTexture(format, width, height, 1);
+  if (flipPair) surface.spareTexture = NewTexture(format, width, height, 1);
   if (samples > 1) {
     // Drawn at full sample rate; resolved into the texture when shown or read.
-    glGenRenderbuffers(1, &resource.renderbuffer);
-    glBindRenderbuffer(GL_RENDERBUFFER, resource.renderbuffer);
+    glGenRenderbuffers(1, &surface.renderbuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, surface.renderbuffer);
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format.internalFormat, static_cast<GLsizei>(width),
                                      static_cast<GLsizei>(height));
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
   }
   if (HRESULT result = ResultOfAllocation(); FAILED(result)) {
-    Release(resource);
+    Release(surface);
     return result;
   }
-  *id = Add(std::move(resource));
+  *id = Add(Pool::ColourSurface, colourSurfaces_, std::move(surface));
   return D3D_OK;
 }
 
 HRESULT GlDevice::MakeDepthSurface(const GlFormat& format, UINT width, UINT height, int samples, ResourceId* id) {
   if (!MakeCurrent()) return D3DERR_DRIVERINTERNALERROR;
   ClearErrors();
-  GlResource resource;
-  resource.kind = GlResource::Kind::DepthSurface;
-  resource.format = &format;
-  resource.width = width;
-  resource.height = height;
-  resource.samples = samples;
-  glGenRenderbuffers(1, &resource.renderbuffer);
-  glBindRenderbuffer(GL_RENDERBUFFER, resource.renderbuffer);
+  GlDepthSurface surface;
+  surface.format = &format;
+  surface.width = width;
+  surface.height = height;
+  glGenRenderbuffers(1, &surface.renderbuffer);
+  glBindRenderbuffer(GL_RENDERBUFFER, surface.renderbuffer);
   glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples > 1 ? samples : 0, format.internalFormat,
                                    static_cast<GLsizei>(width), static_cast<GLsizei>(height));
   glBindRenderbuffer(GL_RENDERBUFFER, 0);
   if (HRESULT result = ResultOfAllocation(); FAILED(result)) {
-    Release(resource);
+    Release(surface);
     return result;
   }
-  *id = Add(std::move(resource));
+  *id = Add(Pool::DepthSurface, depthSurfaces_, std::move(surface));
   return D3D_OK;
 }
 
@@ -172,23 +195,22 @@ HRESULT GlDevice::CreateTexture(const TextureDesc& desc, ResourceId* id) {
   if ((desc.usage & D3DUSAGE_RENDERTARGET) != 0 && !abilities->renderTarget) return D3DERR_INVALIDCALL;
   if (!MakeCurrent()) return D3DERR_DRIVERINTERNALERROR;
   ClearErrors();
-  GlResource resource;
-  resource.kind = GlResource::Kind::Texture;
-  resource.format = abilities->format;
-  resource.width = desc.width;
-  resource.height = desc.height;
-  resource.levels = desc.levels;
-  resource.glLevels = desc.levels;
+  GlTexture texture;
+  texture.format = abilities->format;
+  texture.width = desc.width;
+  texture.height = desc.height;
+  texture.levels = desc.levels;
+  texture.glLevels = desc.levels;
   if ((desc.usage & D3DUSAGE_AUTOGENMIPMAP) != 0 && !abilities->format->compressed) {
     for (UINT w = desc.width, h = desc.height; w > 1 || h > 1; w = std::max(w / 2, 1u), h = std::max(h / 2, 1u))
-      ++resource.glLevels;
+      ++texture.glLevels;
   }
-  resource.texture = NewTexture(*abilities->format, desc.width, desc.height, resource.glLevels);
+  texture.texture = NewTexture(*abilities->format, desc.width, desc.height, texture.glLevels);
   if (HRESULT result = ResultOfAllocation(); FAILED(result)) {
-    Release(resource);
+    Release(texture);
     return result;
   }
-  *id = Add(std::move(resource));
+  *id = Add(Pool::Texture, textures_, std::move(texture));
   return D3D_OK;
 }
 
@@ -215,21 +237,20 @@ HRESULT GlDevice::CreateBuffer(const BufferDesc& desc, ResourceId* id) {
   if (id == nullptr || desc.size == 0) return D3DERR_INVALIDCALL;
   if (!MakeCurrent()) return D3DERR_DRIVERINTERNALERROR;
   ClearErrors();
-  GlResource resource;
-  resource.kind = GlResource::Kind::Buffer;
-  resource.size = desc.size;
-  resource.dynamic = (desc.usage & D3DUSAGE_DYNAMIC) != 0;
-  resource.indexFormat = desc.indexFormat;
-  glGenBuffers(1, &resource.buffer);
+  GlBuffer buffer;
+  buffer.size = desc.size;
+  buffer.dynamic = (desc.usage & D3DUSAGE_DYNAMIC) != 0;
+  buffer.indexFormat = desc.indexFormat;
+  glGenBuffers(1, &buffer.buffer);
   // The copy target binds any buffer without touching vertex-array state.
-  glBindBuffer(GL_COPY_WRITE_BUFFER, resource.buffer);
-  glBufferData(GL_COPY_WRITE_BUFFER, desc.size, nullptr, resource.dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+  glBindBuffer(GL_COPY_WRITE_BUFFER, buffer.buffer);
+  glBufferData(GL_COPY_WRITE_BUFFER, desc.size, nullptr, buffer.dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
   glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
   if (HRESULT result = ResultOfAllocation(); FAILED(result)) {
-    Release(resource);
+    Release(buffer);
     return result;
   }
-  *id = Add(std::move(resource));
+  *id = Add(Pool::Buffer, buffers_, std::move(buffer));
   return D3D_OK;
 }
 
@@ -296,16 +317,15 @@ void GlDevice::DestroyShader(ResourceId id) {
 // ---------------------------------------------------------------------------
 
 void GlDevice::UpdateTextureLevel(ResourceId texture, UINT level, const RECT& area, const void* data, UINT pitch) {
-  GlResource* resource = Find(texture);
-  // Textures, and single-sampled render-target surfaces (UpdateSurface).
-  const bool uploadable = resource != nullptr && (resource->kind == GlResource::Kind::Texture ||
-                                                  (resource->kind == GlResource::Kind::ColourSurface &&
-                                                   resource->renderbuffer == 0));
-  if (!uploadable || level >= resource->levels || data == nullptr || !MakeCurrent()) return;
-  if (resource->kind == GlResource::Kind::ColourSurface) context_->ReleaseFrame(resource->texture);
-  const GlFormat& format = *resource->format;
-  const LONG levelWidth = static_cast<LONG>(LevelSize(resource->width, level));
-  const LONG levelHeight = static_cast<LONG>(LevelSize(resource->height, level));
+  // Texture levels, and single-sampled render-target surfaces (UpdateSurface).
+  ColourLevel target;
+  if (!FindColourLevel({texture, level}, &target) || target.Renderbuffer() != 0 || data == nullptr ||
+      !MakeCurrent())
+    return;
+  if (target.surface != nullptr) context_->ReleaseFrame(target.texture);
+  const GlFormat& format = *target.format;
+  const LONG levelWidth = static_cast<LONG>(target.width);
+  const LONG levelHeight = static_cast<LONG>(target.height);
   const RECT clipped{std::max<LONG>(area.left, 0), std::max<LONG>(area.top, 0), std::min(area.right, levelWidth),
                      std::min(area.bottom, levelHeight)};
   if (clipped.right <= clipped.left || clipped.bottom <= clipped.top) return;
@@ -313,7 +333,7 @@ void GlDevice::UpdateTextureLevel(ResourceId texture, UINT level, const RECT& ar
   const GLsizei height = clipped.bottom - clipped.top;
 
   glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
-  glBindTexture(GL_TEXTURE_2D, resource->texture);
+  glBindTexture(GL_TEXTURE_2D, target.texture);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
   glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
@@ -347,38 +367,35 @@ void GlDevice::UpdateTextureLevel(ResourceId texture, UINT level, const RECT& ar
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glBindTexture(GL_TEXTURE_2D, 0);
   // Automatic levels follow every new top level.
-  if (level == 0 && resource->glLevels > resource->levels) glGenerateTextureMipmap(resource->texture);
+  const GlTexture* owner = target.ofTexture;
+  if (level == 0 && owner != nullptr && owner->glLevels > owner->levels) glGenerateTextureMipmap(owner->texture);
 }
 
 void GlDevice::SetTextureLod(ResourceId texture, DWORD lod) {
-  GlResource* resource = Find(texture);
-  if (resource == nullptr || resource->kind != GlResource::Kind::Texture || lod >= resource->levels || !MakeCurrent())
-    return;
-  glTextureParameteri(resource->texture, GL_TEXTURE_BASE_LEVEL, static_cast<GLint>(lod));
+  GlTexture* found = FindTexture(texture);
+  if (found == nullptr || lod >= found->levels || !MakeCurrent()) return;
+  glTextureParameteri(found->texture, GL_TEXTURE_BASE_LEVEL, static_cast<GLint>(lod));
 }
 
 void GlDevice::GenerateMipSubLevels(ResourceId texture) {
-  GlResource* resource = Find(texture);
-  if (resource == nullptr || resource->kind != GlResource::Kind::Texture || resource->glLevels <= 1 ||
-      !MakeCurrent())
-    return;
-  glGenerateTextureMipmap(resource->texture);
+  GlTexture* found = FindTexture(texture);
+  if (found == nullptr || found->glLevels <= 1 || !MakeCurrent()) return;
+  glGenerateTextureMipmap(found->texture);
 }
 
 void GlDevice::UpdateBuffer(ResourceId buffer, UINT offset, UINT size, const void* data, DWORD lockFlags) {
-  GlResource* resource = Find(buffer);
-  if (resource == nullptr || resource->kind != GlResource::Kind::Buffer || data == nullptr || offset > resource->size ||
-      size > resource->size - offset || !MakeCurrent()) {
+  GlBuffer* found = FindBuffer(buffer);
+  if (found == nullptr || data == nullptr || offset > found->size || size > found->size - offset || !MakeCurrent()) {
     return;
   }
-  glBindBuffer(GL_COPY_WRITE_BUFFER, resource->buffer);
-  const GLenum usage = resource->dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
-  if (offset == 0 && size == resource->size) {
+  glBindBuffer(GL_COPY_WRITE_BUFFER, found->buffer);
+  const GLenum usage = found->dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
+  if (offset == 0 && size == found->size) {
     // A whole rewrite orphans the old storage, so no pending draw stalls it.
     glBufferData(GL_COPY_WRITE_BUFFER, size, data, usage);
   } else if ((lockFlags & D3DLOCK_DISCARD) != 0) {
     // So does a discard: what lies outside its range is undefined after it.
-    glBufferData(GL_COPY_WRITE_BUFFER, resource->size, nullptr, usage);
+    glBufferData(GL_COPY_WRITE_BUFFER, found->size, nullptr, usage);
     glBufferSubData(GL_COPY_WRITE_BUFFER, offset, size, data);
   } else {
     // NOOVERWRITE promises no pending draw reads the range: a plain write.
@@ -387,17 +404,17 @@ void GlDevice::UpdateBuffer(ResourceId buffer, UINT offset, UINT size, const voi
   glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
 }
 
-GLuint GlDevice::ResolvedTexture(GlResource& resource) {
-  if (resource.samples <= 1 || resource.renderbuffer == 0) return resource.texture;
-  const GLint w = static_cast<GLint>(resource.width);
-  const GLint h = static_cast<GLint>(resource.height);
+GLuint GlDevice::ResolvedTexture(GlColourSurface& surface) {
+  if (surface.samples <= 1 || surface.renderbuffer == 0) return surface.texture;
+  const GLint w = static_cast<GLint>(surface.width);
+  const GLint h = static_cast<GLint>(surface.height);
   glState_.renderStatesSent = false;  // the scissor test goes off
   glState_.drawFramebuffer = 0;       // and the draw framebuffer with it
   glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer_);
-  glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resource.renderbuffer);
+  glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, surface.renderbuffer);
   glReadBuffer(GL_COLOR_ATTACHMENT0);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFramebuffer_);
-  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, resource.texture, 0);
+  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, surface.texture, 0);
   glDrawBuffer(GL_COLOR_ATTACHMENT0);
   glDisable(GL_SCISSOR_TEST);
   glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -405,23 +422,21 @@ GLuint GlDevice::ResolvedTexture(GlResource& resource) {
   DetachAll(GL_DRAW_FRAMEBUFFER);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  return resource.texture;
+  return surface.texture;
 }
 
 bool GlDevice::ReadRenderTarget(ResourceId target, UINT level, void* data, UINT pitch) {
-  GlResource* resource = Find(target);
-  if (resource == nullptr || data == nullptr || !MakeCurrent()) return false;
-  const bool colour = resource->kind == GlResource::Kind::ColourSurface ||
-                      (resource->kind == GlResource::Kind::Texture && level < resource->levels);
-  if (!colour || resource->format->compressed || resource->format->depth) return false;
-  const GlFormat& format = *resource->format;
+  ColourLevel source;
+  if (!FindColourLevel({target, level}, &source) || !source.Attachable() || data == nullptr || !MakeCurrent())
+    return false;
+  const GlFormat& format = *source.format;
   if (pitch % format.bytesPerTexel != 0) return false;
   if (target == surfaces_.backBuffer && level == 0 && BackBufferInWindow()) {
     ClearErrors();
-    ReadWindowRows(format, resource->width, resource->height, data, pitch);
+    ReadWindowRows(format, source.width, source.height, data, pitch);
     return glGetError() == GL_NO_ERROR;
   }
-  const GLuint texture = ResolvedTexture(*resource);
+  const GLuint texture = source.surface != nullptr ? ResolvedTexture(*source.surface) : source.texture;
   ClearErrors();
   glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer_);
   glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture,
@@ -431,8 +446,8 @@ bool GlDevice::ReadRenderTarget(ResourceId target, UINT level, void* data, UINT 
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(pitch / format.bytesPerTexel));
   // Rows are stored top first, which is the order Direct3D reads them in.
-  glReadPixels(0, 0, static_cast<GLsizei>(LevelSize(resource->width, level)),
-               static_cast<GLsizei>(LevelSize(resource->height, level)), format.uploadFormat, format.uploadType, data);
+  glReadPixels(0, 0, static_cast<GLsizei>(source.width), static_cast<GLsizei>(source.height), format.uploadFormat,
+               format.uploadType, data);
   glPixelStorei(GL_PACK_ROW_LENGTH, 0);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   DetachAll(GL_READ_FRAMEBUFFER);
@@ -460,21 +475,18 @@ void GlDevice::ReadWindowRows(const GlFormat& format, UINT width, UINT height, v
 // texture or multisampled renderbuffer) to `target`; false if `ref` names
 // no colour surface.
 bool GlDevice::AttachColour(GLenum target, SurfaceRef ref, bool forReading) {
-  GlResource* resource = Find(ref.id);
-  if (resource == nullptr || resource->format == nullptr || resource->format->depth ||
-      resource->format->compressed || ref.level >= resource->levels)
-    return false;
-  if (resource->kind == GlResource::Kind::ColourSurface && resource->renderbuffer != 0) {
+  ColourLevel colour;
+  if (!FindColourLevel(ref, &colour) || !colour.Attachable()) return false;
+  if (colour.Renderbuffer() != 0) {
     if (forReading) {
-      glFramebufferTexture2D(target, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, ResolvedTexture(*resource), 0);
+      glFramebufferTexture2D(target, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, ResolvedTexture(*colour.surface), 0);
     } else {
-      glFramebufferRenderbuffer(target, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resource->renderbuffer);
+      glFramebufferRenderbuffer(target, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour.Renderbuffer());
     }
     return true;
   }
-  if (resource->kind != GlResource::Kind::Texture && resource->kind != GlResource::Kind::ColourSurface) return false;
-  if (!forReading) context_->ReleaseFrame(resource->texture);
-  glFramebufferTexture2D(target, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, resource->texture, static_cast<GLint>(ref.level));
+  if (!forReading) context_->ReleaseFrame(colour.texture);
+  glFramebufferTexture2D(target, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour.texture, colour.level);
   return true;
 }
 
@@ -483,7 +495,7 @@ HRESULT GlDevice::StretchRect(SurfaceRef source, const RECT& s, SurfaceRef dest,
   if (!MakeCurrent()) return D3DERR_DRIVERINTERNALERROR;
   glState_.Forget();
   // Resolving first: the resolve uses the read and draw framebuffers too.
-  if (GlResource* resource = Find(source.id)) ResolvedTexture(*resource);
+  if (GlColourSurface* surface = FindColourSurface(source.id)) ResolvedTexture(*surface);
   // The back buffer's frame may be in the window: its framebuffer then,
   // with its rows the other way.
   auto inWindow = [&](SurfaceRef ref) {
@@ -505,7 +517,8 @@ HRESULT GlDevice::StretchRect(SurfaceRef source, const RECT& s, SurfaceRef dest,
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     // Offscreen surfaces keep the Direct3D top row first: their rectangles
     // go as given; the window's flip (a blit flips when its edges swap).
-    const UINT backBufferHeight = surfaces_.backBuffer != kNoResource ? Find(surfaces_.backBuffer)->height : 0;
+    const GlColourSurface* backBuffer = FindColourSurface(surfaces_.backBuffer);
+    const UINT backBufferHeight = backBuffer != nullptr ? backBuffer->height : 0;
     const RECT from = sourceInWindow ? WindowRect(s, backBufferHeight) : s;
     const RECT to = destInWindow ? WindowRect(d, backBufferHeight) : d;
     const GLint fromTop = sourceInWindow ? from.bottom : from.top;
@@ -528,19 +541,20 @@ HRESULT GlDevice::StretchRect(SurfaceRef source, const RECT& s, SurfaceRef dest,
 HRESULT GlDevice::ColorFill(SurfaceRef target, const RECT& r, D3DCOLOR color) {
   if (!MakeCurrent()) return D3DERR_DRIVERINTERNALERROR;
   glState_.Forget();
-  const bool inWindow = target.id == surfaces_.backBuffer && target.level == 0 && BackBufferInWindow();
+  ColourLevel colour;
+  const bool found = FindColourLevel(target, &colour);
+  const bool inWindow = found && target.id == surfaces_.backBuffer && target.level == 0 && BackBufferInWindow();
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, inWindow ? 0 : resolveFramebuffer_);
   HRESULT result = D3DERR_INVALIDCALL;
-  if ((inWindow || AttachColour(GL_DRAW_FRAMEBUFFER, target, false)) &&
+  if (found && (inWindow || AttachColour(GL_DRAW_FRAMEBUFFER, target, false)) &&
       glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
     glDrawBuffer(inWindow ? GL_BACK : GL_COLOR_ATTACHMENT0);
     glDisable(GL_RASTERIZER_DISCARD);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glEnable(GL_SCISSOR_TEST);
-    const RECT area = inWindow ? WindowRect(r, Find(target.id)->height) : r;
+    const RECT area = inWindow ? WindowRect(r, colour.height) : r;
     glScissor(area.left, area.top, area.right - area.left, area.bottom - area.top);
-    const GlResource* resource = Find(target.id);
-    const bool opaque = resource->format->swizzle[3] == GL_ONE;  // X8 formats keep alpha 1
+    const bool opaque = colour.format->swizzle[3] == GL_ONE;  // X8 formats keep alpha 1
     glClearColor(float((color >> 16) & 0xFF) / 255.0f, float((color >> 8) & 0xFF) / 255.0f,
                  float(color & 0xFF) / 255.0f, opaque ? 1.0f : float(color >> 24) / 255.0f);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -575,7 +589,7 @@ void GlDevice::SetDepthStencil(ResourceId surface) {
 bool GlDevice::BackBufferInWindow() {
   if (!windowFrame_.decided) {
     windowFrame_.decided = true;
-    const GlResource* backBuffer = Find(surfaces_.backBuffer);
+    const GlColourSurface* backBuffer = FindColourSurface(surfaces_.backBuffer);
     WindowArea area;
     windowFrame_.inWindow = backBuffer != nullptr && backBuffer->samples <= 1 &&
                             context_->WindowClientArea(hostWindow_, area) &&
@@ -591,7 +605,7 @@ bool GlDevice::BackBufferInWindow() {
 }
 
 void GlDevice::MoveFrameOutOfWindow() {
-  GlResource* backBuffer = Find(surfaces_.backBuffer);
+  GlColourSurface* backBuffer = FindColourSurface(surfaces_.backBuffer);
   if (!windowFrame_.decided || !windowFrame_.inWindow || backBuffer == nullptr) return;
   context_->ReleaseFrame(backBuffer->texture);
   const GLint width = static_cast<GLint>(backBuffer->width);
@@ -610,7 +624,7 @@ void GlDevice::MoveFrameOutOfWindow() {
   // The window's depth and stencil stood in for the automatic surface. GL
   // copies them only between equal formats (the window's are 24 + 8 bits);
   // for another format the rest of the frame starts from a cleared one.
-  const GlResource* depth = Find(surfaces_.depthStencil);
+  const GlDepthSurface* depth = FindDepthSurface(surfaces_.depthStencil);
   if (depth != nullptr && depth->renderbuffer != 0) {
     glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
     const GLenum attachment = depth->format->stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
@@ -654,9 +668,9 @@ bool GlDevice::BindTargets(UINT& width, UINT& height) {
   if (colourTarget_ == surfaces_.backBuffer && colourTargetLevel_ == 0 && BackBufferInWindow()) {
     // The window's depth buffer is the automatic depth-stencil surface's
     // while the frame is in the window; no other can go with it.
-    const GlResource* colour = Find(colourTarget_);
-    width = colour->width;
-    height = colour->height;
+    const GlColourSurface* backBuffer = FindColourSurface(colourTarget_);
+    width = backBuffer->width;
+    height = backBuffer->height;
     if (depthTarget_ != kNoResource && depthTarget_ != surfaces_.depthStencil) return false;
     if (glState_.drawFramebuffer != 0 || static_cast<GLuint>(current[2]) != 0) {
       glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -671,25 +685,31 @@ bool GlDevice::BindTargets(UINT& width, UINT& height) {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, targetFramebuffer_);
     glState_.drawFramebuffer = targetFramebuffer_;
   }
-  const GlResource* colour = Find(colourTarget_);
-  const GlResource* depth = Find(depthTarget_);
+  ColourLevel colour;
+  const bool hasColour = FindColourLevel({colourTarget_, colourTargetLevel_}, &colour) && colour.Attachable();
+  const GlDepthSurface* depth = FindDepthSurface(depthTarget_);
   width = height = 0;
-  if (colour != nullptr) {
-    width = LevelSize(colour->width, colourTargetLevel_);
-    height = LevelSize(colour->height, colourTargetLevel_);
+  if (hasColour) {
+    width = colour.width;
+    height = colour.height;
   } else if (depth != nullptr) {
     width = depth->width;
     height = depth->height;
   }
   if (!targetsChanged_) return targetsComplete_;
   targetsChanged_ = false;
+  // A target that names no storage of its kind draws nowhere, rather than
+  // drawing without it.
+  if ((colourTarget_ != kNoResource && !hasColour) || (depthTarget_ != kNoResource && depth == nullptr)) {
+    targetsComplete_ = false;
+    return false;
+  }
   DetachAll(GL_DRAW_FRAMEBUFFER);
-  if (colour != nullptr) {
-    if (colour->renderbuffer != 0 && colour->kind == GlResource::Kind::ColourSurface) {
-      glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour->renderbuffer);
+  if (hasColour) {
+    if (colour.Renderbuffer() != 0) {
+      glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour.Renderbuffer());
     } else {
-      glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour->texture,
-                             static_cast<GLint>(colourTargetLevel_));
+      glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour.texture, colour.level);
     }
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
   } else {

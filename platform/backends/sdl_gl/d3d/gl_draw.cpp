@@ -258,8 +258,8 @@ void GlDevice::ApplyRenderStates(bool hasDepth, UINT targetHeight) {
   const auto& rs = draw_.renderStates;
   glDisable(GL_RASTERIZER_DISCARD);
   glDisable(GL_FRAMEBUFFER_SRGB);
-  const GlResource* depth = Find(depthTarget_);
-  ApplyStencil(hasDepth && depth != nullptr && depth->format != nullptr && depth->format->stencil);
+  const GlDepthSurface* depth = FindDepthSurface(depthTarget_);
+  ApplyStencil(hasDepth && depth != nullptr && depth->format->stencil);
 
   // Depth bias in Direct3D is in depth units; GL counts steps of the
   // 24-bit buffer.
@@ -339,7 +339,7 @@ void GlDevice::ApplyRenderStates(bool hasDepth, UINT targetHeight) {
   }
 }
 
-void GlDevice::UpdateSampler(UINT unit, const GlResource& texture) {
+void GlDevice::UpdateSampler(UINT unit, const GlTexture& texture) {
   if (!samplerDirty_[unit] && samplerLevels_[unit] == texture.glLevels) return;
   samplerDirty_[unit] = false;
   samplerLevels_[unit] = texture.glLevels;
@@ -373,8 +373,7 @@ void GlDevice::UpdateSampler(UINT unit, const GlResource& texture) {
 void GlDevice::BindTextures(const GlProgram& program) {
   for (const ShaderSampler& use : program.samplers) {
     const UINT unit = use.unit;
-    const GlResource* texture = Find(draw_.textures[unit]);
-    if (texture != nullptr && texture->kind != GlResource::Kind::Texture) texture = nullptr;
+    const GlTexture* texture = FindTexture(draw_.textures[unit]);
     glBindTextureUnit(unit, texture != nullptr ? texture->texture : 0);
     if (texture == nullptr) {
       glBindSampler(unit, 0);
@@ -464,7 +463,7 @@ const GlProgram* GlDevice::ProgramForDraw(const GlDeclaration& declaration, cons
     stage.resultArg = st[D3DTSS_RESULTARG];
     stage.texCoordIndex = st[D3DTSS_TEXCOORDINDEX];
     stage.textureTransform = st[D3DTSS_TEXTURETRANSFORMFLAGS];
-    stage.textureBound = Find(draw_.textures[static_cast<std::size_t>(i)]) != nullptr;
+    stage.textureBound = FindTexture(draw_.textures[static_cast<std::size_t>(i)]) != nullptr;
   }
   if (ReadsNormals(key)) key.normalizeNormals = draw_.renderStates[D3DRS_NORMALIZENORMALS] != FALSE;
   if (!vertexShader && !pixelShader) {
@@ -598,8 +597,8 @@ bool GlDevice::BindStreams(GLuint array, const GlDeclaration& declaration, const
   for (UINT stream = 0; stream < kStreamCount; ++stream) {
     if ((declaration.streamMask & (1u << stream)) == 0) continue;
     const DrawState::Stream& binding = draw_.streams[stream];
-    const GlResource* buffer = Find(binding.buffer);
-    if (buffer == nullptr || buffer->kind != GlResource::Kind::Buffer) return false;
+    const GlBuffer* buffer = FindBuffer(binding.buffer);
+    if (buffer == nullptr) return false;
     point(stream, buffer->buffer, static_cast<GLintptr>(binding.offset), static_cast<GLsizei>(binding.stride));
   }
   return true;
@@ -730,8 +729,8 @@ HRESULT GlDevice::IssueDraw(const DrawCall& call, GLuint array) {
     BindElements(array, streamIndices_);
     glDrawElements(mode, count, wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr);
   } else {
-    const GlResource* indices = Find(draw_.indices);
-    if (indices == nullptr || indices->kind != GlResource::Kind::Buffer) return D3DERR_INVALIDCALL;
+    const GlBuffer* indices = FindBuffer(draw_.indices);
+    if (indices == nullptr) return D3DERR_INVALIDCALL;
     const bool wide = indices->indexFormat == D3DFMT_INDEX32;
     BindElements(array, indices->buffer);
     glDrawElementsBaseVertex(mode, count, wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,

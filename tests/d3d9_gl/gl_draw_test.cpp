@@ -543,6 +543,135 @@ TEST_F(GlDrawTest, LightsLightAsDirect3DComputesThem) {
   EndSceneOnly();
 }
 
+// Normals follow the inverse transpose of world-view: a quad on the
+// object-space plane z = x + 0.5 (normal (1, 0, -1) / sqrt 2) stretched
+// twice in x by WORLD lies on a plane whose normal is (0.5, 0, -1) / sqrt 2
+// (length 0.79), not the stretched (2, 0, -1) / sqrt 2. VIEW turns it a
+// quarter about z, taking the light along: x to y. The light shines along
+// -x (L = +x), so n.l is 0.447 normalised (114) and 0.354 without
+// NORMALIZENORMALS, where Direct3D lights with the normal as transformed
+// (90); the stretched normal would give 0.894 or 1.
+TEST_F(GlDrawTest, NonUniformScaleKeepsNormalsPerpendicular) {
+  struct Vertex {  // D3DFVF_XYZ | D3DFVF_NORMAL
+    float x, y, z, nx, ny, nz;
+  };
+  constexpr float n = 0.70710678f;
+  const Vertex quad[4] = {{-0.4f, 0.4f, 0.1f, n, 0, -n},
+                          {0.4f, 0.4f, 0.9f, n, 0, -n},
+                          {0.4f, -0.4f, 0.9f, n, 0, -n},
+                          {-0.4f, -0.4f, 0.1f, n, 0, -n}};
+  D3DMATRIX world{}, view{};
+  world._11 = 2.0f;
+  world._22 = world._33 = world._44 = 1.0f;
+  view._12 = 1.0f;   // x to y
+  view._21 = -1.0f;  // y to -x
+  view._33 = view._44 = 1.0f;
+  device_->SetTransform(D3DTS_WORLD, &world);
+  device_->SetTransform(D3DTS_VIEW, &view);
+  D3DMATERIAL9 material{};
+  material.Diffuse = D3DCOLORVALUE{1, 1, 1, 1};
+  device_->SetMaterial(&material);
+  D3DLIGHT9 light{};
+  light.Type = D3DLIGHT_DIRECTIONAL;
+  light.Diffuse = D3DCOLORVALUE{1, 1, 1, 1};
+  light.Direction = D3DVECTOR{-1, 0, 0};
+  ASSERT_EQ(device_->SetLight(0, &light), D3D_OK);
+  ASSERT_EQ(device_->LightEnable(0, TRUE), D3D_OK);
+  device_->SetRenderState(D3DRS_AMBIENT, 0);
+  device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+  device_->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL);
+  const struct {
+    BOOL normalize;
+    int expected;
+  } cases[] = {{TRUE, 114}, {FALSE, 90}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.normalize ? "NORMALIZENORMALS" : "as transformed");
+    device_->SetRenderState(D3DRS_NORMALIZENORMALS, c.normalize);
+    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(Vertex)), D3D_OK);
+    const std::vector<std::uint32_t> pixels = ReadBackBuffer();
+    const SIZE size = ClientSize();
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(size.cx * size.cy));
+    const std::uint32_t centre = pixels[static_cast<size_t>(size.cy / 2) * size.cx + size.cx / 2];
+    for (int shift = 0; shift < 24; shift += 8) EXPECT_NEAR(int((centre >> shift) & 0xFF), c.expected, 3) << std::hex << centre;
+  }
+  EndSceneOnly();
+}
+
+// Sphere-map coordinates of a small quad straight ahead (camera space
+// x, y within +-0.01 at z = 1, magnified by PROJECTION), one normal for all
+// its vertices, sampling a 256 x 256 gradient whose red is the column and
+// green the row. For a unit normal N seen head-on Direct3D's sphere map
+// gives u = (1 + Nx) / 2, v = (1 - Ny) / 2: worked out from
+// R = 2 (E.N) N - E with E = (0, 0, -1), m = 2 sqrt(Rx^2 + Ry^2 + (1 - Rz)^2),
+// u = Rx / m + 1/2, v = 1/2 - Ry / m. WORLD turns the last case's normal
+// into the second's.
+TEST_F(GlDrawTest, SphereMapLooksUpTheReflectedDirection) {
+  IDirect3DTexture9* gradient = nullptr;
+  ASSERT_EQ(device_->CreateTexture(256, 256, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &gradient, nullptr), D3D_OK);
+  D3DLOCKED_RECT locked{};
+  ASSERT_EQ(gradient->LockRect(0, &locked, nullptr, 0), D3D_OK);
+  for (std::uint32_t y = 0; y < 256; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch);
+    for (std::uint32_t x = 0; x < 256; ++x) row[x] = 0xFF000000u | x << 16 | y << 8;
+  }
+  gradient->UnlockRect(0);
+  struct Vertex {  // D3DFVF_XYZ | D3DFVF_NORMAL
+    float x, y, z, nx, ny, nz;
+  };
+  D3DMATRIX identity{};
+  identity._11 = identity._22 = identity._33 = identity._44 = 1.0f;
+  D3DMATRIX quarterTurn{};  // about z, x to y
+  quarterTurn._12 = 1.0f;
+  quarterTurn._21 = -1.0f;
+  quarterTurn._33 = quarterTurn._44 = 1.0f;
+  D3DMATRIX projection = identity;
+  projection._11 = projection._22 = 50.0f;
+  projection._33 = 0.5f;
+  struct Case {
+    const char* name;
+    float nx, ny, nz;
+    D3DMATRIX world;
+    float u, v;
+  } cases[] = {
+      {"facing the eye", 0, 0, -1, identity, 0.5f, 0.5f},
+      {"tilted up", 0, 0.6f, -0.8f, identity, 0.5f, 0.2f},
+      {"tilted right", 0.6f, 0, -0.8f, identity, 0.8f, 0.5f},
+      {"tilted left and down", -0.48f, -0.6f, -0.64f, identity, 0.26f, 0.8f},
+      {"turned up by WORLD", 0.6f, 0, -0.8f, quarterTurn, 0.5f, 0.2f},
+  };
+  device_->SetTransform(D3DTS_PROJECTION, &projection);
+  device_->SetRenderState(D3DRS_LIGHTING, FALSE);
+  device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  device_->SetTexture(0, gradient);
+  device_->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+  device_->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+  device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  device_->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_SPHEREMAP);
+  device_->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const float e = 0.01f;
+    const Vertex quad[4] = {{-e, e, 1, c.nx, c.ny, c.nz}, {e, e, 1, c.nx, c.ny, c.nz},
+                            {e, -e, 1, c.nx, c.ny, c.nz}, {-e, -e, 1, c.nx, c.ny, c.nz}};
+    device_->SetTransform(D3DTS_WORLD, &c.world);
+    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(Vertex)), D3D_OK);
+    const std::vector<std::uint32_t> pixels = ReadBackBuffer();
+    const SIZE size = ClientSize();
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(size.cx * size.cy));
+    const std::uint32_t texel = pixels[static_cast<size_t>(size.cy / 2) * size.cx + size.cx / 2];
+    EXPECT_NEAR(double((texel >> 16) & 0xFF), c.u * 256.0, 3.0) << std::hex << texel;
+    EXPECT_NEAR(double((texel >> 8) & 0xFF), c.v * 256.0, 3.0) << std::hex << texel;
+  }
+  EndSceneOnly();
+  device_->SetTexture(0, nullptr);
+  gradient->Release();
+}
+
 // The host composes a window on its own too (a repaint, a read of what it
 // shows), binding the window's framebuffer: the device's next Clear must
 // still reach its own back buffer.

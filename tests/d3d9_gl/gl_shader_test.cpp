@@ -255,6 +255,68 @@ TEST_F(GlShaderTest, EitherStageCanBeFixedFunction) {
   tintShader->Release();
 }
 
+// With a vertex shader Direct3D dots the user clip planes with the
+// shader's output position. The quad lands on clip x in [-1, 0], y in
+// [0, 1] (pixels [0, 32) squared); the plane keeps clip y >= 0.5, rows 0
+// to 15. Kept in object space it would keep rows 0 to 7, dotted after the
+// offscreen target's flip of y nothing: row 12 tells. Each case draws into
+// the back buffer and into an offscreen render target (rows the other
+// way), with the shader pair and with the fixed pixel stage.
+TEST_F(GlShaderTest, ClipPlanesCutShaderOutputInClipSpace) {
+  MakeBuffers();
+  IDirect3DTexture9* offscreen = nullptr;
+  ASSERT_EQ(device_->CreateTexture(kSize, kSize, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT,
+                                   &offscreen, nullptr),
+            D3D_OK);
+  IDirect3DSurface9* offscreenSurface = nullptr;
+  ASSERT_EQ(offscreen->GetSurfaceLevel(0, &offscreenSurface), D3D_OK);
+  IDirect3DSurface9* backBuffer = nullptr;
+  ASSERT_EQ(device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
+  const float keepUpperHalf[4] = {0.0f, 1.0f, 0.0f, -0.5f};
+  const float cutsEverything[4] = {0.0f, 0.0f, 0.0f, -1.0f};
+  struct Case {
+    const char* name;
+    DWORD enabled;
+    bool fixedPixelStage;
+    int lastRow;  // of the quad's rows [0, 32) that are drawn
+  } cases[] = {
+      {"plane 2 cuts, plane 0 is off", D3DCLIPPLANE2, false, 15},
+      {"no plane enabled", 0, false, 31},
+      {"with the fixed pixel stage", D3DCLIPPLANE2, true, 15},
+      {"every plane but the one that cuts all", 0x3F & ~DWORD{D3DCLIPPLANE0}, false, 15},
+  };
+  ASSERT_EQ(device_->SetClipPlane(0, cutsEverything), D3D_OK);
+  for (DWORD i = 1; i < 6; ++i) ASSERT_EQ(device_->SetClipPlane(i, keepUpperHalf), D3D_OK);
+  device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+  for (IDirect3DSurface9* target : {backBuffer, offscreenSurface}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (target == backBuffer ? ", back buffer" : ", offscreen"));
+      ASSERT_EQ(device_->SetRenderTarget(0, target), D3D_OK);
+      Bind();
+      if (c.fixedPixelStage) device_->SetPixelShader(nullptr);
+      device_->SetStreamSource(0, positions_, 0, sizeof(PositionAndExtra));
+      device_->SetStreamSource(1, colours_, 0, sizeof(D3DCOLOR));
+      device_->SetRenderState(D3DRS_CLIPPLANEENABLE, c.enabled);
+      ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3D_OK);
+      ASSERT_EQ(device_->BeginScene(), D3D_OK);
+      ASSERT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLEFAN, 2, 2), D3D_OK);
+      ASSERT_EQ(device_->EndScene(), D3D_OK);
+      const std::vector<std::uint32_t> pixels = ReadTarget(target);
+      ASSERT_EQ(pixels.size(), static_cast<size_t>(kSize * kSize));
+      for (int row : {4, 12, 20, 28}) {
+        const bool drawn = pixels[static_cast<size_t>(row) * kSize + 16] != 0;
+        EXPECT_EQ(drawn, row <= c.lastRow) << "row " << row;
+      }
+    }
+  }
+  device_->SetRenderState(D3DRS_CLIPPLANEENABLE, 0);
+  device_->SetRenderTarget(0, backBuffer);
+  backBuffer->Release();
+  offscreenSurface->Release();
+  offscreen->Release();
+}
+
 TEST_F(GlShaderTest, ShadersGlCannotTakeAreRefusedAndVaryingsLinkAcrossWidths) {
   // A container whose payload is no SPIR-V.
   const DWORD garbage[] = {D3DPS_VERSION(3, 0), platform::d3d9::kShaderContainerTag, 5, 1, 2, 3, 4, 5};

@@ -1,7 +1,8 @@
 // D3DCAPS9 of the HAL device: what this GL (probed at start) and this
-// driver give a Direct3D 9 program. Clip planes and vertex blending are not
-// emulated, so their caps stay zero; per-vertex lighting, fog, the stage
-// cascade, stencil, depth bias, scissor and shader model 3 are.
+// driver give a Direct3D 9 program. Vertex blending and tweening are not
+// emulated, so their caps stay zero; per-vertex lighting, texture
+// coordinate generation, fog, the stage cascade, user clip planes, stencil,
+// depth bias, scissor and shader model 3 are.
 #include "platform/backends/sdl_gl/d3d/gl_adapters.h"
 
 #include <algorithm>
@@ -86,10 +87,16 @@ void FillCaps(const MachineInfo& machine, UINT adapter, D3DCAPS9& caps) {
                        D3DTEXOPCAPS_LERP;
   caps.MaxTextureBlendStages = 8;
   caps.MaxSimultaneousTextures = 8;
-  caps.VertexProcessingCaps = D3DVTXPCAPS_MATERIALSOURCE7 | D3DVTXPCAPS_DIRECTIONALLIGHTS |
+  // Coordinate generation (camera-space normal, position, reflection
+  // vector, sphere map) always reflects about the eye at the vertex's own
+  // direction: LOCALVIEWER = FALSE does not change it.
+  caps.VertexProcessingCaps = D3DVTXPCAPS_TEXGEN | D3DVTXPCAPS_TEXGEN_SPHEREMAP | D3DVTXPCAPS_NO_TEXGEN_NONLOCALVIEWER |
+                              D3DVTXPCAPS_MATERIALSOURCE7 | D3DVTXPCAPS_DIRECTIONALLIGHTS |
                               D3DVTXPCAPS_POSITIONALLIGHTS | D3DVTXPCAPS_LOCALVIEWER;
   caps.MaxActiveLights = 8;
-  caps.MaxUserClipPlanes = 6;  // gl_ClipDistance in generated vertex programs
+  // gl_ClipDistance: world-space planes in generated vertex programs,
+  // clip-space ones in converted vertex shaders.
+  caps.MaxUserClipPlanes = 6;
   caps.MaxPointSize = 1.0f;
   caps.MaxPrimitiveCount = 0x00FFFFFF;
   caps.MaxVertexIndex = 0x00FFFFFF;

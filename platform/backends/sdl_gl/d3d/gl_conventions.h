@@ -26,9 +26,32 @@ inline constexpr const char* kTargetGlsl =
     "              p.z + dx_fixup.w * (p.z - p.w), p.w);\n"
     "}\n";
 
+// dx_Clip: the six user clip planes as a vertex shader sees them, in
+// Direct3D's clip space (Direct3D 9 dots them with the shader's output
+// position, so they meet the position before dx_ToTarget). Converted
+// vertex shaders write every gl_ClipDistance from them; a draw enables
+// only the GL_CLIP_DISTANCEi that D3DRS_CLIPPLANEENABLE names, so the
+// state never reshapes a program. The planes it leaves off are sent as
+// zero, a distance that never cuts: llvmpipe cuts by every distance a
+// shader writes when no GL_CLIP_DISTANCEi is on.
+inline constexpr const char* kClipBlockName = "dx_Clip";
+inline constexpr const char* kClipGlsl =
+    "layout(std140) uniform dx_Clip {\n"
+    "  vec4 dx_clipPlanes[6];\n"
+    "};\n"
+    "void dx_WriteClipDistances(vec4 p) {\n"  // constant indices size gl_ClipDistance
+    "  gl_ClipDistance[0] = dot(p, dx_clipPlanes[0]);\n"
+    "  gl_ClipDistance[1] = dot(p, dx_clipPlanes[1]);\n"
+    "  gl_ClipDistance[2] = dot(p, dx_clipPlanes[2]);\n"
+    "  gl_ClipDistance[3] = dot(p, dx_clipPlanes[3]);\n"
+    "  gl_ClipDistance[4] = dot(p, dx_clipPlanes[4]);\n"
+    "  gl_ClipDistance[5] = dot(p, dx_clipPlanes[5]);\n"
+    "}\n";
+
 // Uniform block bindings of every program.
 constexpr unsigned kVertexConstantsBinding = 0;
 constexpr unsigned kPixelConstantsBinding = 1;
 constexpr unsigned kTargetBinding = 2;
+constexpr unsigned kClipBinding = 3;
 
 }  // namespace platform::d3d9::gl

@@ -95,6 +95,10 @@ struct DrawState {
     bool enabled = false;
   };
   std::map<DWORD, Light> lights;
+  // Set by the setters, cleared once the draw path has used them: the
+  // derived matrices and the clip block follow only real changes.
+  bool transformsChanged = true;  // WORLD, VIEW or PROJECTION
+  bool clipPlanesChanged = true;
 
   void SetDefaults(UINT width, UINT height, bool autoDepthStencil);
 };
@@ -151,7 +155,9 @@ class GlDevice final : public DeviceDriver {
   }
   void SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX& matrix) override;
   void SetClipPlane(DWORD index, const float* plane) override {
-    if (index < draw_.clipPlanes.size()) std::copy(plane, plane + 4, draw_.clipPlanes[index].begin());
+    if (index >= draw_.clipPlanes.size()) return;
+    std::copy(plane, plane + 4, draw_.clipPlanes[index].begin());
+    draw_.clipPlanesChanged = true;
   }
   void SetMaterial(const D3DMATERIAL9& material) override { draw_.material = material; }
   void SetLight(DWORD index, const D3DLIGHT9& light) override { draw_.lights[index].light = light; }
@@ -318,6 +324,9 @@ class GlDevice final : public DeviceDriver {
   VertexArrayCache vertexArrays_;
   RegisterFile vertexConstants_;
   RegisterFile pixelConstants_;
+  DerivedTransforms transforms_;
+  GLuint clipBlock_ = 0;    // gl_conventions.h: dx_Clip
+  DWORD clipBlockMask_ = 0;  // the D3DRS_CLIPPLANEENABLE it holds the planes of
   GLuint targetBlock_ = 0;  // gl_conventions.h: dx_Target
   bool targetBlockDirty_ = true;
   UINT targetBlockWidth_ = 0;

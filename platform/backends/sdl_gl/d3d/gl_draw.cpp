@@ -63,14 +63,6 @@ GLenum Translate(const GLenum (&table)[N], DWORD value, GLenum fallback) {
   return value < N ? table[value] : fallback;
 }
 
-D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
-  D3DMATRIX r{};
-  for (int row = 0; row < 4; ++row)
-    for (int column = 0; column < 4; ++column)
-      for (int k = 0; k < 4; ++k) r.m[row][column] += a.m[row][k] * b.m[k][column];
-  return r;
-}
-
 D3DMATRIX Identity() {
   D3DMATRIX identity{};
   for (int i = 0; i < 4; ++i) identity.m[i][i] = 1.0f;
@@ -192,6 +184,7 @@ void GlDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX& matrix
   if (state == D3DTS_WORLD) draw_.world = matrix;
   if (state == D3DTS_VIEW) draw_.view = matrix;
   if (state == D3DTS_PROJECTION) draw_.projection = matrix;
+  if (state == D3DTS_WORLD || state == D3DTS_VIEW || state == D3DTS_PROJECTION) draw_.transformsChanged = true;
   if (state >= D3DTS_TEXTURE0 && state <= D3DTS_TEXTURE7) draw_.textureMatrices[state - D3DTS_TEXTURE0] = matrix;
 }
 
@@ -211,6 +204,9 @@ void GlDevice::CreateDrawObjects() {
   glCreateBuffers(1, &targetBlock_);
   glNamedBufferData(targetBlock_, 32, nullptr, GL_DYNAMIC_DRAW);
   targetBlockDirty_ = true;
+  glCreateBuffers(1, &clipBlock_);
+  glNamedBufferData(clipBlock_, sizeof draw_.clipPlanes, nullptr, GL_DYNAMIC_DRAW);
+  draw_.clipPlanesChanged = true;
 }
 
 void GlDevice::ReleaseDrawObjects() {
@@ -223,6 +219,7 @@ void GlDevice::ReleaseDrawObjects() {
   glDeleteBuffers(1, &vertexConstants_.buffer);
   glDeleteBuffers(1, &pixelConstants_.buffer);
   glDeleteBuffers(1, &targetBlock_);
+  glDeleteBuffers(1, &clipBlock_);
   samplerCache_.Release();
   samplers_.fill(0);
 }
@@ -406,7 +403,6 @@ const GlProgram* GlDevice::ProgramForDraw(const GlDeclaration& declaration, cons
       key.materialSources[static_cast<std::size_t>(i)] = static_cast<BYTE>(source);
     }
     key.localViewer = draw_.renderStates[D3DRS_LOCALVIEWER] != FALSE;
-    key.normalizeNormals = draw_.renderStates[D3DRS_NORMALIZENORMALS] != FALSE;
   }
   if (!key.pretransformed) key.clipPlanes = static_cast<BYTE>(draw_.renderStates[D3DRS_CLIPPLANEENABLE] & 0x3F);
   if (draw_.renderStates[D3DRS_FOGENABLE] != FALSE) {
@@ -432,6 +428,7 @@ const GlProgram* GlDevice::ProgramForDraw(const GlDeclaration& declaration, cons
     stage.textureTransform = st[D3DTSS_TEXTURETRANSFORMFLAGS];
     stage.textureBound = FindTexture(draw_.textures[static_cast<std::size_t>(i)]) != nullptr;
   }
+  if (ReadsNormals(key)) key.normalizeNormals = draw_.renderStates[D3DRS_NORMALIZENORMALS] != FALSE;
   if (!vertexShader && !pixelShader) {
     *fixed = fixedFunction_.Find(key);
     return *fixed != nullptr ? &(*fixed)->linked : nullptr;
@@ -450,7 +447,7 @@ const GlProgram* GlDevice::ProgramForDraw(const GlDeclaration& declaration, cons
       if (output.usage == D3DDECLUSAGE_COLOR && output.usageIndex == 1) key.specular = true;
     }
     key.fogMode = D3DFOG_NONE;  // a vertex shader writes no fog coordinate here
-    key.clipPlanes = 0;         // nor clip distances
+    key.clipPlanes = 0;         // its planes are in clip space (Draw)
     for (FixedStage& stage : key.stages) stage.textureTransform = 0, stage.texCoordIndex &= 0xFFFF;  // its own coordinates
   }
   *fixed = fixedFunction_.FindWithShader(key, vertexShader ? ShaderStage::Vertex : ShaderStage::Pixel,
@@ -472,11 +469,21 @@ void GlDevice::UploadConstantsAndTarget(UINT targetWidth, UINT targetHeight) {
                             machine_->gl.clipControl ? 0.0f : 1.0f, float(vp.X), float(vp.Y), width, height};
     glNamedBufferSubData(targetBlock_, 0, sizeof block, block);
   }
+  const DWORD clipMask = draw_.renderStates[D3DRS_CLIPPLANEENABLE] & 0x3F;
+  if (draw_.clipPlanesChanged || clipBlockMask_ != clipMask) {
+    std::array<std::array<float, 4>, 6> planes{};  // the planes left off stay 0 (gl_conventions.h)
+    for (std::size_t i = 0; i < planes.size(); ++i)
+      if ((clipMask & (1u << i)) != 0) planes[i] = draw_.clipPlanes[i];
+    glNamedBufferSubData(clipBlock_, 0, sizeof planes, planes.data());
+    draw_.clipPlanesChanged = false;
+    clipBlockMask_ = clipMask;
+  }
   // The compositor uses no uniform buffers; only a forgotten cache binds again.
   if (!glState_.uniformBuffersBound) {
     glBindBufferBase(GL_UNIFORM_BUFFER, kVertexConstantsBinding, vertexConstants_.buffer);
     glBindBufferBase(GL_UNIFORM_BUFFER, kPixelConstantsBinding, pixelConstants_.buffer);
     glBindBufferBase(GL_UNIFORM_BUFFER, kTargetBinding, targetBlock_);
+    glBindBufferBase(GL_UNIFORM_BUFFER, kClipBinding, clipBlock_);
     glState_.uniformBuffersBound = true;
   }
 }
@@ -593,8 +600,12 @@ HRESULT GlDevice::Draw(const DrawCall& call) {
     glState_.program = program->program;
   }
   if (fixed != nullptr) {
-    const D3DMATRIX worldViewProjection = Multiply(Multiply(draw_.world, draw_.view), draw_.projection);
-    glUniformMatrix4fv(fixed->worldViewProjection, 1, GL_FALSE, &worldViewProjection.m[0][0]);
+    if (draw_.transformsChanged) {
+      transforms_.Update(draw_.world, draw_.view, draw_.projection);
+      draw_.transformsChanged = false;
+    }
+    glUniformMatrix4fv(fixed->worldViewProjection, 1, GL_FALSE, &transforms_.worldViewProjection.m[0][0]);
+    if (fixed->normalMatrix >= 0) glUniformMatrix3fv(fixed->normalMatrix, 1, GL_FALSE, transforms_.normalMatrix.data());
     float factor[4];
     ColourOf(draw_.renderStates[D3DRS_TEXTUREFACTOR], factor);
     glUniform4fv(fixed->textureFactor, 1, factor);
@@ -610,8 +621,7 @@ HRESULT GlDevice::Draw(const DrawCall& call) {
       glUniform4fv(fixed->clipPlanes, 6, draw_.clipPlanes[0].data());
     }
     if (fixed->fogColor >= 0 || fixed->worldView >= 0) {
-      const D3DMATRIX worldView = Multiply(draw_.world, draw_.view);
-      glUniformMatrix4fv(fixed->worldView, 1, GL_FALSE, &worldView.m[0][0]);
+      glUniformMatrix4fv(fixed->worldView, 1, GL_FALSE, &transforms_.worldView.m[0][0]);
       float fog[4];
       ColourOf(draw_.renderStates[D3DRS_FOGCOLOR], fog);
       glUniform4fv(fixed->fogColor, 1, fog);
@@ -653,7 +663,12 @@ HRESULT GlDevice::Draw(const DrawCall& call) {
   }
   // Clip distances are on only around the draws whose program writes them:
   // no other program (the compositor's among them) has to know of them.
-  const BYTE clipPlanes = fixed != nullptr ? fixed->clipPlaneMask : BYTE{0};
+  // A vertex shader writes all six (clip space); generated programs the
+  // planes of their key (world space).
+  const BYTE clipPlanes = draw_.vertexShader != kNoResource
+                              ? static_cast<BYTE>(draw_.renderStates[D3DRS_CLIPPLANEENABLE] & 0x3F)
+                          : fixed != nullptr ? fixed->clipPlaneMask
+                                             : BYTE{0};
   SetClipDistances(clipPlanes, true);
   const HRESULT result = IssueDraw(call, array);
   SetClipDistances(clipPlanes, false);

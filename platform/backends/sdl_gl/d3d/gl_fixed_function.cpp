@@ -11,6 +11,14 @@
 namespace platform::d3d9::gl {
 namespace {
 
+D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
+  D3DMATRIX r{};
+  for (int row = 0; row < 4; ++row)
+    for (int column = 0; column < 4; ++column)
+      for (int k = 0; k < 4; ++k) r.m[row][column] += a.m[row][k] * b.m[k][column];
+  return r;
+}
+
 std::string Argument(DWORD arg, int stage) {
   std::string value;
   switch (arg & D3DTA_SELECTMASK) {
@@ -130,9 +138,7 @@ std::string LightingCode(const FixedFunctionKey& key, const std::string& positio
     }
   };
   std::string s = "  vec3 P = (worldView * vec4(" + position + ".xyz, 1.0)).xyz;\n";
-  s += key.normals ? "  vec3 N = mat3(worldView) * " + VertexInputName(D3DDECLUSAGE_NORMAL, 0) + ".xyz;\n"
-                   : std::string("  vec3 N = vec3(0.0);\n");
-  if (key.normalizeNormals) s += "  if (dot(N, N) > 0.0) N = normalize(N);\n";
+  s += key.normals ? "  vec3 N = dx_normal;\n" : "  vec3 N = vec3(0.0);\n";
   s += key.localViewer ? "  vec3 V = length(P) > 0.0 ? -normalize(P) : vec3(0.0, 0.0, -1.0);\n"
                        : "  vec3 V = vec3(0.0, 0.0, 1.0);\n";
   s += "  vec3 ambient = vec3(0.0), diffuse = vec3(0.0), specular = vec3(0.0);\n";
@@ -162,11 +168,37 @@ bool GeneratesFromNormals(const FixedFunctionKey& key) {
     if (stage.colorOp == D3DTOP_DISABLE) break;
     const DWORD generation = stage.texCoordIndex & 0xFFFF0000u;
     if (stage.textureBound && !key.pretransformed &&
-        (generation == D3DTSS_TCI_CAMERASPACENORMAL || generation == D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR))
+        (generation == D3DTSS_TCI_CAMERASPACENORMAL || generation == D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR ||
+         generation == D3DTSS_TCI_SPHEREMAP))
       return true;
   }
   return false;
 }
+
+// The camera-space normal every use in the vertex program shares. Direct3D
+// normalises it only with NORMALIZENORMALS: otherwise a scale in world-view
+// scales the lighting too.
+std::string NormalCode(const FixedFunctionKey& key) {
+  std::string s = "  vec3 dx_normal = normalMatrix * " + VertexInputName(D3DDECLUSAGE_NORMAL, 0) + ".xyz;\n";
+  if (key.normalizeNormals) s += "  if (dot(dx_normal, dx_normal) > 0.0) dx_normal = normalize(dx_normal);\n";
+  return s;
+}
+
+// Sphere mapping in Direct3D's camera space: left-handed, x right, y up,
+// the eye at the origin looking down +z, and v running down the texture.
+// R = 2 (E.N) N - E with E the unit vector from the vertex to the eye
+// (GLSL's reflect of the eye-to-vertex direction). A normal facing the
+// eye reflects to R = (0, 0, -1), the centre of the map, so the map's rim
+// (its singular point) is R = (0, 0, 1):
+//   m = 2 sqrt(Rx^2 + Ry^2 + (1 - Rz)^2), u = Rx / m + 1/2, v = 1/2 - Ry / m.
+// Ahead of the eye with a unit normal this is u = (1 + Nx) / 2,
+// v = (1 - Ny) / 2: the mirrored ball as the viewer sees it, top row up.
+const char* kSphereMapGlsl =
+    "vec2 dx_SphereMap(vec3 P, vec3 N) {\n"
+    "  vec3 R = reflect(length(P) > 0.0 ? normalize(P) : vec3(0.0, 0.0, 1.0), N);\n"
+    "  float m = 2.0 * sqrt(R.x * R.x + R.y * R.y + (1.0 - R.z) * (1.0 - R.z));\n"
+    "  return m > 0.0 ? vec2(R.x / m + 0.5, 0.5 - R.y / m) : vec2(0.5);\n"
+    "}\n";
 
 std::string StageCoordinate(int stage) { return "dx_stageCoord" + std::to_string(stage); }
 
@@ -177,8 +209,7 @@ std::string StageCoordinateCode(const FixedFunctionKey& key, int index, const st
   const FixedStage& stage = key.stages[static_cast<std::size_t>(index)];
   const DWORD generation = key.pretransformed ? DWORD{D3DTSS_TCI_PASSTHRU} : stage.texCoordIndex & 0xFFFF0000u;
   // Without normals in the vertices the camera-space normal faces the viewer.
-  const std::string normal = key.normals ? "normalize(mat3(worldView) * " + VertexInputName(D3DDECLUSAGE_NORMAL, 0) + ".xyz)"
-                                         : std::string("vec3(0.0, 0.0, -1.0)");
+  const std::string normal = key.normals ? "dx_normal" : "vec3(0.0, 0.0, -1.0)";
   const std::string viewPosition = "(worldView * vec4(" + position + ".xyz, 1.0)).xyz";
   std::string input;
   if (generation == D3DTSS_TCI_CAMERASPACENORMAL) {
@@ -187,6 +218,8 @@ std::string StageCoordinateCode(const FixedFunctionKey& key, int index, const st
     input = "vec4(" + viewPosition + ", 1.0)";
   } else if (generation == D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR) {
     input = "vec4(reflect(normalize(" + viewPosition + "), " + normal + "), 1.0)";
+  } else if (generation == D3DTSS_TCI_SPHEREMAP) {
+    input = "vec4(dx_SphereMap(" + viewPosition + ", " + normal + "), 1.0, 0.0)";  // as a 2D set
   } else {
     const unsigned set = stage.texCoordIndex & 0xFFFF;
     const BYTE size = set < 8 ? key.texCoordSizes[set] : BYTE{0};
@@ -239,7 +272,9 @@ std::string VertexSource(const FixedFunctionKey& key) {
     s += kLightingGlsl;
     if (!key.specular) s += "out vec4 " + VaryingName(D3DDECLUSAGE_COLOR, 1) + ";\n";
   }
-  if (key.normals && (lit || GeneratesFromNormals(key))) s += "in vec4 " + VertexInputName(D3DDECLUSAGE_NORMAL, 0) + ";\n";
+  const bool normals = key.normals && ReadsNormals(key);
+  if (normals) s += "in vec4 " + VertexInputName(D3DDECLUSAGE_NORMAL, 0) + ";\nuniform mat3 normalMatrix;\n";
+  s += kSphereMapGlsl;
   bool ownCoordinates = false;
   for (int i = 0; i < kFixedStageCount && key.stages[static_cast<std::size_t>(i)].colorOp != D3DTOP_DISABLE; ++i)
     if (StageCoordinatesOwn(key, key.stages[static_cast<std::size_t>(i)])) {
@@ -250,6 +285,7 @@ std::string VertexSource(const FixedFunctionKey& key) {
   if (key.fogMode != D3DFOG_NONE) s += "out float dx_fog;\n";
   s += FogFunction();
   s += "void main() {\n";
+  if (normals) s += NormalCode(key);
   // Without a colour in the vertices, diffuse is opaque white.
   s += "  " + VaryingName(D3DDECLUSAGE_COLOR, 0) + " = " +
        (key.diffuse ? VertexInputName(D3DDECLUSAGE_COLOR, 0) : std::string("vec4(1.0)")) + ";\n";
@@ -359,7 +395,7 @@ std::vector<ShaderInput> InputsOf(const FixedFunctionKey& key) {
   inputs.push_back({position, 0, VertexInputName(position, 0)});
   if (key.diffuse) inputs.push_back({D3DDECLUSAGE_COLOR, 0, VertexInputName(D3DDECLUSAGE_COLOR, 0)});
   if (key.specular) inputs.push_back({D3DDECLUSAGE_COLOR, 1, VertexInputName(D3DDECLUSAGE_COLOR, 1)});
-  if ((key.lighting || GeneratesFromNormals(key)) && key.normals) inputs.push_back({D3DDECLUSAGE_NORMAL, 0, VertexInputName(D3DDECLUSAGE_NORMAL, 0)});
+  if (key.normals && ReadsNormals(key)) inputs.push_back({D3DDECLUSAGE_NORMAL, 0, VertexInputName(D3DDECLUSAGE_NORMAL, 0)});
   for (BYTE i = 0; i < 8; ++i)
     if (key.texCoordSizes[i] != 0) inputs.push_back({D3DDECLUSAGE_TEXCOORD, i, VertexInputName(D3DDECLUSAGE_TEXCOORD, i)});
   return inputs;
@@ -379,6 +415,27 @@ bool KeySupported(const FixedFunctionKey& key) {
 // format of signed offsets this platform does not offer.
 bool StageOperationSupported(DWORD op) {
   return op >= D3DTOP_DISABLE && op <= D3DTOP_LERP && op != D3DTOP_BUMPENVMAP && op != D3DTOP_BUMPENVMAPLUMINANCE;
+}
+
+bool ReadsNormals(const FixedFunctionKey& key) {
+  return !key.pretransformed && (key.lighting || GeneratesFromNormals(key));
+}
+
+void DerivedTransforms::Update(const D3DMATRIX& world, const D3DMATRIX& view, const D3DMATRIX& projection) {
+  worldView = Multiply(world, view);
+  worldViewProjection = Multiply(worldView, projection);
+  // The inverse transpose is the cofactor matrix over the determinant.
+  const auto& a = worldView.m;
+  const float cofactors[3][3] = {
+      {a[1][1] * a[2][2] - a[1][2] * a[2][1], a[1][2] * a[2][0] - a[1][0] * a[2][2], a[1][0] * a[2][1] - a[1][1] * a[2][0]},
+      {a[0][2] * a[2][1] - a[0][1] * a[2][2], a[0][0] * a[2][2] - a[0][2] * a[2][0], a[0][1] * a[2][0] - a[0][0] * a[2][1]},
+      {a[0][1] * a[1][2] - a[0][2] * a[1][1], a[0][2] * a[1][0] - a[0][0] * a[1][2], a[0][0] * a[1][1] - a[0][1] * a[1][0]}};
+  const float determinant = a[0][0] * cofactors[0][0] + a[0][1] * cofactors[0][1] + a[0][2] * cofactors[0][2];
+  // A flattening matrix has no inverse: its cofactors still give the
+  // directions normals keep.
+  const float scale = determinant != 0.0f ? 1.0f / determinant : 1.0f;
+  for (int row = 0; row < 3; ++row)
+    for (int column = 0; column < 3; ++column) normalMatrix[static_cast<std::size_t>(row * 3 + column)] = cofactors[row][column] * scale;
 }
 
 void DescribeInputs(const GlDeclaration& declaration, FixedFunctionKey* key) {
@@ -465,6 +522,7 @@ const FixedFunctionProgram* FixedFunctionCache::Link(const FixedFunctionKey& key
   made.alphaReference = glGetUniformLocation(program, "alphaReference");
   made.stageConstants = glGetUniformLocation(program, "stageConstant");
   made.worldView = glGetUniformLocation(program, "worldView");
+  made.normalMatrix = glGetUniformLocation(program, "normalMatrix");
   made.fogColor = glGetUniformLocation(program, "fogColor");
   made.fogParams = glGetUniformLocation(program, "fogParams");
   made.material = glGetUniformLocation(program, "material");

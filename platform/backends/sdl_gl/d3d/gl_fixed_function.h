@@ -11,11 +11,14 @@
 // bump mapping (arguments with COMPLEMENT / ALPHAREPLICATE, TFACTOR,
 // CURRENT, TEMP, SPECULAR, CONSTANT, result into TEMP), alpha test, fog
 // (table and vertex; linear, exp, exp2), per-vertex lighting (directional,
-// point and spot lights, material colour sources, local viewer). Not
-// emulated: sphere-map coordinate generation, vertex blending.
+// point and spot lights, material colour sources, local viewer; normals
+// through the inverse transpose of world-view, normalised only with
+// NORMALIZENORMALS). Not emulated: vertex blending.
 // Texture coordinates: D3DTS_TEXTUREn matrices (COUNT1..4, PROJECTED) and
-// camera-space normal, position and reflection-vector generation.
-// User clip planes (world space) apply to untransformed vertices.
+// camera-space normal, position, reflection-vector and sphere-map
+// generation. User clip planes (world space) apply to untransformed
+// vertices; converted vertex shaders take them in clip space
+// (gl_shader_convert.h).
 #pragma once
 
 #include <d3d9.h>
@@ -61,7 +64,7 @@ struct FixedFunctionKey {
   std::array<BYTE, 8> lightTypes{};
   std::array<BYTE, 4> materialSources{};  // diffuse, ambient, specular, emissive
   bool localViewer = true;
-  bool normalizeNormals = false;
+  bool normalizeNormals = false;  // D3DRS_NORMALIZENORMALS, kept only where ReadsNormals
   DWORD fogMode = D3DFOG_NONE;               // fog on: the table mode, else the vertex mode
   bool fogTable = false;                     // per pixel from depth (FOGTABLEMODE), else per vertex
   std::array<BYTE, 8> texCoordSizes{};       // components of TEXCOORDn, 0 = absent
@@ -77,13 +80,31 @@ struct FixedFunctionKey {
 // The vertex-input part of the key.
 void DescribeInputs(const GlDeclaration& declaration, FixedFunctionKey* key);
 
+// Whether the generated vertex program reads the vertex normals (lighting,
+// or a stage generating coordinates from them): only then does
+// NORMALIZENORMALS shape it.
+bool ReadsNormals(const FixedFunctionKey& key);
+
+// What generated programs read that follows from WORLD, VIEW and
+// PROJECTION, worked out once after they change rather than per draw.
+struct DerivedTransforms {
+  D3DMATRIX worldView{};
+  D3DMATRIX worldViewProjection{};
+  // Camera-space normals: the inverse transpose of world-view's upper 3x3
+  // (a non-uniform scale must not tilt them), as a GLSL mat3 whose columns
+  // are its Direct3D rows, so that M * n is Direct3D's n * M.
+  std::array<float, 9> normalMatrix{};
+  void Update(const D3DMATRIX& world, const D3DMATRIX& view, const D3DMATRIX& projection);
+};
+
 struct FixedFunctionProgram {
   GlProgram linked;
   GLint worldViewProjection = -1;  // mat4, Direct3D's row-vector matrix as stored
   GLint textureFactor = -1;        // vec4
   GLint alphaReference = -1;       // float
   GLint stageConstants = -1;       // vec4[8], D3DTSS_CONSTANT
-  GLint worldView = -1;            // mat4, for vertex fog distances
+  GLint worldView = -1;            // mat4, camera-space positions (fog, lighting, generation)
+  GLint normalMatrix = -1;         // mat3, DerivedTransforms::normalMatrix
   GLint fogColor = -1;             // vec4
   GLint fogParams = -1;            // vec3 start, end, density
   // Lighting: material, global ambient, and per light (view space).

@@ -49,6 +49,7 @@ bool LinkProgram(GLuint vertex, GLuint fragment, const std::vector<ShaderInput>&
   BindBlock(program, "dx_VsConstants", kVertexConstantsBinding);
   BindBlock(program, "dx_PsConstants", kPixelConstantsBinding);
   BindBlock(program, kTargetBlockName, kTargetBinding);
+  BindBlock(program, kClipBlockName, kClipBinding);
   GlProgram made;
   made.program = program;
   made.serial = gNextSerial++;

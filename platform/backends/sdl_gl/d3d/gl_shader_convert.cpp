@@ -339,7 +339,9 @@ bool ConvertShader(ShaderStage stage, const std::vector<DWORD>& words, Converted
   const std::string copies = WidenVaryings(converted.glsl, vertex);
   if (vertex) {
     converted.glsl += kTargetGlsl;
-    converted.glsl += "void main() {\n  dx_shader_main();\n" + copies + "  gl_Position = dx_ToTarget(gl_Position);\n}\n";
+    converted.glsl += kClipGlsl;
+    converted.glsl += "void main() {\n  dx_shader_main();\n" + copies +
+                      "  dx_WriteClipDistances(gl_Position);\n  gl_Position = dx_ToTarget(gl_Position);\n}\n";
   } else {
     // Direct3D's alpha test follows the pixel shader (dx_alphaTest: the
     // D3DCMP function, 8 = always, and the reference in [0, 1]).

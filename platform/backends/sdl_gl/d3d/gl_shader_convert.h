@@ -8,7 +8,8 @@
 //     semantic, never by declaration order, and of any width (a float2
 //     output read as float4 gives (x, y, 0, 1), as on Direct3D);
 //   - the vertex output with semantic POSITION becomes gl_Position and goes
-//     through the target conventions (gl_conventions.h);
+//     through the target conventions (gl_conventions.h), after it has
+//     written the clip distances of the user clip planes (dx_Clip);
 //   - each stage's constant registers are its own uniform block
 //     (dx_VsConstants / dx_PsConstants), samplers keep their register.
 #pragma once

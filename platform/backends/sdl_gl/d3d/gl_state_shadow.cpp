@@ -101,8 +101,10 @@ void GlStateShadow::BindSampler(std::size_t unit, GLuint sampler) {
   if (samplers_[unit].Update(sampler)) glBindSampler(static_cast<GLuint>(unit), sampler);
 }
 
-void GlStateShadow::ForgetSwitches() {
-  for (auto& value : switches_) value.Forget();
+void GlStateShadow::ForgetCapabilities() {
+  for (GlSwitch which : {GlSwitch::Blend, GlSwitch::DepthTest, GlSwitch::StencilTest, GlSwitch::CullFace,
+                         GlSwitch::FramebufferSrgb, GlSwitch::RasterizerDiscard})
+    switches_[static_cast<std::size_t>(which)].Forget();
 }
 
 void GlStateShadow::ForgetScissor() {
@@ -138,7 +140,7 @@ void GlStateCache::Forget(std::uint32_t parts) {
   if (parts & kGlViewport) shadow.ForgetViewport();
   if (parts & kGlClipControl) shadow.ForgetClipControl();
   if (parts & kGlScissor) shadow.ForgetScissor();
-  if (parts & kGlCapabilities) shadow.ForgetSwitches();
+  if (parts & kGlCapabilities) shadow.ForgetCapabilities();
   if (parts & kGlColourMask) shadow.ForgetColourMask();
   if (parts & kGlPolygonMode) shadow.ForgetPolygonMode();
   // The draw path sets the parts forgotten again only when it runs its

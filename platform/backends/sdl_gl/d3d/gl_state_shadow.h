@@ -88,7 +88,9 @@ class GlStateShadow {
   void BindSampler(std::size_t unit, GLuint sampler);
 
   // Parts that GL work elsewhere changed.
-  void ForgetSwitches();
+  // The switches of GlContextPart's kGlCapabilities (not polygon offset,
+  // which the host never touches).
+  void ForgetCapabilities();
   void ForgetScissor();  // the scissor switch and box
   void ForgetColourMask() { colourMask_.Forget(); }
   void ForgetPolygonMode() { polygonMode_.Forget(); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/backends/sdl_gl/d3d/gl_device_context.h"
 #include "platform/backends/sdl_gl/sdl_host.h"
 
 namespace platform::d3d9::gl {
@@ -98,6 +99,9 @@ const FormatAbilities* GlAbilities::Find(D3DFORMAT format) const {
 
 bool ProbeGlAbilities(host::sdl::SdlHost& host, GlAbilities& out) {
   if (!host.MakeContextCurrent(host::kNoWindow)) return false;
+  // A driver may start while devices of another draw in the context: the
+  // probes bind and set what they use, as a user of their own.
+  host.TakeContextState(NewContextUser());
   ProbeCurrentContext(out);
   // The intervals the host can honour, through swap control or by pacing
   // presents; the device asks again for the interval it was created with.

@@ -17,6 +17,10 @@
 #                   size and frame; a resize after the round trip still resizes the back buffer
 #     alt-enter-wm  the same under a window manager (xvfb-session --wm), which places the window
 #                   itself when it first shows: it comes back where the manager put it, framed
+#     alt-enter-busy-wm  the same with a window manager that is busy while the window
+#                   leaves full screen (stopped for a second): it frames the window only
+#                   after the program has put it back, and the window still comes back
+#                   where it was
 #     settings-from-full-wm  F2 in full screen brings the window back, framed, with the dialog
 #                   over it; Esc leaves it windowed and framed
 #     move-resize-wm  a move and a resize that are no mouse drag (as a keyboard move by the
@@ -331,7 +335,7 @@ case "$scenario" in
     wait_exit 10
     [ "$exit_status" = 0 ] || fail "exit status $exit_status"
     ;;
-  alt-enter | alt-enter-wm)
+  alt-enter | alt-enter-wm | alt-enter-busy-wm)
     start_program
     if ! find_window main; then
       fail "no window titled \"main\""
@@ -352,7 +356,14 @@ case "$scenario" in
       [ "$(geometry "$window")" = "0,0 $screen" ] || fail "full screen at $(geometry "$window"), screen $screen"
       screenshot full
       [ "$(backdrop_pixels 0 0 "$screen_w" "$screen_h")" = 0 ] || fail "the desktop shows beside the full-screen window"
-      press alt+Return
+      if [ "$scenario" = alt-enter-busy-wm ]; then
+        kill -STOP "$XVFB_SESSION_WM_PID"
+        xdotool key --clearmodifiers alt+Return
+        sleep 1
+        kill -CONT "$XVFB_SESSION_WM_PID"
+      else
+        press alt+Return
+      fi
       wait_trace "device reset" 2 5 || fail "Alt+Enter again reset no device"
       sleep 0.5
       back=$(trace_lines "device reset" | sed -n 2p)

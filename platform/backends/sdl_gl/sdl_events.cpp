@@ -70,6 +70,14 @@ void SdlHostImpl::TranslateWindowEvent(const SDL_WindowEvent& sdlEvent, Event& e
     case SDL_WINDOWEVENT_MOVED: {
       const Point position{sdlEvent.data1, sdlEvent.data2};
       if (window->pendingPositions.Consume(position) || position == window->knownPosition) break;
+      if (SDL_GetTicks64() < window->returnFromFullscreenUntil) {
+        // Framed again after it was put back: put it back once more.
+        window->returnFromFullscreenUntil = 0;
+        const Rect& bounds = window->windowedBounds;
+        ExpectBounds(*window, bounds);
+        SDL_SetWindowPosition(window->sdl, bounds.x, bounds.y);
+        break;
+      }
       window->pendingPositions.Clear();
       window->knownPosition = position;
       if (SDL_GetTicks64() < window->adoptMovesUntil) {

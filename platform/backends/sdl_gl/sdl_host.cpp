@@ -430,6 +430,7 @@ bool SdlHostImpl::SetWindowFullscreen(WindowId window, bool fullscreen, const Di
     ExpectBounds(*hostWindow, bounds);
     SDL_SetWindowPosition(sdlWindow, bounds.x, bounds.y);
     SDL_SetWindowSize(sdlWindow, bounds.width, bounds.height);
+    if (hostWindow->decorated) hostWindow->returnFromFullscreenUntil = SDL_GetTicks64() + kReframingMs;
     return true;
   }
 

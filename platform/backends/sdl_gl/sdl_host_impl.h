@@ -70,6 +70,9 @@ constexpr Uint64 kShowStateSettleMs = 500;
 // manager's placement, and the steps in which it looks.
 constexpr Uint64 kFirstPlacementWaitMs = 200;
 constexpr Uint32 kFirstPlacementStepMs = 5;
+// How long after leaving full screen a window manager may take to frame
+// the window again (a busy one, seconds).
+constexpr Uint64 kReframingMs = 3000;
 
 struct HostWindow {
   SDL_Window* sdl = nullptr;
@@ -95,6 +98,12 @@ struct HostWindow {
   // the window leaves full screen.
   bool decorated = true;
   Rect windowedBounds;  // where full screen returns to
+  // Leaving full screen, the window is put back at `windowedBounds` before
+  // the window manager has framed it again, and SDL places it by the frame
+  // it knew at that moment (none): a manager that frames it later leaves
+  // it a frame's width off. Until this time (SDL ticks) a move elsewhere is
+  // answered once with the position asked for, now that SDL knows the frame.
+  Uint64 returnFromFullscreenUntil = 0;
   int appliedSwapInterval = -1;
   bool repaintAsked = false;  // an expose is queued for a frame drawn into the window
   PresentPacer pacer;  // used only while presents are paced

@@ -153,6 +153,7 @@ HRESULT GlDevice::BuildSwapChain(const SwapChainDesc& desc) {
   targetsChanged_ = true;
   viewport_ = D3DVIEWPORT9{0, 0, desc.width, desc.height, 0.0f, 1.0f};
   draw_.SetDefaults(desc.width, desc.height, desc.autoDepthStencil);
+  uniformChanges_.ChangedAll();
   samplerDirty_.fill(true);  // the sampler states are the defaults again
   glState_.Forget();
   // A new back buffer starts black, both textures of it, its depth buffer

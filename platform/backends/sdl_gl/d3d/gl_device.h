@@ -37,6 +37,7 @@
 #include "platform/backends/sdl_gl/d3d/gl_adapters.h"
 #include "platform/backends/sdl_gl/d3d/gl_device_context.h"
 #include "platform/backends/sdl_gl/d3d/gl_fixed_function.h"
+#include "platform/backends/sdl_gl/d3d/gl_fixed_uniforms.h"
 #include "platform/backends/sdl_gl/d3d/gl_programs.h"
 #include "platform/backends/sdl_gl/d3d/gl_resource_pools.h"
 #include "platform/backends/sdl_gl/d3d/gl_sampler_cache.h"
@@ -158,10 +159,20 @@ class GlDevice final : public DeviceDriver {
     if (index >= draw_.clipPlanes.size()) return;
     std::copy(plane, plane + 4, draw_.clipPlanes[index].begin());
     draw_.clipPlanesChanged = true;
+    uniformChanges_.Changed(UniformSource::ClipPlanes);
   }
-  void SetMaterial(const D3DMATERIAL9& material) override { draw_.material = material; }
-  void SetLight(DWORD index, const D3DLIGHT9& light) override { draw_.lights[index].light = light; }
-  void LightEnable(DWORD index, bool enable) override { draw_.lights[index].enabled = enable; }
+  void SetMaterial(const D3DMATERIAL9& material) override {
+    draw_.material = material;
+    uniformChanges_.Changed(UniformSource::Material);
+  }
+  void SetLight(DWORD index, const D3DLIGHT9& light) override {
+    draw_.lights[index].light = light;
+    uniformChanges_.Changed(UniformSource::Lights);
+  }
+  void LightEnable(DWORD index, bool enable) override {
+    draw_.lights[index].enabled = enable;
+    uniformChanges_.Changed(UniformSource::Lights);
+  }
   void SetViewport(const D3DVIEWPORT9& viewport) override {
     viewport_ = viewport;
     targetBlockDirty_ = true;
@@ -278,10 +289,9 @@ class GlDevice final : public DeviceDriver {
   void UpdateSampler(UINT unit, const GlTexture& texture);
   // The program for the bound shaders (linked on first use), or the
   // fixed-function one for the bound states; null with the reason logged.
-  const GlProgram* ProgramForDraw(const GlDeclaration& declaration, const FixedFunctionProgram** fixed);
+  const GlProgram* ProgramForDraw(const GlDeclaration& declaration, FixedFunctionProgram** fixed);
   const GlProgram* ShaderProgram(ResourceId vertexShader, ResourceId pixelShader);
   void UploadConstantsAndTarget(UINT targetWidth, UINT targetHeight);
-  void SendLighting(const FixedFunctionProgram& fixed);
   // Points the vertex array's streams at their buffers; false if one is missing.
   bool BindStreams(GLuint array, const GlDeclaration& declaration, const DrawCall& call);
   HRESULT IssueDraw(const DrawCall& call, GLuint array);
@@ -325,6 +335,7 @@ class GlDevice final : public DeviceDriver {
   RegisterFile vertexConstants_;
   RegisterFile pixelConstants_;
   DerivedTransforms transforms_;
+  UniformChanges uniformChanges_;  // when each source of the generated programs' uniforms last changed
   GLuint clipBlock_ = 0;    // gl_conventions.h: dx_Clip
   DWORD clipBlockMask_ = 0;  // the D3DRS_CLIPPLANEENABLE it holds the planes of
   GLuint targetBlock_ = 0;  // gl_conventions.h: dx_Target

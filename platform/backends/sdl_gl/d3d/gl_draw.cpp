@@ -9,7 +9,6 @@
 // Sections: translation tables, drawing state, render states and textures,
 // programs and constants, vertex input, the draw.
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -186,6 +185,7 @@ void GlDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX& matrix
   if (state == D3DTS_PROJECTION) draw_.projection = matrix;
   if (state == D3DTS_WORLD || state == D3DTS_VIEW || state == D3DTS_PROJECTION) draw_.transformsChanged = true;
   if (state >= D3DTS_TEXTURE0 && state <= D3DTS_TEXTURE7) draw_.textureMatrices[state - D3DTS_TEXTURE0] = matrix;
+  uniformChanges_.TransformSet(state);
 }
 
 void GlDevice::CreateDrawObjects() {
@@ -376,7 +376,7 @@ const GlProgram* GlDevice::ShaderProgram(ResourceId vertexShader, ResourceId pix
   return nullptr;
 }
 
-const GlProgram* GlDevice::ProgramForDraw(const GlDeclaration& declaration, const FixedFunctionProgram** fixed) {
+const GlProgram* GlDevice::ProgramForDraw(const GlDeclaration& declaration, FixedFunctionProgram** fixed) {
   *fixed = nullptr;
   const bool vertexShader = draw_.vertexShader != kNoResource;
   const bool pixelShader = draw_.pixelShader != kNoResource;
@@ -488,50 +488,6 @@ void GlDevice::UploadConstantsAndTarget(UINT targetWidth, UINT targetHeight) {
   }
 }
 
-// Material, ambient and the enabled lights, in view space (the view matrix
-// moves positions and turns directions).
-void GlDevice::SendLighting(const FixedFunctionProgram& fixed) {
-  const D3DMATERIAL9& m = draw_.material;
-  const float material[5][4] = {{m.Diffuse.r, m.Diffuse.g, m.Diffuse.b, m.Diffuse.a},
-                                {m.Ambient.r, m.Ambient.g, m.Ambient.b, m.Ambient.a},
-                                {m.Specular.r, m.Specular.g, m.Specular.b, m.Specular.a},
-                                {m.Emissive.r, m.Emissive.g, m.Emissive.b, m.Emissive.a},
-                                {m.Power, 0.0f, 0.0f, 0.0f}};
-  glUniform4fv(fixed.material, 5, &material[0][0]);
-  float ambient[4];
-  ColourOf(draw_.renderStates[D3DRS_AMBIENT], ambient);
-  glUniform4fv(fixed.globalAmbient, 1, ambient);
-  float lights[8][7][4] = {};
-  const D3DMATRIX& v = draw_.view;
-  int count = 0;
-  for (const auto& [index, slot] : draw_.lights) {
-    if (!slot.enabled || count == 8) continue;
-    const D3DLIGHT9& l = slot.light;
-    float (*out)[4] = lights[count++];
-    const D3DCOLORVALUE colours[3] = {l.Diffuse, l.Specular, l.Ambient};
-    for (int c = 0; c < 3; ++c) {
-      out[c][0] = colours[c].r;
-      out[c][1] = colours[c].g;
-      out[c][2] = colours[c].b;
-      out[c][3] = colours[c].a;
-    }
-    const float p[3] = {l.Position.x, l.Position.y, l.Position.z};
-    const float d[3] = {l.Direction.x, l.Direction.y, l.Direction.z};
-    for (int k = 0; k < 3; ++k) {
-      out[3][k] = p[0] * v.m[0][k] + p[1] * v.m[1][k] + p[2] * v.m[2][k] + v.m[3][k];
-      out[4][k] = d[0] * v.m[0][k] + d[1] * v.m[1][k] + d[2] * v.m[2][k];
-    }
-    out[3][3] = l.Range;
-    out[4][3] = l.Falloff;
-    out[5][0] = l.Attenuation0;
-    out[5][1] = l.Attenuation1;
-    out[5][2] = l.Attenuation2;
-    out[6][0] = std::cos(l.Theta * 0.5f);
-    out[6][1] = std::cos(l.Phi * 0.5f);
-  }
-  glUniform4fv(fixed.lights, 8 * 7, &lights[0][0][0]);
-}
-
 // ---------------------------------------------------------------------------
 // Vertex input
 // ---------------------------------------------------------------------------
@@ -588,7 +544,7 @@ HRESULT GlDevice::Draw(const DrawCall& call) {
   UINT height = 0;
   if (!BindTargets(width, height)) return D3DERR_INVALIDCALL;
 
-  const FixedFunctionProgram* fixed = nullptr;
+  FixedFunctionProgram* fixed = nullptr;
   const GlProgram* program = ProgramForDraw(declaration, &fixed);
   if (program == nullptr) return D3DERR_INVALIDCALL;  // the reason is logged
   const GLuint array = vertexArrays_.Find(declaration, *program);
@@ -604,30 +560,7 @@ HRESULT GlDevice::Draw(const DrawCall& call) {
       transforms_.Update(draw_.world, draw_.view, draw_.projection);
       draw_.transformsChanged = false;
     }
-    glUniformMatrix4fv(fixed->worldViewProjection, 1, GL_FALSE, &transforms_.worldViewProjection.m[0][0]);
-    if (fixed->normalMatrix >= 0) glUniformMatrix3fv(fixed->normalMatrix, 1, GL_FALSE, transforms_.normalMatrix.data());
-    float factor[4];
-    ColourOf(draw_.renderStates[D3DRS_TEXTUREFACTOR], factor);
-    glUniform4fv(fixed->textureFactor, 1, factor);
-    glUniform1f(fixed->alphaReference, float(draw_.renderStates[D3DRS_ALPHAREF] & 0xFF) / 255.0f);
-    float constants[kFixedStageCount][4];
-    for (int i = 0; i < kFixedStageCount; ++i) ColourOf(draw_.stageStates[static_cast<std::size_t>(i)][D3DTSS_CONSTANT], constants[i]);
-    glUniform4fv(fixed->stageConstants, kFixedStageCount, &constants[0][0]);
-    if (fixed->lights >= 0 || fixed->material >= 0) SendLighting(*fixed);
-    if (fixed->textureMatrices >= 0)
-      glUniformMatrix4fv(fixed->textureMatrices, kFixedStageCount, GL_FALSE, &draw_.textureMatrices[0].m[0][0]);
-    if (fixed->clipPlaneMask != 0) {
-      glUniformMatrix4fv(fixed->world, 1, GL_FALSE, &draw_.world.m[0][0]);
-      glUniform4fv(fixed->clipPlanes, 6, draw_.clipPlanes[0].data());
-    }
-    if (fixed->fogColor >= 0 || fixed->worldView >= 0) {
-      glUniformMatrix4fv(fixed->worldView, 1, GL_FALSE, &transforms_.worldView.m[0][0]);
-      float fog[4];
-      ColourOf(draw_.renderStates[D3DRS_FOGCOLOR], fog);
-      glUniform4fv(fixed->fogColor, 1, fog);
-      glUniform3f(fixed->fogParams, FloatBits(draw_.renderStates[D3DRS_FOGSTART]),
-                  FloatBits(draw_.renderStates[D3DRS_FOGEND]), FloatBits(draw_.renderStates[D3DRS_FOGDENSITY]));
-    }
+    SendFixedUniforms(*fixed, draw_, transforms_, uniformChanges_);
   }
   if (program->alphaTest >= 0) {
     const bool test = draw_.renderStates[D3DRS_ALPHATESTENABLE] != FALSE;

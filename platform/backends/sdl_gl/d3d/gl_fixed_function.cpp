@@ -455,8 +455,8 @@ std::vector<ShaderSampler> FixedSamplers() {
   return samplers;
 }
 
-const FixedFunctionProgram* FixedFunctionCache::Find(const FixedFunctionKey& key) {
-  for (const Entry& entry : entries_) {
+FixedFunctionProgram* FixedFunctionCache::Find(const FixedFunctionKey& key) {
+  for (Entry& entry : entries_) {
     if (entry.shader == kNoResource && entry.key == key) return &entry.program;
   }
   if (std::find(failed_.begin(), failed_.end(), key) != failed_.end()) return nullptr;
@@ -467,7 +467,7 @@ const FixedFunctionProgram* FixedFunctionCache::Find(const FixedFunctionKey& key
   std::string error;
   const GLuint vertex = CompileStage(GL_VERTEX_SHADER, VertexSource(key), &error);
   const GLuint fragment = vertex != 0 ? CompileStage(GL_FRAGMENT_SHADER, FragmentSource(key), &error) : 0;
-  const FixedFunctionProgram* made =
+  FixedFunctionProgram* made =
       fragment != 0 ? Link(key, vertex, fragment, InputsOf(key), FixedSamplers(), kNoResource, ShaderStage::Vertex)
                     : nullptr;
   glDeleteShader(vertex);
@@ -479,10 +479,10 @@ const FixedFunctionProgram* FixedFunctionCache::Find(const FixedFunctionKey& key
   return made;
 }
 
-const FixedFunctionProgram* FixedFunctionCache::FindWithShader(const FixedFunctionKey& key, ShaderStage stage,
+FixedFunctionProgram* FixedFunctionCache::FindWithShader(const FixedFunctionKey& key, ShaderStage stage,
                                                                GLuint shader, ResourceId shaderId,
                                                                const ConvertedShader& converted) {
-  for (const Entry& entry : entries_) {
+  for (Entry& entry : entries_) {
     if (entry.shader == shaderId && entry.stage == stage && entry.key == key) return &entry.program;
   }
   if (!KeySupported(key)) return nullptr;
@@ -499,14 +499,14 @@ const FixedFunctionProgram* FixedFunctionCache::FindWithShader(const FixedFuncti
     const std::vector<ShaderSampler> stages = FixedSamplers();
     samplers.insert(samplers.end(), stages.begin(), stages.end());
   }
-  const FixedFunctionProgram* made =
+  FixedFunctionProgram* made =
       Link(key, vertexShader ? shader : fixed, vertexShader ? fixed : shader,
            vertexShader ? converted.inputs : InputsOf(key), std::move(samplers), shaderId, stage);
   glDeleteShader(fixed);
   return made;
 }
 
-const FixedFunctionProgram* FixedFunctionCache::Link(const FixedFunctionKey& key, GLuint vertex, GLuint fragment,
+FixedFunctionProgram* FixedFunctionCache::Link(const FixedFunctionKey& key, GLuint vertex, GLuint fragment,
                                                      const std::vector<ShaderInput>& inputs,
                                                      std::vector<ShaderSampler> samplers, ResourceId shaderId,
                                                      ShaderStage stage) {

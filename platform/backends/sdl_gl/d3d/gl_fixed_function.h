@@ -27,6 +27,7 @@
 #include <deque>
 #include <vector>
 
+#include "platform/backends/sdl_gl/d3d/gl_fixed_uniforms.h"
 #include "platform/backends/sdl_gl/d3d/gl_programs.h"
 #include "platform/backends/sdl_gl/d3d/gl_vertex_input.h"
 
@@ -116,6 +117,7 @@ struct FixedFunctionProgram {
   BYTE clipPlaneMask = 0;          // the GL_CLIP_DISTANCEi a draw enables
   GLint lights = -1;               // vec4[8 * 7]: diffuse, specular, ambient, position+range,
                                    // direction+falloff, attenuation, spot cosines
+  FixedUniformsSent sent;  // what the uniforms above hold (gl_fixed_uniforms.h)
 };
 
 bool StageOperationSupported(DWORD op);
@@ -124,10 +126,10 @@ class FixedFunctionCache {
  public:
   // Null when the key asks for something the generator does not cover or
   // GL refuses the program.
-  const FixedFunctionProgram* Find(const FixedFunctionKey& key);
+  FixedFunctionProgram* Find(const FixedFunctionKey& key);
   // A program of one converted shader (`stage`, its compiled object and
   // id) with the fixed-function half of `key` for the other stage.
-  const FixedFunctionProgram* FindWithShader(const FixedFunctionKey& key, ShaderStage stage, GLuint shader,
+  FixedFunctionProgram* FindWithShader(const FixedFunctionKey& key, ShaderStage stage, GLuint shader,
                                              ResourceId shaderId, const ConvertedShader& converted);
   // Drops the programs made with a shader that goes away; their serials
   // (for the vertex arrays made for them) go into `serials`.
@@ -141,7 +143,7 @@ class FixedFunctionCache {
     ResourceId shader = kNoResource;  // the converted half, or none
     ShaderStage stage = ShaderStage::Vertex;
   };
-  const FixedFunctionProgram* Link(const FixedFunctionKey& key, GLuint vertex, GLuint fragment,
+  FixedFunctionProgram* Link(const FixedFunctionKey& key, GLuint vertex, GLuint fragment,
                                    const std::vector<ShaderInput>& inputs, std::vector<ShaderSampler> samplers,
                                    ResourceId shaderId, ShaderStage stage);
   std::deque<Entry> entries_;  // stable addresses for Find's callers

@@ -543,6 +543,98 @@ TEST_F(GlDrawTest, LightsLightAsDirect3DComputesThem) {
   EndSceneOnly();
 }
 
+// A program keeps the uniforms it last received while other programs draw,
+// so each must be sent what changed since its own last draw. A lit quad
+// (top left) and an unlit blue one (top right) draw; then a mirroring VIEW
+// (x and z turned, z moved back to 0.5) and a green material come, and the
+// unlit quad draws first: both quads change sides, the lit one green with
+// its light turned along with the view (kept in world space it would face
+// away and give black). After Reset the unlit program draws where the
+// default VIEW puts it.
+TEST_F(GlDrawTest, EachProgramSeesWhatChangedWhileAnotherDrew) {
+  struct LitVertex {  // D3DFVF_XYZ | D3DFVF_NORMAL
+    float x, y, z, nx, ny, nz;
+  };
+  struct PlainVertex {  // D3DFVF_XYZ | D3DFVF_DIFFUSE
+    float x, y, z;
+    D3DCOLOR color;
+  };
+  const LitVertex lit[4] = {{-1, 1, 0.5f, 0, 0, -1}, {0, 1, 0.5f, 0, 0, -1}, {0, 0, 0.5f, 0, 0, -1}, {-1, 0, 0.5f, 0, 0, -1}};
+  const PlainVertex plain[4] = {{0, 1, 0.5f, 0xFF0000FF}, {1, 1, 0.5f, 0xFF0000FF}, {1, 0, 0.5f, 0xFF0000FF},
+                                {0, 0, 0.5f, 0xFF0000FF}};
+  auto drawStates = [&] {
+    device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device_->SetRenderState(D3DRS_ZENABLE, FALSE);
+    device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+  };
+  auto drawLit = [&] {
+    device_->SetRenderState(D3DRS_LIGHTING, TRUE);
+    device_->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL);
+    return device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, lit, sizeof(LitVertex));
+  };
+  auto drawPlain = [&] {
+    device_->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device_->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+    return device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, plain, sizeof(PlainVertex));
+  };
+  // The top left and top right quadrants' centres.
+  auto expectTop = [&](std::uint32_t left, std::uint32_t right) {
+    const std::vector<std::uint32_t> pixels = ReadBackBuffer();
+    const SIZE size = ClientSize();
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(size.cx * size.cy));
+    const size_t row = static_cast<size_t>(size.cy / 4) * size.cx;
+    EXPECT_EQ(pixels[row + size.cx / 4], left);
+    EXPECT_EQ(pixels[row + size.cx * 3 / 4], right);
+  };
+  drawStates();
+  D3DMATERIAL9 material{};
+  material.Diffuse = D3DCOLORVALUE{1, 0, 0, 1};
+  device_->SetMaterial(&material);
+  D3DLIGHT9 light{};
+  light.Type = D3DLIGHT_DIRECTIONAL;
+  light.Diffuse = D3DCOLORVALUE{1, 1, 1, 1};
+  light.Direction = D3DVECTOR{0, 0, 1};
+  ASSERT_EQ(device_->SetLight(0, &light), D3D_OK);
+  ASSERT_EQ(device_->LightEnable(0, TRUE), D3D_OK);
+  ASSERT_EQ(drawLit(), D3D_OK);
+  ASSERT_EQ(drawPlain(), D3D_OK);
+  {
+    SCOPED_TRACE("first draws");
+    expectTop(0xFF0000, 0x0000FF);
+  }
+
+  D3DMATRIX mirror{};
+  mirror._11 = -1;
+  mirror._22 = 1;
+  mirror._33 = -1;
+  mirror._43 = 1;
+  mirror._44 = 1;
+  device_->SetTransform(D3DTS_VIEW, &mirror);
+  material.Diffuse = D3DCOLORVALUE{0, 1, 0, 1};
+  device_->SetMaterial(&material);
+  ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(drawPlain(), D3D_OK);
+  ASSERT_EQ(drawLit(), D3D_OK);
+  {
+    SCOPED_TRACE("after the view and material changed");
+    expectTop(0x0000FF, 0x00FF00);
+  }
+
+  EndSceneOnly();
+  D3DPRESENT_PARAMETERS params = WindowedParams();
+  ASSERT_EQ(device_->Reset(&params), D3D_OK);
+  ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(device_->BeginScene(), D3D_OK);
+  drawStates();
+  ASSERT_EQ(drawPlain(), D3D_OK);
+  {
+    SCOPED_TRACE("after Reset");
+    expectTop(0, 0x0000FF);
+  }
+  EndSceneOnly();
+}
+
 // Normals follow the inverse transpose of world-view: a quad on the
 // object-space plane z = x + 0.5 (normal (1, 0, -1) / sqrt 2) stretched
 // twice in x by WORLD lies on a plane whose normal is (0.5, 0, -1) / sqrt 2

@@ -4,7 +4,9 @@
 // conventions (gl_conventions.h) in uniform blocks. Fixed GL state and
 // texture bindings go through the state shadow (gl_state_shadow.h), which
 // sends only what changed; the host's compositor, which shares the
-// context, tells which parts it changed (GlDevice::MakeCurrent).
+// context, tells which parts it changed (GlDevice::MakeCurrent). The
+// uniforms of generated programs are sent to each program only when they
+// differ from what it holds (gl_fixed_uniforms.h).
 //
 // Sections: translation tables, drawing state, render states and textures,
 // programs and constants, vertex input, the draw.

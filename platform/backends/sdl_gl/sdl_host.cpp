@@ -286,6 +286,10 @@ void SdlHostImpl::SetWindowBounds(WindowId window, const Rect& bounds) {
     hostWindow->windowedBounds = bounds;  // applied when full screen ends
     return;
   }
+  // Asked for right after leaving full screen (a full-screen window that
+  // loses the focus keeps its full-screen bounds): a late frame is
+  // answered with these bounds instead.
+  if (SDL_GetTicks64() < hostWindow->returnFromFullscreenUntil) hostWindow->windowedBounds = bounds;
   ExpectBounds(*hostWindow, bounds);
   SDL_SetWindowPosition(hostWindow->sdl, bounds.x, bounds.y);
   SDL_SetWindowSize(hostWindow->sdl, bounds.width, bounds.height);

@@ -16,6 +16,7 @@
 #include <iterator>
 
 #include "platform/backends/sdl_gl/d3d/gl_conventions.h"
+#include "platform/backends/sdl_gl/d3d/gl_state_values.h"
 #include "platform/backends/sdl_gl/d3d/gl_device.h"
 #include "platform/backends/sdl_gl/d3d/gl_stats.h"
 #include "platform/d3d9/vertex_format.h"
@@ -53,12 +54,6 @@ constexpr GLenum kFillModes[] = {GL_FILL, GL_POINT, GL_LINE, GL_FILL};
 constexpr GLenum kPrimitiveModes[] = {GL_POINTS, GL_POINTS, GL_LINES, GL_LINE_STRIP,
                                       GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN};
 
-float FloatBits(DWORD bits) {
-  float value = 0.0f;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
-
 template <std::size_t N>
 GLenum Translate(const GLenum (&table)[N], DWORD value, GLenum fallback) {
   return value < N ? table[value] : fallback;
@@ -68,13 +63,6 @@ D3DMATRIX Identity() {
   D3DMATRIX identity{};
   for (int i = 0; i < 4; ++i) identity.m[i][i] = 1.0f;
   return identity;
-}
-
-void ColourOf(D3DCOLOR color, float out[4]) {
-  out[0] = float((color >> 16) & 0xFF) / 255.0f;
-  out[1] = float((color >> 8) & 0xFF) / 255.0f;
-  out[2] = float(color & 0xFF) / 255.0f;
-  out[3] = float(color >> 24) / 255.0f;
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "platform/backends/sdl_gl/d3d/gl_fixed_uniforms.h"
+#include "platform/backends/sdl_gl/d3d/gl_state_values.h"
 
 #include <array>
 #include <cmath>
-#include <cstring>
 
 #include "platform/backends/sdl_gl/d3d/gl_device.h"
 #include "platform/backends/sdl_gl/d3d/gl_fixed_function.h"
@@ -12,19 +12,6 @@ namespace platform::d3d9::gl {
 static_assert(std::tuple_size_v<decltype(FixedUniformsSent::stageConstants)> == kFixedStageCount);
 
 namespace {
-
-float FloatBits(DWORD bits) {
-  float value = 0.0f;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
-
-void ColourOf(D3DCOLOR color, float out[4]) {
-  out[0] = float((color >> 16) & 0xFF) / 255.0f;
-  out[1] = float((color >> 8) & 0xFF) / 255.0f;
-  out[2] = float(color & 0xFF) / 255.0f;
-  out[3] = float(color >> 24) / 255.0f;
-}
 
 void SendMaterial(GLint location, const D3DMATERIAL9& m) {
   const float material[5][4] = {{m.Diffuse.r, m.Diffuse.g, m.Diffuse.b, m.Diffuse.a},

@@ -1,7 +1,7 @@
 #include "platform/backends/sdl_gl/d3d/gl_sampler_cache.h"
+#include "platform/backends/sdl_gl/d3d/gl_state_values.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace platform::d3d9::gl {
 namespace {
@@ -12,12 +12,6 @@ constexpr GLenum kAddressModes[] = {GL_REPEAT, GL_REPEAT, GL_MIRRORED_REPEAT, GL
 constexpr GLenum kTextureMaxAnisotropy = 0x84FE;  // GL_TEXTURE_MAX_ANISOTROPY (4.6 / EXT)
 
 GLenum AddressMode(DWORD value) { return value < std::size(kAddressModes) ? kAddressModes[value] : GL_REPEAT; }
-
-float FloatBits(DWORD bits) {
-  float value = 0.0f;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
 
 }  // namespace
 

@@ -25,62 +25,12 @@ program="$2"
 out="$3"
 mkdir -p "$out"
 
-failures=0
-fail() { echo "FAIL [$scenario]: $*" >&2; failures=$((failures + 1)); }
+. "$(dirname "$0")/../e2e_driving.sh"
 
-program_pid=""
 start_program() {
   (cd "$(dirname "$program")" && env PLATFORM_HOST=sdl SDL_VIDEODRIVER=x11 RENDER_APP_TRACE=1 "$program") \
     2>"$out/$scenario.stderr" &
   program_pid=$!
-}
-
-exit_status=""
-wait_exit() {
-  for _ in $(seq 1 $(($1 * 10))); do
-    if ! kill -0 "$program_pid" 2>/dev/null; then
-      wait "$program_pid"
-      exit_status=$?
-      return
-    fi
-    sleep 0.1
-  done
-  kill "$program_pid" 2>/dev/null
-  wait "$program_pid" 2>/dev/null
-  exit_status=timeout
-}
-
-window=""
-find_window() {  # title
-  for _ in $(seq 1 100); do
-    window=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1)
-    [ -n "$window" ] && return 0
-    kill -0 "$program_pid" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
-}
-
-focus() { xdotool windowfocus --sync "$window" >/dev/null 2>&1; }
-press() {  # keys...
-  focus
-  xdotool key --clearmodifiers "$@"
-}
-hold() {  # key seconds: held in the X server, which the program polls
-  focus
-  xdotool keydown "$1"
-  sleep "$2"
-  xdotool keyup "$1"
-  sleep 0.3
-}
-
-trace_count() { sed -n "s/^$1: //p" "$out/$scenario.stderr" | wc -l; }
-wait_trace() {  # prefix count seconds
-  for _ in $(seq 1 $(($3 * 10))); do
-    [ "$(trace_count "$1")" -ge "$2" ] && return 0
-    sleep 0.1
-  done
-  return 1
 }
 
 # --- Pictures ---------------------------------------------------------------

@@ -41,8 +41,7 @@ program="$2"
 out="$3"
 mkdir -p "$out"
 
-failures=0
-fail() { echo "FAIL [$scenario]: $*" >&2; failures=$((failures + 1)); }
+. "$(dirname "$0")/../e2e_driving.sh"
 
 # The desktop shows this colour wherever no window covers it.
 backdrop='#20a040'
@@ -50,7 +49,6 @@ set_backdrop() {
   convert -size 8x8 "xc:$backdrop" "$out/backdrop-$scenario.png" && display -window root "$out/backdrop-$scenario.png"
 }
 
-program_pid=""
 start_program() {
   set_backdrop
   (cd "$(dirname "$program")" && env PLATFORM_HOST=sdl SDL_VIDEODRIVER=x11 RENDER_APP_TRACE=1 "$@" "$program") \
@@ -58,51 +56,6 @@ start_program() {
   program_pid=$!
 }
 
-exit_status=""
-wait_exit() {
-  for _ in $(seq 1 $(($1 * 10))); do
-    if ! kill -0 "$program_pid" 2>/dev/null; then
-      wait "$program_pid"
-      exit_status=$?
-      return
-    fi
-    sleep 0.1
-  done
-  kill "$program_pid" 2>/dev/null
-  wait "$program_pid" 2>/dev/null
-  exit_status=timeout
-}
-
-window=""
-find_window() {  # title
-  for _ in $(seq 1 100); do
-    window=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1)
-    [ -n "$window" ] && return 0
-    kill -0 "$program_pid" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
-}
-
-press() {  # keys...
-  xdotool windowfocus --sync "$window" >/dev/null 2>&1
-  xdotool key --clearmodifiers "$@"
-}
-
-# --- The trace ------------------------------------------------------------
-trace_lines() {  # prefix: the matching lines, prefix removed
-  sed -n "s/^$1: //p" "$out/$scenario.stderr"
-}
-trace_count() {  # prefix
-  trace_lines "$1" | wc -l
-}
-wait_trace() {  # prefix count seconds: until at least count lines
-  for _ in $(seq 1 $(($3 * 10))); do
-    [ "$(trace_count "$1")" -ge "$2" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
 field() {  # line name: the value of "name=value;"
   printf '%s\n' "$1" | tr ';' '\n' | sed -n "s/^ *$2=//p"
 }

@@ -1,11 +1,9 @@
-# Helpers for the new-user scenarios: start the real program from its own
-# folder, find its windows, drive them with xdotool, read the trace and
-# screenshots. Sourced by the scenario scripts; needs $out and $program.
+# Helpers for the new-user scenarios, on top of the driving helpers of
+# e2e_driving.sh: start the real program from its own folder, frames going
+# on, screenshots. Sourced by the scenario scripts; needs $out and $program.
 
-failures=0
-fail() { echo "FAIL [$scenario]: $*" >&2; failures=$((failures + 1)); }
+. "$(dirname "${BASH_SOURCE[0]}")/../e2e_driving.sh"
 
-program_pid=""
 folder=""  # where the program runs: its own folder unless a scenario sets one
 start_program() {  # [env assignments...]
   (cd "${folder:-$(dirname "$program")}" && exec env PLATFORM_HOST=sdl SDL_VIDEODRIVER=x11 RENDER_APP_TRACE=1 "$@" "$program") \
@@ -13,48 +11,6 @@ start_program() {  # [env assignments...]
   program_pid=$!
 }
 
-exit_status=""
-wait_exit() {  # seconds
-  for _ in $(seq 1 $(($1 * 10))); do
-    if ! kill -0 "$program_pid" 2>/dev/null; then
-      wait "$program_pid"
-      exit_status=$?
-      return
-    fi
-    sleep 0.1
-  done
-  kill -KILL "$program_pid" 2>/dev/null
-  wait "$program_pid" 2>/dev/null
-  exit_status=timeout
-}
-
-window=""
-find_window() {  # title
-  for _ in $(seq 1 100); do
-    window=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1)
-    [ -n "$window" ] && return 0
-    kill -0 "$program_pid" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
-}
-
-focus() { xdotool windowfocus --sync "$window" >/dev/null 2>&1; }
-press() { focus; xdotool key --clearmodifiers "$@"; }
-hold() {  # key seconds: held in the X server, which the program polls
-  focus
-  xdotool keydown "$1"; sleep "$2"; xdotool keyup "$1"; sleep 0.3
-}
-
-trace_lines() { sed -n "s/^$1: //p" "$out/$scenario.stderr"; }
-trace_count() { trace_lines "$1" | wc -l; }
-wait_trace() {  # prefix count seconds
-  for _ in $(seq 1 $(($3 * 10))); do
-    [ "$(trace_count "$1")" -ge "$2" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
 # Frames go on: two more frame-rate lines within a few seconds.
 expect_frames() {  # what
   local before

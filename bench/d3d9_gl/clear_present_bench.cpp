@@ -30,56 +30,21 @@
 #include "platform/d3d9/window_link.h"
 #include "platform/backends/sdl_gl/sdl_host.h"
 #include "platform/d3d9/driver.h"
+#include "bench/gl_bench_window.h"
 
 namespace {
 
 constexpr int kClientSize = 512;
 
-LRESULT CALLBACK BenchWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcA(window, message, wParam, lParam);
-}
-
-void PumpMessages() {
-  MSG message;
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
-}
-
-struct Scene {
-  HWND window = nullptr;
-  IDirect3D9* direct3d = nullptr;
+struct Scene : gl_bench::BenchWindow {
   double rawFps = 0.0;  // of the last raw loop, for the device loop's ratio
   double deviceFps = 0.0;  // of the last IMMEDIATE device loop
 
-  Scene() {
-    platform::d3d9::SelectDriver("gl");
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = BenchWindowProc;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.lpszClassName = "D3d9GlBench";
-    RegisterClassA(&windowClass);
-    RECT frame{0, 0, kClientSize, kClientSize};
-    AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
-    window = CreateWindowA("D3d9GlBench", "bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, frame.right - frame.left,
-                           frame.bottom - frame.top, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-    PumpMessages();
-    direct3d = Direct3DCreate9(D3D_SDK_VERSION);
-    if (direct3d == nullptr) return;
-  }
+  Scene() : BenchWindow("D3d9GlBench", "bench", kClientSize, kClientSize) {}
 
   D3DPRESENT_PARAMETERS Params(UINT width = 0, UINT height = 0,
                                UINT interval = D3DPRESENT_INTERVAL_IMMEDIATE) const {
-    D3DPRESENT_PARAMETERS params{};
-    params.BackBufferWidth = width;
-    params.BackBufferHeight = height;
-    params.BackBufferFormat = D3DFMT_X8R8G8B8;
-    params.BackBufferCount = 1;
-    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    params.hDeviceWindow = window;
-    params.Windowed = TRUE;
-    params.EnableAutoDepthStencil = TRUE;
-    params.AutoDepthStencilFormat = D3DFMT_D24S8;
-    params.PresentationInterval = interval;
-    return params;
+    return WindowedParams(width, height, D3DFMT_D24S8, interval);
   }
 
   IDirect3DDevice9* CreateDevice(UINT interval = D3DPRESENT_INTERVAL_IMMEDIATE) const {

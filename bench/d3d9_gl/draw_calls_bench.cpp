@@ -29,6 +29,7 @@
 #include "platform/backends/sdl_gl/sdl_host.h"
 #include "platform/d3d9/driver.h"
 #include "platform/d3d9/window_link.h"
+#include "bench/gl_bench_window.h"
 
 #include "allocation_count.h"
 #include "gl_calls.h"
@@ -47,31 +48,13 @@ float4 colour : register(c0);
 float4 main() : COLOR { return colour; }
 )";
 
-LRESULT CALLBACK BenchWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcA(window, message, wParam, lParam);
-}
-
-struct Scene {
-  HWND window = nullptr;
-  IDirect3D9* direct3d = nullptr;
+struct Scene : gl_bench::BenchWindow {
   double rawRate = 0.0;
   // The GL calls of the last device loop, for the breakdown after the run.
   GlCallCounts deviceGlCalls;
   double deviceDraws = 0.0;
 
-  Scene() {
-    platform::d3d9::SelectDriver("gl");
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = BenchWindowProc;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.lpszClassName = "D3d9DrawBench";
-    RegisterClassA(&windowClass);
-    window = CreateWindowA("D3d9DrawBench", "draws", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 300, nullptr,
-                           nullptr, GetModuleHandleA(nullptr), nullptr);
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
-    direct3d = Direct3DCreate9(D3D_SDK_VERSION);
-  }
+  Scene() : BenchWindow("D3d9DrawBench", "draws", 300, 300) {}
 };
 
 Scene& TheScene() {

@@ -14,40 +14,20 @@
 #include <fstream>
 #include <iterator>
 
+#include "bench/gl_bench_window.h"
 #include "platform/d3d9/driver.h"
 
 namespace {
-
-LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcA(window, message, wParam, lParam);
-}
 
 double Milliseconds(std::chrono::steady_clock::time_point from) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
 }
 
-struct GlScene {
-  GlScene() {
-    platform::d3d9::SelectDriver("gl");
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = Proc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "EffectGlBench";
-    RegisterClassA(&wc);
-    window = CreateWindowA("EffectGlBench", "effect", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 300, nullptr,
-                           nullptr, GetModuleHandleA(nullptr), nullptr);
-    d3d = Direct3DCreate9(D3D_SDK_VERSION);
-    if (!d3d) return;
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferWidth = 256;
-    pp.BackBufferHeight = 256;
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    pp.hDeviceWindow = window;
-    pp.Windowed = TRUE;
-    pp.EnableAutoDepthStencil = TRUE;
-    pp.AutoDepthStencilFormat = D3DFMT_D24S8;
-    d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device);
+struct GlScene : gl_bench::BenchWindow {
+  GlScene() : BenchWindow("EffectGlBench", "effect", 300, 300) {
+    if (!direct3d) return;
+    D3DPRESENT_PARAMETERS pp = WindowedParams(256, 256, D3DFMT_D24S8, D3DPRESENT_INTERVAL_DEFAULT);
+    direct3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device);
     const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
                                           {0, 12, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_NORMAL, 0},
                                           {0, 24, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_BINORMAL, 0},
@@ -62,7 +42,7 @@ struct GlScene {
     std::filesystem::remove_all(cache);
     if (declaration) declaration->Release();
     if (device) device->Release();
-    if (d3d) d3d->Release();
+    if (direct3d) direct3d->Release();
     DestroyWindow(window);
     platform::d3d9::SelectDriver("");
   }
@@ -91,8 +71,6 @@ struct GlScene {
     return SUCCEEDED(drawn);
   }
 
-  HWND window = nullptr;
-  IDirect3D9* d3d = nullptr;
   IDirect3DDevice9* device = nullptr;
   IDirect3DVertexDeclaration9* declaration = nullptr;
   std::string text;

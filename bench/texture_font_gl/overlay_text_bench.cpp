@@ -33,6 +33,7 @@
 #include <initializer_list>
 
 #include "../d3d9_gl/allocation_count.h"
+#include "bench/gl_bench_window.h"
 #include "framework/device_stats_text.h"
 #include "framework/frame_stats.h"
 #include "gl_calls.h"
@@ -48,15 +49,6 @@ constexpr D3DCOLOR kOverlayColour = 0xFFFFFF00;
 constexpr D3DCOLOR kClearColour = 0xFF000040;
 constexpr int kLines = 3;
 
-LRESULT CALLBACK BenchWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcA(window, message, wParam, lParam);
-}
-
-void PumpMessages() {
-  MSG message;
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
-}
-
 double Microseconds(std::chrono::steady_clock::duration duration) {
   return std::chrono::duration<double, std::micro>(duration).count();
 }
@@ -67,9 +59,7 @@ double ThreadCpuMicroseconds() {
   return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
 }
 
-struct OverlayScene {
-  HWND window = nullptr;
-  IDirect3D9* direct3d = nullptr;
+struct OverlayScene : gl_bench::BenchWindow {
   IDirect3DDevice9* device = nullptr;
   TextureFont font{"Arial", 12, FontBold};  // the demo's font
   bool fontReady = false;
@@ -78,32 +68,9 @@ struct OverlayScene {
   // Bottom up, as the demo draws them.
   const char* lines[kLines] = {"Press 'F2' to configure display", deviceStats, frameStats};
 
-  OverlayScene() {
-    platform::d3d9::SelectDriver("gl");
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = BenchWindowProc;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.lpszClassName = "OverlayTextBench";
-    RegisterClassA(&windowClass);
-    RECT frame{0, 0, kClientSize, kClientSize};
-    AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
-    window = CreateWindowA("OverlayTextBench", "overlay", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
-                           frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
-                           GetModuleHandleA(nullptr), nullptr);
-    PumpMessages();
-    direct3d = Direct3DCreate9(D3D_SDK_VERSION);
+  OverlayScene() : BenchWindow("OverlayTextBench", "overlay", kClientSize, kClientSize) {
     if (direct3d == nullptr) return;
-    D3DPRESENT_PARAMETERS params{};
-    params.BackBufferWidth = kClientSize;
-    params.BackBufferHeight = kClientSize;
-    params.BackBufferFormat = D3DFMT_X8R8G8B8;
-    params.BackBufferCount = 1;
-    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    params.hDeviceWindow = window;
-    params.Windowed = TRUE;
-    params.EnableAutoDepthStencil = TRUE;
-    params.AutoDepthStencilFormat = D3DFMT_D16;
-    params.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    D3DPRESENT_PARAMETERS params = WindowedParams(kClientSize, kClientSize, D3DFMT_D16, D3DPRESENT_INTERVAL_IMMEDIATE);
     // What the demo opens on this machine's GL driver.
     const DWORD behaviour = D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_PUREDEVICE;
     if (direct3d->CreateDevice(0, D3DDEVTYPE_HAL, window, behaviour, &params, &device) != D3D_OK) return;

@@ -152,7 +152,8 @@ void WriteTableValue(D3DXVECTOR4* out, float value) {
   out->z = value;
 }
 
-// Schlick's Fresnel form with r0 = 1/2, on the fifth power of x itself.
+// A fifth-power Fresnel approximation with r0 = 1/2: r0 + (1 - r0)(1 - x^5),
+// the fifth power taken of x itself.
 float FresnelTerm(float x) {
   const float r0 = 0.5f;
   return r0 + (1.0f - r0) * (1.0f - static_cast<float>(std::pow(static_cast<double>(x), 5.0)));

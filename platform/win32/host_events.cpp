@@ -16,6 +16,7 @@
 #include "platform/win32/host_events.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/win32/keyboard_state.h"
 #include "platform/win32/message_queue.h"
@@ -33,6 +34,7 @@ struct InputState {
   std::uint32_t lastSizeMoveMs = 0;
   bool appDeactivationPending = false;
   bool altAlone = false;
+  std::vector<HWND> closeWhenEnabled;  // main windows the session's end found disabled
 };
 
 InputState& State() {
@@ -369,14 +371,31 @@ void Translate(const Event& e) {
       for (HWND top : TopLevelWindows()) SendMessageA(top, WM_POWERBROADCAST, kind, 0);
       break;
     }
-    case EventType::Quit:
-      // The session ends: every main window is asked to close, as the
-      // close button would.
+    case EventType::Quit: {
+      // The session ends: every main window is asked to close, as the close
+      // button would. One that a modal window has disabled cannot close
+      // under it: WM_QUIT ends the modal loops first (each ends on it and
+      // posts it again for the loop outside it), and the window is asked to
+      // close once its modal loop gives it back its input, so the program
+      // still closes as usual.
+      bool closed = false, underModal = false;
       for (HWND top : TopLevelWindows()) {
         const Window* w = FindWindowObject(top);
-        if (w != nullptr && w->owner == nullptr && w->IsEnabled()) SendMessageA(top, WM_CLOSE, 0, 0);
+        if (w == nullptr || w->owner != nullptr) continue;
+        if (w->IsEnabled()) {
+          SendMessageA(top, WM_CLOSE, 0, 0);
+          closed = true;
+        } else {
+          s.closeWhenEnabled.push_back(top);
+          underModal = true;
+        }
       }
+      if (underModal) PostQuitMessage(0);
+      // A loop that waits over a window the close destroyed (an open menu)
+      // looks again.
+      if (closed) PostMessageA(nullptr, WM_NULL, 0, 0);
       break;
+    }
   }
 }
 
@@ -401,6 +420,16 @@ void PumpHostEvents() {
     // program that paused for the burst goes on.
     if (IsWindow(settled)) PostMessageA(settled, WM_NULL, 0, 0);
   }
+}
+
+bool CloseIfSessionEnded(HWND window) {
+  std::vector<HWND>& pending = State().closeWhenEnabled;
+  auto it = std::find(pending.begin(), pending.end(), window);
+  if (it == pending.end()) return false;
+  pending.erase(it);
+  if (!IsWindow(window)) return false;
+  PostMessageA(window, WM_CLOSE, 0, 0);
+  return true;
 }
 
 int HostWaitTimeoutMs() {

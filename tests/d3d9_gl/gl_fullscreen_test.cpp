@@ -13,7 +13,7 @@ class GlFullscreenTest : public GlDeviceTest {
   // What the program does around a switch: a popup window without a menu
   // full screen, its frame and menu back for a window.
   void TakeFullscreenStyle() {
-    SetWindowLongA(window_, GWL_STYLE, WS_POPUP | WS_SYSMENU | WS_VISIBLE);
+    SetWindowLongA(window_, GWL_STYLE, static_cast<LONG>(WS_POPUP | WS_SYSMENU | WS_VISIBLE));
     SetMenu(window_, nullptr);
   }
   void TakeWindowedStyle() {

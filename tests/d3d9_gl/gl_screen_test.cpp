@@ -76,7 +76,7 @@ TEST_F(GlScreenTest, TheClientAreaShowsTheClearColourUnderTheMenuStrip) {
 }
 
 TEST_F(GlScreenTest, AFullScreenDeviceCoversTheWholeScreen) {
-  SetWindowLongA(window_, GWL_STYLE, WS_POPUP | WS_SYSMENU | WS_VISIBLE);
+  SetWindowLongA(window_, GWL_STYLE, static_cast<LONG>(WS_POPUP | WS_SYSMENU | WS_VISIBLE));
   SetMenu(window_, nullptr);
   ASSERT_EQ(CreateDevice(FullscreenParams()), D3D_OK);
   ClearAndPresent(0x00404080);

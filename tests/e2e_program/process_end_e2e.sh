@@ -7,9 +7,10 @@
 #                          the time is printed), with status 1 and one line on standard error
 #     display-lost-dialog  the same while the settings dialog is open
 #     sigterm | sigint     the signal closes the program as the session would: status 0
-#     sigterm-dialog       SIGTERM while the dialog is open (the program cannot close
-#                          then): it still ends, by the grace deadline, with 128 + 15
-#     sigint-twice-dialog  a second signal ends it at once, with 128 + 2
+#                          (with a modal loop running: signal_modal_e2e.sh)
+#     signal-twice         SIGINT and SIGTERM both arrive before the program can act on
+#                          the first (it is stopped meanwhile): the second ends it at
+#                          once, saying so, with 128 + its number
 #     sigterm-box          SIGTERM while the fatal message box (no Direct3D) waits: it ends
 #                          within the grace period, closed (0) or ended (143)
 # Each case fails only on a hang (ten seconds); how long the end took is
@@ -99,17 +100,16 @@ case "$scenario" in
     wait_end 100 || fail "still running ten seconds after SIG${scenario#sig}"
     [ "$status" = 0 ] || fail "exit status $status, expected 0 (closed as usual)"
     ;;
-  sigterm-dialog)
+  signal-twice)
+    # Both are pending when the program goes on, so the second is handled
+    # before it could close; which of the two comes first is the kernel's.
+    kill -STOP "$program_pid"
+    kill -INT "$program_pid"
     kill -TERM "$program_pid"
-    wait_end 100 || fail "still running ten seconds after SIGTERM"
-    [ "$status" = 143 ] || fail "exit status $status, expected 143"
-    ;;
-  sigint-twice-dialog)
-    kill -INT "$program_pid"
-    sleep 0.2
-    kill -INT "$program_pid"
-    wait_end 100 || fail "still running ten seconds after the second SIGINT"
-    [ "$status" = 130 ] || fail "exit status $status, expected 130"
+    kill -CONT "$program_pid"
+    wait_end 100 || fail "still running ten seconds after two signals"
+    [ "$status" = 130 ] || [ "$status" = 143 ] || fail "exit status $status, expected 130 or 143"
+    grep -q "a second signal: ending now" "$errors" || fail "no word of the second signal: $(cat "$errors")"
     ;;
   sigterm-box)
     kill -TERM "$program_pid"

@@ -465,7 +465,7 @@ class DisplaySettingsCommand : public ::testing::Test {
 
   // Runs `steps` in the dialog, one per settled cascade.
   void DriveDialog(std::vector<std::function<void(HWND)>> steps) {
-    platform::host::Headless().SetIdleHandler([this, steps, next = size_t{0}]() mutable {
+    platform::host::Headless().SetIdleHandler([steps, next = size_t{0}]() mutable {
       if (currentSettingsDialog == nullptr || currentSettingsDialog->dialogWindow == nullptr) return;
       HWND dialog = currentSettingsDialog->dialogWindow;
       if (!IsWindow(dialog)) return;

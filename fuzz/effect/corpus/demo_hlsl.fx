@@ -1,8 +1,8 @@
 //-----------------------------------------------------------------------------
 // hlsl.fx: the shading demo's effect.
 //
-// An anisotropic, physically based reflectance model with a non-Lambertian
-// diffuse term (the Ashikhmin-Shirley model), evaluated per pixel in the
+// An anisotropic, physically based reflectance model: an anisotropic Phong
+// lobe with a non-Lambertian diffuse term, evaluated per pixel in the
 // model's tangent frame. The expensive closed-form parts are not computed
 // here: the program fills three 256 x 256 single-channel float tables on
 // the CPU and binds them as tDiffuse, tGp and tGs. Each term below has its

@@ -2,10 +2,11 @@
 //
 // The first signal asks the program to close, as the desktop session does
 // (the host reports Quit), so that it gives the display its own mode back
-// and closes as usual. A program that is still running kGraceSeconds later
-// (a modal window leaves the request unanswered, the program hangs) or that
-// gets a second signal ends at once: one line on standard error, status
-// 128 + the signal, no exit handlers. SDL's own handlers, which only turn a
+// and closes as usual, modal loops included (they end on the WM_QUIT the
+// front posts). A program that is still running kGraceSeconds later (it
+// hangs, or its own loop ignores the request) or that gets a second signal
+// ends at once: one line on standard error, status 128 + the signal, no
+// exit handlers. SDL's own handlers, which only turn a
 // signal into a quit event that a program may never act on, are off.
 #pragma once
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #if defined(__x86_64__)
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -48,7 +49,21 @@ void FillLevel(const D3DSURFACE_DESC& desc, const D3DLOCKED_RECT& bits, UINT tex
 // even, subnormals exact): no data-dependent branches per texel. The loop is
 // written out here because the instruction may only be used inside a
 // function compiled for it.
-const bool kHasF16c = __builtin_cpu_supports("f16c");
+// Asked through CPUID rather than __builtin_cpu_supports, whose "f16c" not
+// every compiler knows. The instruction is VEX-encoded, so the system must
+// also save the AVX registers (OSXSAVE, and the SSE and AVX bits of XCR0).
+bool ProcessorHasF16c() {
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return false;
+  const unsigned needed = bit_F16C | bit_AVX | bit_OSXSAVE;
+  if ((ecx & needed) != needed) return false;
+  unsigned xcr0Low = 0, xcr0High = 0;
+  __asm__("xgetbv" : "=a"(xcr0Low), "=d"(xcr0High) : "c"(0));
+  constexpr unsigned kSseAndAvxState = 0x6;
+  return (xcr0Low & kSseAndAvxState) == kSseAndAvxState;
+}
+
+const bool kHasF16c = ProcessorHasF16c();
 
 __attribute__((target("f16c"))) void FillR16F(const D3DSURFACE_DESC& desc, const D3DLOCKED_RECT& bits,
                                               LPD3DXFILL2D function, LPVOID data, std::vector<float>& across) {

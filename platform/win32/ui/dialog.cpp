@@ -8,12 +8,14 @@
 //
 // The modal loop dispatches every window's messages (the paused main window
 // keeps repainting) and hands the dialog's keys to IsDialogMessageA first.
+// WM_QUIT ends it without a result and stays pending for the loop outside.
 #include "platform/win32/ui/dialog.h"
 
 #include <algorithm>
 #include <map>
 
 #include "platform/backends/host.h"
+#include "platform/win32/host_events.h"
 #include "platform/win32/resource_types.h"
 #include "platform/win32/ui/control_classes.h"
 #include "platform/win32/ui/host_window_sync.h"
@@ -224,8 +226,12 @@ INT_PTR RunModalDialog(const DialogDescription& description, HWND owner, DLGPROC
     }
     if (!PumpDialogMessage(dialog)) break;
   }
-  // The owner is enabled first so that it gets the activation back.
-  if (ownerWasEnabled && IsWindow(owner)) EnableWindow(owner, TRUE);
+  // The owner is enabled first so that it gets the activation back. A
+  // session that ended while the dialog ran now closes it.
+  if (ownerWasEnabled && IsWindow(owner)) {
+    EnableWindow(owner, TRUE);
+    CloseIfSessionEnded(owner);
+  }
   if (IsWindow(dialog)) DestroyWindow(dialog);
   return result;
 }

@@ -3,7 +3,6 @@
 // of the compile come back with a hit, and the folder is the user's own.
 #include "effect_fixture.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

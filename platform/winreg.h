@@ -2,7 +2,8 @@
 //
 // The registry is a text file in the platform's export syntax, named by the
 // environment variable PLATFORM_REGISTRY (default
-// $XDG_CONFIG_HOME/shading-demo/registry.reg, or ~/.config/... without it):
+// $XDG_CONFIG_HOME/shading-demo/registry.reg, or ~/.config/... when that is
+// unset or not an absolute path):
 //
 //   [HKEY_LOCAL_MACHINE\Software\Microsoft\DirectX SDK]
 //   "DX9SDK Samples Path"="C:\\Samples"

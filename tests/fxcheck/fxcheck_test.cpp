@@ -1,12 +1,16 @@
 // fxcheck run as users run it.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -15,10 +19,15 @@ struct ToolRun {
   std::string out;  // standard output and error
 };
 
-ToolRun Fxcheck(const std::string& arguments) {
-  const std::string command = std::string(FXCHECK) + " --no-cache " + arguments + " 2>&1";
+// Started and finished apart, so several runs can overlap. `environment`:
+// assignments put before the command.
+FILE* StartFxcheck(const std::string& arguments, const std::string& environment = "") {
+  const std::string command = environment + " " + FXCHECK + " " + arguments + " 2>&1";
+  return popen(command.c_str(), "r");
+}
+
+ToolRun FinishFxcheck(FILE* pipe) {
   ToolRun run{-1, ""};
-  FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
   char buffer[4096];
   size_t n;
@@ -27,6 +36,8 @@ ToolRun Fxcheck(const std::string& arguments) {
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
 }
+
+ToolRun Fxcheck(const std::string& arguments) { return FinishFxcheck(StartFxcheck("--no-cache " + arguments)); }
 
 std::string Fixture(const std::string& name) { return std::string(EFFECT_FIXTURES) + "/" + name; }
 
@@ -76,6 +87,56 @@ TEST(Fxcheck, ErrorsAndExitCodes) {
   EXPECT_EQ(Fxcheck((folder / "missing.fx").string()).status, 2);
   EXPECT_EQ(Fxcheck("").status, 2);
   EXPECT_EQ(Fxcheck("--bogus x.fx").status, 2);
+  std::filesystem::remove_all(folder);
+}
+
+// Users run the tool again and again, and sometimes side by side on one
+// effect: every run reports the same, warnings included, and the cache ends
+// with one complete entry per shader.
+TEST(Fxcheck, RunsSideBySideAndAgainReportTheSameThroughTheCache) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("fxcheck-cache-" + std::to_string(getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  // ps_2_0 has 32 constant registers; the device has more, so this is a warning.
+  std::ofstream(folder / "wide.fx") << "float4 v[40];\nfloat4 PS() : COLOR { return v[0] + v[39]; }\n"
+                                       "float4 VS(float4 p : POSITION) : POSITION { return p; }\n"
+                                       "technique T { pass { VertexShader = compile vs_2_0 VS();\n"
+                                       "                     PixelShader = compile ps_2_0 PS(); } }\n";
+  const std::string cache = (folder / "cache").string();
+  auto start = [&] { return StartFxcheck((folder / "wide.fx").string(), "PLATFORM_SHADER_CACHE=" + cache); };
+
+  std::vector<FILE*> runs;
+  for (int i = 0; i < 4; ++i) runs.push_back(start());
+  std::vector<ToolRun> results;
+  for (FILE* pipe : runs) results.push_back(FinishFxcheck(pipe));
+  ASSERT_EQ(results[0].status, 0) << results[0].out;
+  EXPECT_NE(results[0].out.find("warning X4717: 'PS' needs 40 constant registers"), std::string::npos) << results[0].out;
+  for (const ToolRun& run : results) {
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, results[0].out);
+  }
+
+  // Two entries, nothing half written left behind.
+  std::map<std::string, ino_t> entries;
+  for (const auto& file : std::filesystem::directory_iterator(cache)) {
+    struct stat s {};
+    ASSERT_EQ(lstat(file.path().c_str(), &s), 0);
+    EXPECT_TRUE(S_ISREG(s.st_mode));
+    entries[file.path().filename().string()] = s.st_ino;
+  }
+  ASSERT_EQ(entries.size(), 2u);
+  for (const auto& [name, inode] : entries) EXPECT_EQ(std::filesystem::path(name).extension(), ".fxc") << name;
+
+  // A warm run reads both entries (a compile would have written new files)
+  // and still says everything the first said.
+  const ToolRun warm = FinishFxcheck(start());
+  EXPECT_EQ(warm.status, 0);
+  EXPECT_EQ(warm.out, results[0].out);
+  for (const auto& [name, inode] : entries) {
+    struct stat s {};
+    ASSERT_EQ(lstat((cache + "/" + name).c_str(), &s), 0);
+    EXPECT_EQ(s.st_ino, inode) << name;
+  }
   std::filesystem::remove_all(folder);
 }
 

@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 
 namespace {
@@ -102,6 +107,60 @@ TEST_F(Registry, IsReadOnlyAndRefusesStaleHandles) {
   EXPECT_EQ(RegQueryValueExA(key, kSamplesValue, nullptr, nullptr, nullptr, &size), ERROR_INVALID_HANDLE);
   EXPECT_EQ(RegCloseKey(key), ERROR_INVALID_HANDLE);
   EXPECT_EQ(RegOpenKeyExA(key, "Anything", 0, KEY_READ, &key), ERROR_INVALID_HANDLE);
+}
+
+// Without PLATFORM_REGISTRY the file is found under XDG_CONFIG_HOME, or
+// under HOME when that is unset, empty or relative (the base-directory rules
+// ignore a relative value: it would name a folder under whatever the working
+// directory happens to be).
+TEST(RegistryDefaultFile, FollowsTheBaseDirectoryRules) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("registry-default-" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  auto place = [&](const fs::path& folder, const char* key) {
+    fs::create_directories(folder / "shading-demo");
+    std::ofstream(folder / "shading-demo" / "registry.reg") << "[HKEY_LOCAL_MACHINE\\Software\\" << key << "]\n";
+  };
+  place(root / "xdg", "FromXdg");
+  place(root / "home" / ".config", "FromHome");
+  place(root / "work" / "relative", "FromWorkingFolder");
+
+  const char* names[] = {"PLATFORM_REGISTRY", "XDG_CONFIG_HOME", "HOME"};
+  std::optional<std::string> saved[3];
+  for (int i = 0; i < 3; ++i)
+    if (const char* v = std::getenv(names[i])) saved[i] = v;
+  const fs::path workingFolder = fs::current_path();
+  fs::current_path(root / "work");
+  unsetenv("PLATFORM_REGISTRY");
+  setenv("HOME", (root / "home").c_str(), 1);
+
+  struct Case {
+    const char* xdg;  // null: unset
+    const char* opens;
+  };
+  const std::string xdg = (root / "xdg").string();
+  const Case cases[] = {{xdg.c_str(), "FromXdg"}, {"relative", "FromHome"}, {"", "FromHome"}, {nullptr, "FromHome"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.xdg ? c.xdg : "unset");
+    c.xdg ? setenv("XDG_CONFIG_HOME", c.xdg, 1) : unsetenv("XDG_CONFIG_HOME");
+    for (const char* key : {"FromXdg", "FromHome", "FromWorkingFolder"}) {
+      HKEY handle = nullptr;
+      const LSTATUS status =
+          RegOpenKeyExA(HKEY_LOCAL_MACHINE, (std::string("Software\\") + key).c_str(), 0, KEY_READ, &handle);
+      EXPECT_EQ(status, std::string(key) == c.opens ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND) << key;
+      if (handle) RegCloseKey(handle);
+    }
+  }
+  // No HOME and a relative XDG_CONFIG_HOME: no registry file at all.
+  unsetenv("HOME");
+  setenv("XDG_CONFIG_HOME", "relative", 1);
+  HKEY handle = nullptr;
+  EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\FromWorkingFolder", 0, KEY_READ, &handle),
+            ERROR_FILE_NOT_FOUND);
+
+  fs::current_path(workingFolder);
+  for (int i = 0; i < 3; ++i) saved[i] ? setenv(names[i], saved[i]->c_str(), 1) : unsetenv(names[i]);
+  fs::remove_all(root);
 }
 
 }  // namespace

@@ -36,20 +36,23 @@ CacheKey KeyOf(const Syntax& syntax, const CompileExpression& compile, const Sha
   return key.Key();
 }
 
+// Leaves `out` as it was when the entry does not fit this compile, so the
+// compile that follows starts clean.
 bool FromCache(const Syntax& syntax, const CachedShader& cached, CompiledShader& out, Messages& messages) {
-  out.bindings.clear();
   std::map<std::string_view, int> indexOf;
   for (size_t i = 0; i < syntax.parameters.size(); ++i) indexOf.emplace(syntax.parameters[i].name, static_cast<int>(i));
+  std::vector<RegisterBinding> bindings;
   for (const CachedBinding& b : cached.bindings) {
     const auto found = indexOf.find(b.name);
     if (found == indexOf.end()) return false;
     const int index = found->second;
-    out.bindings.push_back({index, b.set, b.index, b.count});
+    bindings.push_back({index, b.set, b.index, b.count});
   }
   if (d3d9::ShaderContainerWords(cached.container.data(), out.profile->vertex) != cached.container.size()) return false;
+  out.bindings = std::move(bindings);
   out.container = cached.container;
   out.fromCache = true;
-  (void)messages;
+  for (const Message& w : cached.warnings) messages.Warning(w.at, w.code, w.text);
   return true;
 }
 
@@ -67,6 +70,7 @@ bool BuildShader(const Syntax& syntax, const CompileExpression& compile, const S
   const bool defaultRowMajor = (options.flags & D3DXSHADER_PACKMATRIX_ROWMAJOR) != 0;
 
   const CacheKey key = KeyOf(syntax, compile, options);
+  const std::size_t messagesBefore = messages.All().size();  // this compile's warnings follow
   if (options.cache) {
     CachedShader cached;
     if (options.cache->Load(key, cached) && FromCache(syntax, cached, out, messages)) return true;
@@ -139,6 +143,7 @@ bool BuildShader(const Syntax& syntax, const CompileExpression& compile, const S
     cached.container = out.container;
     for (const RegisterBinding& b : out.bindings)
       cached.bindings.push_back({syntax.parameters[b.parameter].name, b.set, b.index, b.count});
+    cached.warnings.assign(messages.All().begin() + static_cast<std::ptrdiff_t>(messagesBefore), messages.All().end());
     options.cache->Store(key, cached);
   }
   return true;

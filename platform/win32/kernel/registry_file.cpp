@@ -91,11 +91,19 @@ bool ParseData(std::string_view text, RegistryValue& value) {
   return false;
 }
 
+// A base folder from the environment, or null. Only absolute values count:
+// the XDG base-directory rules ignore relative ones, which would name a
+// folder under whatever the working directory happens to be.
+const char* AbsoluteFolderSetting(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && value[0] == '/' ? value : nullptr;
+}
+
 std::string DefaultRegistryPath() {
-  if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && *config != '\0') {
+  if (const char* config = AbsoluteFolderSetting("XDG_CONFIG_HOME")) {
     return std::string(config) + "/shading-demo/registry.reg";
   }
-  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+  if (const char* home = AbsoluteFolderSetting("HOME")) {
     return std::string(home) + "/.config/shading-demo/registry.reg";
   }
   return {};

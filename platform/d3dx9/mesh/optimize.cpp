@@ -1,6 +1,6 @@
 // Optimize and OptimizeInplace: faces sorted by attribute and reordered for
 // the vertex cache, vertices renumbered in order of first use (unused ones
-// dropped by COMPACT), the attribute table rebuilt.
+// dropped by COMPACT), the attribute table rebuilt when either changes.
 #include <algorithm>
 #include <numeric>
 
@@ -36,6 +36,27 @@ void ReorderGroup(const std::vector<DWORD>& indices, DWORD* begin, DWORD* end, s
   std::vector<DWORD> reordered(faces);
   for (DWORD i = 0; i < faces; ++i) reordered[i] = begin[order[i]];
   std::copy(reordered.begin(), reordered.end(), begin);
+}
+
+// One range per run of equal attribute ids, with the span of the vertices
+// its faces use.
+std::vector<D3DXATTRIBUTERANGE> TableOfRuns(const std::vector<DWORD>& attributes, const std::vector<DWORD>& indices) {
+  std::vector<D3DXATTRIBUTERANGE> table;
+  for (DWORD face = 0; face < attributes.size(); ++face) {
+    if (table.empty() || table.back().AttribId != attributes[face])
+      table.push_back(D3DXATTRIBUTERANGE{attributes[face], face, 0, kNone, 0});
+    D3DXATTRIBUTERANGE& range = table.back();
+    ++range.FaceCount;
+    for (int k = 0; k < 3; ++k) {
+      const DWORD v = indices[face * 3 + k];
+      const DWORD endBefore = range.VertexStart == kNone ? 0 : range.VertexStart + range.VertexCount;
+      const DWORD first = range.VertexStart == kNone ? v : std::min(range.VertexStart, v);
+      const DWORD end = std::max(endBefore, v + 1);
+      range.VertexStart = first;
+      range.VertexCount = end - first;
+    }
+  }
+  return table;
 }
 
 }  // namespace
@@ -137,23 +158,9 @@ HRESULT WINAPI Mesh::OptimizeInplace(DWORD flags, const DWORD* adjacencyIn, DWOR
   attributes_ = std::move(newAttributes);
   runsValid_ = false;
 
-  if (sort) {
-    table_.clear();
-    for (DWORD face = 0; face < faces_; ++face) {
-      if (table_.empty() || table_.back().AttribId != attributes_[face])
-        table_.push_back(D3DXATTRIBUTERANGE{attributes_[face], face, 0, kNone, 0});
-      D3DXATTRIBUTERANGE& range = table_.back();
-      ++range.FaceCount;
-      for (int k = 0; k < 3; ++k) {
-        const DWORD v = newIndices[face * 3 + k];
-        const DWORD endBefore = range.VertexStart == kNone ? 0 : range.VertexStart + range.VertexCount;
-        const DWORD first = range.VertexStart == kNone ? v : std::min(range.VertexStart, v);
-        const DWORD end = std::max(endBefore, v + 1);
-        range.VertexStart = first;
-        range.VertexCount = end - first;
-      }
-    }
-  }
+  // The table follows the new face order and vertex numbers: made when the
+  // faces are sorted, remade when vertices moved under an existing one.
+  if (sort || (renumber && !table_.empty())) table_ = TableOfRuns(attributes_, newIndices);
   if (adjacencyOut) {
     std::vector<DWORD> remapped(static_cast<size_t>(faces_) * 3);
     for (DWORD i = 0; i < faces_; ++i)

@@ -1,6 +1,7 @@
 // Optimize and OptimizeInplace: faces sorted by attribute and reordered for
 // the vertex cache, vertices renumbered in order of first use (unused ones
 // dropped by COMPACT), the attribute table rebuilt when either changes.
+#include <new>
 #include <algorithm>
 #include <numeric>
 
@@ -62,7 +63,7 @@ std::vector<D3DXATTRIBUTERANGE> TableOfRuns(const std::vector<DWORD>& attributes
 }  // namespace
 
 HRESULT WINAPI Mesh::OptimizeInplace(DWORD flags, const DWORD* adjacencyIn, DWORD* adjacencyOut, DWORD* faceRemap,
-                                     LPD3DXBUFFER* vertexRemap) {
+                                     LPD3DXBUFFER* vertexRemap) try {
   if (vertexRemap) *vertexRemap = nullptr;
   if ((flags & ~(kOptimiseFlags | kMeshOptions)) != 0 || attributesLocked_) return D3DERR_INVALIDCALL;
   std::vector<DWORD> indices;
@@ -176,10 +177,12 @@ HRESULT WINAPI Mesh::OptimizeInplace(DWORD flags, const DWORD* adjacencyIn, DWOR
     *vertexRemap = remapBuffer;
   }
   return D3D_OK;
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;  // memory ran out: a result, never an exception across the API
 }
 
 HRESULT WINAPI Mesh::Optimize(DWORD flags, const DWORD* adjacencyIn, DWORD* adjacencyOut, DWORD* faceRemap,
-                              LPD3DXBUFFER* vertexRemap, LPD3DXMESH* optimized) {
+                              LPD3DXBUFFER* vertexRemap, LPD3DXMESH* optimized) try {
   if (optimized == nullptr) return D3DERR_INVALIDCALL;
   *optimized = nullptr;
   if ((flags & ~(kOptimiseFlags | kMeshOptions)) != 0) return D3DERR_INVALIDCALL;
@@ -195,6 +198,8 @@ HRESULT WINAPI Mesh::Optimize(DWORD flags, const DWORD* adjacencyIn, DWORD* adja
   }
   *optimized = copy;
   return D3D_OK;
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;  // memory ran out: a result, never an exception across the API
 }
 
 HRESULT Mesh::ReplaceVertices(DWORD count, const std::vector<BYTE>& bytes) {

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
+
+#include "tests/d3dx9_files/fifo_writer.h"
 
 namespace {
 
@@ -59,6 +62,8 @@ Mesh {
 
 TEST(XmeshTest, ReportsWhyAFileDoesNotLoad) {
   const std::string broken = Write("xmesh_broken.x", "xof 0303txt 0032\nMesh { 9; 0.0;0.0;0.0;; }\n");
+  fifo_test::FifoWriter pipe(::testing::TempDir() + "xmesh_pipe_" + std::to_string(getpid()) + ".x");
+  ASSERT_TRUE(pipe.Made());
   struct Case {
     std::string arguments;
     int status;
@@ -67,6 +72,9 @@ TEST(XmeshTest, ReportsWhyAFileDoesNotLoad) {
       {broken, 1, "error: D3DXLoadMeshFromXA: 0x88760B59 D3DXERR_INVALIDDATA\n"},
       {::testing::TempDir() + "xmesh_nowhere.x", 1, "error: D3DXLoadMeshFromXA: 0x80070002 file not found\n"},
       {"", 2, "usage: xmesh FILE.x\n"},
+      // Neither read for ever nor waited on.
+      {"/dev/zero", 1, "error: D3DXLoadMeshFromXA: 0x80070005 access denied\n"},
+      {pipe.Path(), 1, "error: D3DXLoadMeshFromXA: 0x80070005 access denied\n"},
   };
   for (const Case& c : cases) {
     const ToolRun run = Xmesh(c.arguments);

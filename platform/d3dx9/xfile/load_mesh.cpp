@@ -131,7 +131,7 @@ HRESULT WINAPI D3DXLoadMeshFromXA(LPCSTR path, DWORD options, LPDIRECT3DDEVICE9 
   ClearOutputs(adjacency, materials, effects, materialCount, mesh);
   if (path == nullptr || device == nullptr || mesh == nullptr) return D3DERR_INVALIDCALL;
   std::vector<std::uint8_t> bytes;
-  const HRESULT result = platform::d3dx9::ReadWholeFile(path, bytes);
+  const HRESULT result = platform::d3dx9::ReadWholeFile(path, bytes, platform::d3dx9::kMaxMeshFileBytes);
   if (FAILED(result)) return result;
   return Load(bytes.data(), bytes.size(), options, device, adjacency, materials, effects, materialCount, mesh);
 } catch (const std::bad_alloc&) {

@@ -60,6 +60,17 @@ Mesh {
   std::remove(path.c_str());
 }
 
+// A file the loader takes with a warning: the warning shows, the file loads.
+TEST(XmeshTest, ShowsTheLoadersWarnings) {
+  const std::string path = Write("xmesh_extra_brace.x", "xof 0303txt 0032\n"
+                                                        "Mesh { 3; 0.0;0.0;0.0;, 0.0;1.0;0.0;, 1.0;0.0;0.0;; 1; 3;0,1,2;; }\n}\n");
+  const ToolRun run = Xmesh(path);
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("D3DX: unmatched '}' after the last object: ignored\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("faces: 1\n"), std::string::npos) << run.output;
+  std::remove(path.c_str());
+}
+
 TEST(XmeshTest, ReportsWhyAFileDoesNotLoad) {
   const std::string broken = Write("xmesh_broken.x", "xof 0303txt 0032\nMesh { 9; 0.0;0.0;0.0;; }\n");
   fifo_test::FifoWriter pipe(::testing::TempDir() + "xmesh_pipe_" + std::to_string(getpid()) + ".x");

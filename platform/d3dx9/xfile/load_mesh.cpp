@@ -1,5 +1,7 @@
 // D3DXLoadMeshFromXA / D3DXLoadMeshFromXInMemory: the merged triangles of
 // the file in a new mesh, with adjacency, materials and effect instances.
+#include <windows.h>
+
 #include <cstring>
 #include <new>
 #include <utility>
@@ -66,6 +68,9 @@ HRESULT Load(const std::uint8_t* data, std::size_t size, DWORD options, IDirect3
     XDocument document;
     HRESULT result = ReadDocument(data, size, document);
     if (FAILED(result)) return result;
+    // What the reader passed over goes to the debug output, as the
+    // platform's debug runtime reports it.
+    for (const std::string& warning : document.warnings) OutputDebugStringA(("D3DX: " + warning + "\n").c_str());
     result = BuildMesh(document, loaded);
     if (FAILED(result)) return result;
   } catch (const std::bad_alloc&) {

@@ -288,6 +288,18 @@ TEST(XDocumentTest, AnUnmatchedTrailingBraceIsAWarning) {
   }
 }
 
+// Words end at delimiters and at "//"; '#' inside a name is the name's.
+TEST(XDocumentTest, WordsOfTheTextForm) {
+  using namespace platform::d3dx9::xfile;
+  const std::string text = "xof 0303txt 0032\nData Mat#1 { 1.5//a comment\n -2;3e2; \"s\"; } # a comment\n";
+  XDocument document;
+  ASSERT_EQ(ReadDocument(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), document), D3D_OK);
+  ASSERT_EQ(document.objects.size(), 1u);
+  EXPECT_EQ(document.objects[0].name, "Mat#1");
+  EXPECT_EQ(document.objects[0].numbers, (std::vector<double>{1.5, -2, 300}));
+  EXPECT_EQ(document.objects[0].strings, std::vector<std::string>{"s"});
+}
+
 // Normals move by the inverse transpose of the frames' matrix and come out
 // unit length, so scaled frames keep their lighting.
 TEST_F(XFileTest, NormalsOfScaledFramesAreRenormalised) {

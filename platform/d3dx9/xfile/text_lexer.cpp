@@ -54,7 +54,7 @@ class TextLexer final : public Lexer {
     }
     if (c < 0x20 || c == 0x7F) return false;  // control characters are no part of a word
     const std::uint8_t* first = at_;
-    while (at_ < end_ && !Delimiter(*at_) && *at_ >= 0x20 && *at_ != 0x7F) ++at_;
+    while (at_ < end_ && !Delimiter(*at_) && *at_ >= 0x20 && *at_ != 0x7F && !CommentAt(at_)) ++at_;
     const std::string_view word(reinterpret_cast<const char*>(first), static_cast<std::size_t>(at_ - first));
     if (ReadNumber(word, token)) return true;
     token.kind = word == "template" ? TokenKind::Template : TokenKind::Name;
@@ -63,11 +63,15 @@ class TextLexer final : public Lexer {
   }
 
  private:
+  // "//" ends a word ("1.0//x" is a number and a comment); '#' starts a
+  // comment only where a token could, since names may hold it.
+  bool CommentAt(const std::uint8_t* p) const { return *p == '/' && p + 1 < end_ && p[1] == '/'; }
+
   void SkipSpaceAndComments() {
     while (at_ < end_) {
       if (std::isspace(*at_)) {
         ++at_;
-      } else if (*at_ == '#' || (*at_ == '/' && at_ + 1 < end_ && at_[1] == '/')) {
+      } else if (*at_ == '#' || CommentAt(at_)) {
         while (at_ < end_ && *at_ != '\n') ++at_;
       } else {
         return;

@@ -1,10 +1,10 @@
 #include "platform/d3dx9/mesh/adjacency.h"
 
-#include <new>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <numeric>
 #include <unordered_map>
 

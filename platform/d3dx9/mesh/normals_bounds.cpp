@@ -1,7 +1,7 @@
 // Vertex normals, bounding sphere and box.
-#include <new>
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <numeric>
 
 #include "platform/d3dx9/mesh/adjacency.h"

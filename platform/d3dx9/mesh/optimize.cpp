@@ -1,8 +1,8 @@
 // Optimize and OptimizeInplace: faces sorted by attribute and reordered for
 // the vertex cache, vertices renumbered in order of first use (unused ones
 // dropped by COMPACT), the attribute table rebuilt when either changes.
-#include <new>
 #include <algorithm>
+#include <new>
 #include <numeric>
 
 #include "platform/d3dx9/mesh/adjacency.h"

@@ -1,7 +1,7 @@
 // D3DXCreateSphere and D3DXCreateBox: position and normal meshes.
-#include <new>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "platform/d3dx9/mesh/mesh.h"
 

@@ -1,10 +1,10 @@
 #include "platform/d3dx9/mesh/vertex_format.h"
 
-#include <new>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 namespace platform::d3dx9 {
 namespace {

@@ -3,6 +3,7 @@
 // referenced materials), files without normals or materials, merged
 // meshes, and a table of malformed files with their codes.
 #include <cmath>
+#include <random>
 #include <string>
 
 #include "mesh_reader.h"
@@ -569,6 +570,12 @@ TEST_F(XFileTest, SmallFilesCannotMakeTheLoaderHoldUnboundedMemory) {
   for (int i = 0; i < (1 << 19); ++i) references += "{}";
   references += "\n}\n";
   const std::string spaces = std::string(16 << 20, ' ') + kPlain;
+  // Numbers that inflate some 80 times: within the ratio a stream may
+  // inflate by, but a tree over 256 times the file as stored.
+  std::string numbers = "Frame F {\n";
+  std::mt19937 random(7);
+  for (int i = 0; i < 400000; ++i) numbers += i % 48 == 0 ? std::to_string(random() % 10) + "," : "0,";
+  numbers += "0;\n}\n";
   struct Case {
     const char* what;
     std::vector<std::uint8_t> file;
@@ -577,6 +584,7 @@ TEST_F(XFileTest, SmallFilesCannotMakeTheLoaderHoldUnboundedMemory) {
       {"compressed empty references", x_forms::Make(references, Form::TextZip)},
       {"binary empty references", x_forms::Make(references, Form::Binary32)},
       {"compressed 16 MiB of spaces", x_forms::Make(spaces, Form::TextZip)},
+      {"compressed numbers that make a tree far larger than the file", x_forms::Make(numbers, Form::TextZip)},
   };
   for (const Case& c : cases) {
     Loaded l = Load(c.file);

@@ -178,7 +178,7 @@ HRESULT ReadDocument(const std::uint8_t* data, std::size_t size, XDocument& docu
     }
     std::unique_ptr<Lexer> lexer =
         header.binary ? MakeBinaryLexer(body, bodySize, header.floatBytes) : MakeTextLexer(body, bodySize);
-    Parser parser(*lexer, DocumentBudget(bodySize));
+    Parser parser(*lexer, DocumentBudget(bodySize, size));
     if (!parser.File(document)) {
       document = XDocument{};
       return parser.Failure();
@@ -190,9 +190,13 @@ HRESULT ReadDocument(const std::uint8_t* data, std::size_t size, XDocument& docu
   return D3D_OK;
 }
 
-std::size_t DocumentBudget(std::size_t bodyBytes) {
-  if (bodyBytes > kMaxDocumentBytes / kDocumentBytesPerBodyByte) return kMaxDocumentBytes;
-  return std::min(kMaxDocumentBytes, kDocumentBytesPerBodyByte * bodyBytes + kDocumentBaseBytes);
+std::size_t DocumentBudget(std::size_t bodyBytes, std::size_t fileBytes) {
+  auto scaled = [](std::size_t bytes, std::size_t factor) {
+    return bytes > (kMaxDocumentBytes - kDocumentBaseBytes) / factor ? kMaxDocumentBytes
+                                                                      : bytes * factor + kDocumentBaseBytes;
+  };
+  return std::min({scaled(bodyBytes, kDocumentBytesPerBodyByte), scaled(fileBytes, kDocumentBytesPerFileByte),
+                   kMaxDocumentBytes});
 }
 
 }  // namespace platform::d3dx9::xfile

@@ -364,6 +364,47 @@ TEST_F(MeshTest, CompactDropsUnusedVerticesAndIgnoreVertsKeepsThem) {
   }
 }
 
+// COMPACT renumbers vertices: an attribute table made before must follow,
+// or its vertex ranges name vertices that moved or are gone.
+TEST_F(MeshTest, CompactRenumbersTheAttributeTable) {
+  ID3DXMesh* mesh = nullptr;
+  ASSERT_EQ(D3DXCreateMeshFVF(2, 8, D3DXMESH_MANAGED, D3DFVF_XYZ, device, &mesh), D3D_OK);
+  D3DXVECTOR3* v = nullptr;
+  mesh->LockVertexBuffer(0, reinterpret_cast<void**>(&v));
+  for (int i = 0; i < 8; ++i) v[i] = D3DXVECTOR3(static_cast<float>(i), static_cast<float>(i % 2), 0);
+  mesh->UnlockVertexBuffer();
+  WORD* index = nullptr;
+  mesh->LockIndexBuffer(0, reinterpret_cast<void**>(&index));
+  const WORD faces[6] = {5, 6, 7, 2, 3, 4};  // vertices 0 and 1 unused
+  std::copy_n(faces, 6, index);
+  mesh->UnlockIndexBuffer();
+  DWORD* attributes = nullptr;
+  mesh->LockAttributeBuffer(0, &attributes);
+  attributes[0] = 0;
+  attributes[1] = 1;
+  mesh->UnlockAttributeBuffer();
+  // The table first, vertices kept where they are: subset 0 uses 5..7.
+  ASSERT_EQ(mesh->OptimizeInplace(D3DXMESHOPT_ATTRSORT | D3DXMESHOPT_IGNOREVERTS, nullptr, nullptr, nullptr, nullptr),
+            D3D_OK);
+  ASSERT_EQ(mesh->OptimizeInplace(D3DXMESHOPT_COMPACT, nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  ASSERT_EQ(mesh->GetNumVertices(), 6u);
+  D3DXATTRIBUTERANGE table[2] = {};
+  DWORD size = 0;
+  ASSERT_EQ(mesh->GetAttributeTable(table, &size), D3D_OK);
+  ASSERT_EQ(size, 2u);
+  ASSERT_EQ(device->BeginScene(), D3D_OK);
+  for (DWORD subset = 0; subset < 2; ++subset) {
+    SCOPED_TRACE("subset " + std::to_string(subset));
+    EXPECT_EQ(table[subset].AttribId, subset);
+    EXPECT_EQ(table[subset].FaceStart, subset);
+    EXPECT_EQ(table[subset].VertexStart, 3 * subset);
+    EXPECT_EQ(table[subset].VertexCount, 3u);
+    EXPECT_EQ(mesh->DrawSubset(subset), D3D_OK);
+  }
+  device->EndScene();
+  mesh->Release();
+}
+
 TEST_F(MeshTest, NormalsAndBounds) {
   ID3DXMesh* box = nullptr;
   ASSERT_EQ(D3DXCreateBox(device, 2, 4, 6, &box, nullptr), D3D_OK);

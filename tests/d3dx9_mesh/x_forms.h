@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cctype>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -37,12 +38,31 @@ inline void Dword(std::vector<std::uint8_t>& out, std::uint32_t v) {
   Word(out, v >> 16);
 }
 
+// A character that ends a word of the text form.
+inline bool Delimiter(char c) {
+  return std::isspace(static_cast<unsigned char>(c)) || std::strchr("{}[]<>(),;\"", c) != nullptr;
+}
+
+// The binary token of a template member's type keyword, 0 for other words.
+inline std::uint16_t TypeKeyword(const std::string& word) {
+  static const char* const kKeywords[] = {"WORD", "DWORD",  "FLOAT",   "DOUBLE",  "CHAR", "UCHAR", "SWORD",
+                                          "SDWORD", "VOID", "STRING", "UNICODE", "CSTRING", "array"};
+  for (std::uint16_t i = 0; i < 13; ++i)
+    if (word == kKeywords[i]) return static_cast<std::uint16_t>(40 + i);
+  return 0;
+}
+
 // Binary tokens for a text body: runs of integers or of floats become one
-// list token each; separators are dropped except after strings.
+// list token each; separators are dropped except after strings. A word is a
+// number when all of it reads as one, else a name (as exporters write names
+// like "01_-_Default"); inside templates brackets, dots and type keywords
+// get their own tokens.
 inline std::vector<std::uint8_t> Binary(const std::string& text, bool doubles) {
   std::vector<std::uint8_t> out;
   std::vector<double> run;
   bool runFloats = false;
+  int templateDepth = 0;  // braces open since the keyword "template"; 0 outside
+  bool templateNext = false;
   auto flush = [&] {
     if (run.empty()) return;
     Word(out, runFloats ? 7 : 6);
@@ -73,6 +93,12 @@ inline std::vector<std::uint8_t> Binary(const std::string& text, bool doubles) {
     } else if (c == '{' || c == '}') {
       flush();
       Word(out, c == '{' ? 10 : 11);
+      if (c == '{' && (templateNext || templateDepth > 0)) ++templateDepth, templateNext = false;
+      else if (c == '}' && templateDepth > 0) --templateDepth;
+      ++i;
+    } else if (c == '[' || c == ']') {
+      flush();
+      Word(out, c == '[' ? 14 : 15);
       ++i;
     } else if (c == '<') {
       flush();
@@ -87,31 +113,35 @@ inline std::vector<std::uint8_t> Binary(const std::string& text, bool doubles) {
       out.insert(out.end(), text.begin() + static_cast<long>(i) + 1, text.begin() + static_cast<long>(end));
       Word(out, 20);
       i = end + 1;
-    } else if (std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '.') {
-      std::size_t end = i + 1;
-      while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '.' ||
-                                   text[end] == 'e' || text[end] == 'E' || text[end] == '-'))
-        ++end;
-      const std::string number = text.substr(i, end - i);
-      const bool isFloat = number.find_first_of(".eE") != std::string::npos;
-      if (!run.empty() && isFloat != runFloats) flush();
-      runFloats = isFloat;
-      run.push_back(std::stod(number));
-      i = end;
     } else {
-      flush();
       std::size_t end = i;
-      while (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '_')) ++end;
+      while (end < text.size() && !Delimiter(text[end])) ++end;
       if (end == i) ++end;  // a character the converter does not know: dropped
-      const std::string name = text.substr(i, end - i);
-      if (name == "template") {
+      const std::string word = text.substr(i, end - i);
+      i = end;
+      char* parsed = nullptr;
+      const double number = std::strtod(word.c_str(), &parsed);
+      if (!word.empty() && parsed == word.c_str() + word.size() &&
+          (std::isdigit(static_cast<unsigned char>(word[0])) || word[0] == '-' || word[0] == '.')) {
+        const bool isFloat = word.find_first_of(".eE") != std::string::npos;
+        if (!run.empty() && isFloat != runFloats) flush();
+        runFloats = isFloat;
+        run.push_back(number);
+        continue;
+      }
+      flush();
+      if (word == "template") {
         Word(out, 31);
+        templateNext = true;
+      } else if (templateDepth > 0 && word == "...") {
+        for (int k = 0; k < 3; ++k) Word(out, 18);
+      } else if (templateDepth > 0 && TypeKeyword(word) != 0) {
+        Word(out, TypeKeyword(word));
       } else {
         Word(out, 1);
-        Dword(out, static_cast<std::uint32_t>(name.size()));
-        out.insert(out.end(), name.begin(), name.end());
+        Dword(out, static_cast<std::uint32_t>(word.size()));
+        out.insert(out.end(), word.begin(), word.end());
       }
-      i = end;
     }
   }
   flush();

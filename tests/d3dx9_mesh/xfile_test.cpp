@@ -3,9 +3,11 @@
 // referenced materials), files without normals or materials, merged
 // meshes, and a table of malformed files with their codes.
 #include <cmath>
+#include <random>
 #include <string>
 
 #include "mesh_reader.h"
+#include "platform/d3dx9/xfile/x_document.h"
 #include "tests/d3dx9_tex/device_test.h"
 #include "x_forms.h"
 
@@ -135,6 +137,19 @@ TEST_F(XFileTest, EveryFormLoadsTheSameMesh) {
       for (int k = 0; k < 3; ++k)
         ExpectNear(c.Vector3(c.indices[f * 3 + k], D3DDECLUSAGE_NORMAL), {0, 0, z}, "normal of face corner");
     }
+    // Each corner keeps its position's (u, v); the values differ in u and v
+    // so that a swap shows.
+    const D3DXVECTOR2 uv[7] = {{0, 0}, {0.5f, 0}, {0.5f, 0.5f}, {0, 0.5f}, {1, 0}, {1, 0.25f}, {1, 0.5f}};
+    const int cornerPosition[5][3] = {{0, 1, 2}, {0, 2, 3}, {1, 4, 5}, {1, 5, 6}, {1, 6, 2}};
+    const D3DVERTEXELEMENT9* texcoord = c.Find(D3DDECLUSAGE_TEXCOORD);
+    ASSERT_NE(texcoord, nullptr);
+    for (DWORD f = 0; f < 5; ++f)
+      for (int k = 0; k < 3; ++k) {
+        D3DXVECTOR2 t;
+        std::memcpy(&t, c.vertices.data() + c.indices[f * 3 + k] * c.stride + texcoord->Offset, 8);
+        EXPECT_EQ(t.x, uv[cornerPosition[f][k]].x) << "u of face " << f << " corner " << k;
+        EXPECT_EQ(t.y, uv[cornerPosition[f][k]].y) << "v of face " << f << " corner " << k;
+      }
     EXPECT_EQ(c.attributes, (std::vector<DWORD>{1, 1, 0, 0, 0}));
 
     // Faces 0 (0,1,2) and 4 (1,6,2) share positions 1 and 2 although their vertices differ.
@@ -160,6 +175,182 @@ TEST_F(XFileTest, EveryFormLoadsTheSameMesh) {
     EXPECT_TRUE(reinterpret_cast<const BYTE*>(m[1].pTextureFilename) >= base &&
                 reinterpret_cast<const BYTE*>(m[1].pTextureFilename) < base + l.materials->GetBufferSize())
         << "the name lives in the material buffer";
+    Release(l);
+  }
+}
+
+// The standard templates as exporters write them at the top of every file:
+// open restrictions, and closed ones naming one or several templates, with
+// and without GUIDs.
+const char* const kExporterTemplates = R"(
+template Vector {
+ <3D82AB5E-62DA-11cf-AB39-0020AF71E433>
+ FLOAT x;
+ FLOAT y;
+ FLOAT z;
+}
+template Mesh {
+ <3D82AB44-62DA-11cf-AB39-0020AF71E433>
+ DWORD nVertices;
+ array Vector vertices[nVertices];
+ DWORD nFaces;
+ array MeshFace faces[nFaces];
+ [...]
+}
+template Material {
+ <3D82AB4D-62DA-11cf-AB39-0020AF71E433>
+ ColorRGBA faceColor;
+ FLOAT power;
+ ColorRGB specularColor;
+ ColorRGB emissiveColor;
+ [...]
+}
+template MeshMaterialList {
+ <F6F23F42-7686-11cf-8F52-0040333594A3>
+ DWORD nMaterials;
+ DWORD nFaceIndexes;
+ array DWORD faceIndexes[nFaceIndexes];
+ [Material <3D82AB4D-62DA-11cf-AB39-0020AF71E433>]
+}
+template Frame {
+ <3D82AB46-62DA-11cf-AB39-0020AF71E433>
+ [FrameTransformMatrix]
+ [Frame <3D82AB46-62DA-11cf-AB39-0020AF71E433>, Mesh <3D82AB44-62DA-11cf-AB39-0020AF71E433>]
+}
+)";
+
+// One triangle at x = 0..1, with the given members after its faces.
+std::string Triangle(const char* name, const std::string& members = "") {
+  return std::string("Mesh ") + name + " {\n 3; 0.0;0.0;0.0;, 0.0;1.0;0.0;, 1.0;0.0;0.0;;\n 1; 3;0,1,2;;\n" + members +
+         "}\n";
+}
+
+std::string PlainMaterial(const char* name) {
+  return std::string("Material ") + name + " { 1.0;0.5;0.0;1.0;; 4.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; }\n";
+}
+
+// Shapes of files from widely used exporters and from hand editing that
+// other loaders take: each loads in every form.
+TEST_F(XFileTest, ExportedFilesLoadInEveryForm) {
+  const std::string translated = "FrameTransformMatrix {\n 1.000000,0.000000,0.000000,0.000000,0.000000,1.000000,"
+                                 "0.000000,0.000000,0.000000,0.000000,1.000000,0.000000,5.000000,0.000000,0.000000,"
+                                 "1.000000;;\n}\n";
+  struct Case {
+    const char* what;
+    std::string body;
+    DWORD faces;
+    D3DXVECTOR3 firstCorner;  // corner 0 of face 0, after the frames
+    DWORD materials;
+  } cases[] = {
+      {"standard templates with restrictions", std::string(kExporterTemplates) + Triangle("T"), 1, {0, 0, 0}, 0},
+      {"an unmatched close brace after the last object", Triangle("T") + "}\n", 1, {0, 0, 0}, 0},
+      {"names that start with a digit or hold '&'",
+       PlainMaterial("01_-_Default") + PlainMaterial("Ground4&6") +
+           "Mesh 1Mesh {\n 4; 0.0;0.0;0.0;, 0.0;1.0;0.0;, 1.0;1.0;0.0;, 1.0;0.0;0.0;;\n 2; 3;0,1,2;, 3;0,2,3;;\n"
+           " MeshMaterialList { 2; 2; 0, 1;; {01_-_Default} { Ground4&6 } }\n}\n",
+       2, {0, 0, 0}, 2},
+      {"data objects of no standard template before the frames",
+       "Header { 1; 0; 1; }\nKeyValuePair { \"exporter\"; \"kwXport\"; }\nKeyValuePair { \"units\"; \"cm\"; }\n"
+       "Frame Scene {\n" + translated + Triangle("T") + "}\n",
+       1, {5, 0, 0}, 0},
+      {"data objects of a template the file declares",
+       "template Custom {\n <01234567-89AB-CDEF-0123-456789ABCDEF>\n DWORD count;\n STRING label;\n [...]\n}\n"
+       "Custom extra { 2; \"label\"; Custom inner { 1; \"deeper\"; } }\n" + Triangle("T"),
+       1, {0, 0, 0}, 0},
+      {"a mesh referenced from a frame takes the frame's matrix",
+       Triangle("Shared") + "Frame Placed {\n" + translated + " { Shared }\n}\n", 1, {5, 0, 0}, 0},
+  };
+  for (const Case& c : cases) {
+    for (Form form : x_forms::kAllForms) {
+      SCOPED_TRACE(std::string(c.what) + ", " + x_forms::FormName(form));
+      Loaded l = Load(x_forms::Make(c.body, form));
+      EXPECT_EQ(l.result, D3D_OK);
+      if (FAILED(l.result)) continue;
+      EXPECT_EQ(l.mesh->GetNumFaces(), c.faces);
+      EXPECT_EQ(l.materialCount, c.materials);
+      ExpectNear(mesh_reader::Read(l.mesh).Corner(0, 0), c.firstCorner, "first corner");
+      Release(l);
+    }
+  }
+}
+
+// The loader says what it passed over: a trailing unmatched brace is
+// tolerated, not silently.
+TEST(XDocumentTest, AnUnmatchedTrailingBraceIsAWarning) {
+  using namespace platform::d3dx9::xfile;
+  for (Form form : {Form::Text, Form::Binary32}) {
+    SCOPED_TRACE(x_forms::FormName(form));
+    const std::vector<std::uint8_t> file = x_forms::Make(Triangle("T") + "}\n}\n", form);
+    XDocument document;
+    ASSERT_EQ(ReadDocument(file.data(), file.size(), document), D3D_OK);
+    ASSERT_EQ(document.objects.size(), 1u);
+    ASSERT_EQ(document.warnings.size(), 1u);
+    EXPECT_NE(document.warnings[0].find("unmatched '}'"), std::string::npos) << document.warnings[0];
+  }
+}
+
+// Words end at delimiters and at "//"; '#' inside a name is the name's.
+TEST(XDocumentTest, WordsOfTheTextForm) {
+  using namespace platform::d3dx9::xfile;
+  const std::string text = "xof 0303txt 0032\nData Mat#1 { 1.5//a comment\n -2;3e2; \"s\"; } # a comment\n";
+  XDocument document;
+  ASSERT_EQ(ReadDocument(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), document), D3D_OK);
+  ASSERT_EQ(document.objects.size(), 1u);
+  EXPECT_EQ(document.objects[0].name, "Mat#1");
+  EXPECT_EQ(document.objects[0].numbers, (std::vector<double>{1.5, -2, 300}));
+  EXPECT_EQ(document.objects[0].strings, std::vector<std::string>{"s"});
+}
+
+// Normals move by the inverse transpose of the frames' matrix and come out
+// unit length, so scaled frames keep their lighting.
+TEST_F(XFileTest, NormalsOfScaledFramesAreRenormalised) {
+  struct Case {
+    const char* what;
+    const char* matrix;
+    D3DXVECTOR3 normal;  // of the file's normal (1, 1, 0) / sqrt 2
+  } cases[] = {
+      {"uniform scale 3", "3.0,0.0,0.0,0.0, 0.0,3.0,0.0,0.0, 0.0,0.0,3.0,0.0, 0.0,0.0,0.0,1.0",
+       {0.70710678f, 0.70710678f, 0}},
+      {"x stretched by 2", "2.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 0.0,0.0,0.0,1.0",
+       {0.4472136f, 0.8944272f, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string body = std::string("Frame S {\n FrameTransformMatrix { ") + c.matrix + ";; }\n" +
+                             Triangle("T", " MeshNormals { 1; 0.70710678;0.70710678;0.0;; 1; 3;0,0,0;; }\n") + "}\n";
+    Loaded l = Load(x_forms::Make(body, Form::Text));
+    ASSERT_EQ(l.result, D3D_OK);
+    const mesh_reader::Contents contents = mesh_reader::Read(l.mesh);
+    for (DWORD v = 0; v < l.mesh->GetNumVertices(); ++v)
+      ExpectNear(contents.Vector3(v, D3DDECLUSAGE_NORMAL), c.normal, "normal of vertex " + std::to_string(v));
+    Release(l);
+  }
+}
+
+// Compressed files are cut into 32 KiB blocks, and each block's stream may
+// copy from the block before it: a file of several blocks needs that history.
+TEST_F(XFileTest, CompressedFilesOfManyBlocksLoad) {
+  const int columns = 2000;  // 4000 vertices: about 100 KB of text
+  std::string body = "Mesh Strip {\n " + std::to_string(2 * columns) + ";\n";
+  for (int i = 0; i < columns; ++i)
+    body += " " + std::to_string(i) + ".000000;0.000000;0.000000;, " + std::to_string(i) + ".000000;1.000000;0.000000;" +
+            (i + 1 < columns ? "," : ";") + "\n";
+  body += " " + std::to_string(columns - 1) + ";\n";
+  for (int i = 0; i + 1 < columns; ++i) {
+    const int a = 2 * i, b = a + 1, c = a + 2, d = a + 3;
+    body += " 4;" + std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(d) + "," + std::to_string(c) +
+            ";" + (i + 2 < columns ? "," : ";") + "\n";
+  }
+  body += "}\n";
+  ASSERT_GT(body.size(), 3u * 32768) << "the text spans several blocks";
+  for (Form form : {Form::TextZip, Form::BinaryZip}) {
+    SCOPED_TRACE(x_forms::FormName(form));
+    Loaded l = Load(x_forms::Make(body, form));
+    ASSERT_EQ(l.result, D3D_OK);
+    EXPECT_EQ(l.mesh->GetNumVertices(), static_cast<DWORD>(2 * columns));
+    EXPECT_EQ(l.mesh->GetNumFaces(), static_cast<DWORD>(2 * (columns - 1)));
+    const mesh_reader::Contents contents = mesh_reader::Read(l.mesh);
+    ExpectNear(contents.Position(2 * columns - 1), {columns - 1.0f, 1, 0}, "last vertex");
     Release(l);
   }
 }
@@ -292,7 +483,8 @@ TEST_F(XFileTest, MalformedFilesFailWithAClearCode) {
       {"DeclData unknown type", header + mesh + "DeclData { 1; 40;0;6;0;; 3; 0,0,0;; } }", D3DXERR_INVALIDDATA},
       {"FVFData bad FVF", header + mesh + "FVFData { 1; 0; } }", D3DXERR_INVALIDDATA},
       {"short frame matrix", header + "Frame { FrameTransformMatrix { 1.0, 0.0; } }", D3DXERR_INVALIDDATA},
-      {"stray close brace", header + "}", D3DXERR_INVALIDDATA},
+      {"only an unmatched close brace", header + "}", D3DXERR_LOADEDMESHASNODATA},
+      {"an object after an unmatched close brace", header + "} " + mesh + "}", D3DXERR_INVALIDDATA},
       {"template without a brace", header + "template Foo <1234> ", D3DXERR_INVALIDDATA},
   };
   for (const Case& c : cases) {
@@ -349,6 +541,57 @@ TEST_F(XFileTest, MalformedBinaryAndCompressedFilesFail) {
   Loaded l = Load(good);
   EXPECT_EQ(l.result, D3D_OK) << "the unbroken file";
   Release(l);
+}
+
+// An empty list is a token that yields no value: a long run of them is
+// read in a loop, not by the lexer calling itself once per list.
+TEST(XDocumentTest, LongRunsOfEmptyBinaryListsAreRead) {
+  using namespace platform::d3dx9::xfile;
+  for (std::uint16_t list : {6, 7}) {  // integer and float lists
+    SCOPED_TRACE(list == 6 ? "integers" : "floats");
+    std::vector<std::uint8_t> file;
+    for (char c : std::string("xof 0303bin 0032")) file.push_back(static_cast<std::uint8_t>(c));
+    const std::vector<std::uint8_t> open = Bytes({1, 0, 5, 0, 0, 0, 'F', 'r', 'a', 'm', 'e', 10, 0});
+    file.insert(file.end(), open.begin(), open.end());
+    for (int i = 0; i < 100000; ++i) file.insert(file.end(), {static_cast<std::uint8_t>(list), 0, 0, 0, 0, 0});
+    file.insert(file.end(), {11, 0});
+    XDocument document;
+    ASSERT_EQ(ReadDocument(file.data(), file.size(), document), D3D_OK);
+    ASSERT_EQ(document.objects.size(), 1u);
+    EXPECT_TRUE(document.objects[0].numbers.empty());
+  }
+}
+
+// What a file can make the loader hold is bounded by the file's size:
+// cheap tokens that become costly objects, and streams that inflate far
+// beyond what their file could hold, are refused before memory runs out.
+TEST_F(XFileTest, SmallFilesCannotMakeTheLoaderHoldUnboundedMemory) {
+  std::string references = "Frame F {\n";
+  for (int i = 0; i < (1 << 19); ++i) references += "{}";
+  references += "\n}\n";
+  const std::string spaces = std::string(16 << 20, ' ') + kPlain;
+  // Numbers that inflate some 80 times: within the ratio a stream may
+  // inflate by, but a tree over 256 times the file as stored.
+  std::string numbers = "Frame F {\n";
+  std::mt19937 random(7);
+  for (int i = 0; i < 400000; ++i) numbers += i % 48 == 0 ? std::to_string(random() % 10) + "," : "0,";
+  numbers += "0;\n}\n";
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> file;
+  } cases[] = {
+      {"text of empty references", x_forms::Make(references, Form::Text)},
+      {"compressed empty references", x_forms::Make(references, Form::TextZip)},
+      {"binary empty references", x_forms::Make(references, Form::Binary32)},
+      {"compressed 16 MiB of spaces", x_forms::Make(spaces, Form::TextZip)},
+      {"compressed numbers that make a tree far larger than the file", x_forms::Make(numbers, Form::TextZip)},
+  };
+  for (const Case& c : cases) {
+    Loaded l = Load(c.file);
+    EXPECT_EQ(l.result, E_OUTOFMEMORY) << c.what << ", " << c.file.size() << " bytes";
+    EXPECT_EQ(l.mesh, nullptr) << c.what;
+    Release(l);
+  }
 }
 
 TEST_F(XFileTest, FilesAreReadThroughThePlatformPaths) {

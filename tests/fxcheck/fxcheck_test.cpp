@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/d3dx9_files/fifo_writer.h"
+
 namespace {
 
 struct ToolRun {
@@ -137,6 +139,27 @@ TEST(Fxcheck, RunsSideBySideAndAgainReportTheSameThroughTheCache) {
     ASSERT_EQ(lstat((cache + "/" + name).c_str(), &s), 0);
     EXPECT_EQ(s.st_ino, inode) << name;
   }
+  std::filesystem::remove_all(folder);
+}
+
+// A device never ends and a pipe waits for a writer: fxcheck refuses both
+// as input and as includes, at once.
+TEST(Fxcheck, InputThatIsNoRegularFileIsRefused) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("fxcheck-files-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  {
+    fifo_test::FifoWriter pipe((folder / "pipe.fx").string());
+    ASSERT_TRUE(pipe.Made());
+    for (const std::string& input : {std::string("/dev/zero"), pipe.Path()}) {
+      ToolRun run = Fxcheck(input);
+      EXPECT_EQ(run.status, 2) << input;
+      EXPECT_EQ(run.out, "fxcheck: cannot read '" + input + "': not a regular file, or not readable\n");
+      std::ofstream(folder / "includes.fx") << "#include \"" << input << "\"\nfloat4 v;\n";
+      run = Fxcheck((folder / "includes.fx").string());
+      EXPECT_EQ(run.status, 1) << input;
+      EXPECT_NE(run.out.find("failed to open source file: '" + input + "'"), std::string::npos) << run.out;
+    }
+  }  // the pipe's writer ends while its path is still there
   std::filesystem::remove_all(folder);
 }
 

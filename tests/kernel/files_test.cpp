@@ -46,6 +46,7 @@ TEST(CreateFile, FailuresGiveThePlatformsErrors) {
   const Case cases[] = {
       {kFiles + "/missing.txt", GENERIC_READ, ERROR_FILE_NOT_FOUND},
       {kFiles, GENERIC_READ, ERROR_ACCESS_DENIED},  // a directory
+      {"/dev/zero", GENERIC_READ, ERROR_ACCESS_DENIED},  // a device: no file of the platform
       {kFiles + "/readable.txt", GENERIC_WRITE, ERROR_ACCESS_DENIED},
       {"R:\\unmapped\\drive.txt", GENERIC_READ, ERROR_PATH_NOT_FOUND},
       {"", GENERIC_READ, ERROR_PATH_NOT_FOUND},

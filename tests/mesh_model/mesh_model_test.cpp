@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "helpers/allocation_gate.h"
@@ -115,6 +117,34 @@ TEST_F(MeshModelTest, LoadKeepsMaterialsAndTheTexturesThatCouldBeMade) {
   EXPECT_EQ(model.DestroyDeviceResources(), S_OK) << "twice is harmless";
   // Loaded again after destruction.
   ASSERT_EQ(model.Load(device, plain.c_str()), S_OK);
+}
+
+// Exported files name their textures relative to where they were made:
+// the model looks each name up with the media search, here in the media
+// folder of the registry's samples path (drive C mapped to a test folder).
+TEST_F(MeshModelTest, RelativeTextureNamesAreFoundThroughTheMediaSearch) {
+  const std::filesystem::path drive = Temp("drive_c");
+  const std::filesystem::path media = drive / "Samples" / "Media";
+  std::filesystem::create_directories(media);
+  std::filesystem::copy_file(texturePath, media / "relative texture.png");
+  const std::string registry = Temp("registry.reg");
+  Write(registry, "[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\DirectX SDK]\n"
+                  "\"DX9SDK Samples Path\"=\"C:\\\\Samples\"\n");
+  setenv("PLATFORM_DRIVE_C", drive.c_str(), 1);
+  setenv("PLATFORM_REGISTRY", registry.c_str(), 1);
+  const std::string file = Temp("relative.x");
+  Write(file, Quad("MeshMaterialList { 1; 2; 0, 0;; " + Material("1.0", "1.0", "1.0", "relative texture.png") + " }\n"));
+
+  MeshModel model("relative");
+  const HRESULT loaded = model.Load(device, file.c_str());
+  unsetenv("PLATFORM_DRIVE_C");
+  unsetenv("PLATFORM_REGISTRY");
+  ASSERT_EQ(loaded, S_OK);
+  ASSERT_EQ(model.materialCount, 1u);
+  EXPECT_NE(model.textures[0], nullptr) << "found in the media folder";
+  std::filesystem::remove_all(drive);
+  std::remove(registry.c_str());
+  std::remove(file.c_str());
 }
 
 TEST_F(MeshModelTest, AFileWithoutMaterialsLeavesTheArraysEmpty) {

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
+
+#include "tests/d3dx9_files/fifo_writer.h"
 
 namespace {
 
@@ -57,8 +60,21 @@ Mesh {
   std::remove(path.c_str());
 }
 
+// A file the loader takes with a warning: the warning shows, the file loads.
+TEST(XmeshTest, ShowsTheLoadersWarnings) {
+  const std::string path = Write("xmesh_extra_brace.x", "xof 0303txt 0032\n"
+                                                        "Mesh { 3; 0.0;0.0;0.0;, 0.0;1.0;0.0;, 1.0;0.0;0.0;; 1; 3;0,1,2;; }\n}\n");
+  const ToolRun run = Xmesh(path);
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("D3DX: unmatched '}' after the last object: ignored\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("faces: 1\n"), std::string::npos) << run.output;
+  std::remove(path.c_str());
+}
+
 TEST(XmeshTest, ReportsWhyAFileDoesNotLoad) {
   const std::string broken = Write("xmesh_broken.x", "xof 0303txt 0032\nMesh { 9; 0.0;0.0;0.0;; }\n");
+  fifo_test::FifoWriter pipe(::testing::TempDir() + "xmesh_pipe_" + std::to_string(getpid()) + ".x");
+  ASSERT_TRUE(pipe.Made());
   struct Case {
     std::string arguments;
     int status;
@@ -67,6 +83,9 @@ TEST(XmeshTest, ReportsWhyAFileDoesNotLoad) {
       {broken, 1, "error: D3DXLoadMeshFromXA: 0x88760B59 D3DXERR_INVALIDDATA\n"},
       {::testing::TempDir() + "xmesh_nowhere.x", 1, "error: D3DXLoadMeshFromXA: 0x80070002 file not found\n"},
       {"", 2, "usage: xmesh FILE.x\n"},
+      // Neither read for ever nor waited on.
+      {"/dev/zero", 1, "error: D3DXLoadMeshFromXA: 0x80070005 access denied\n"},
+      {pipe.Path(), 1, "error: D3DXLoadMeshFromXA: 0x80070005 access denied\n"},
   };
   for (const Case& c : cases) {
     const ToolRun run = Xmesh(c.arguments);

@@ -23,6 +23,15 @@ int Usage() {
   return 2;
 }
 
+// Why an effect file was not read, for the user.
+const char* ReadError(HRESULT result) {
+  if (result == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) || result == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND))
+    return "no such file";
+  if (result == HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED)) return "not a regular file, or not readable";
+  if (result == E_OUTOFMEMORY) return "larger than an effect file may be (16 MiB)";
+  return "read error";
+}
+
 // Looks #include files up in the including file's folder, then in each -I.
 class SearchInclude final : public ID3DXInclude {
  public:
@@ -88,8 +97,9 @@ int main(int argc, char** argv) {
   }
   if (file.empty()) return Usage();
   std::string text;
-  if (!platform::d3dx9::fx::ReadTextFile(file, text)) {
-    std::fprintf(stderr, "fxcheck: cannot read '%s'\n", file.c_str());
+  const HRESULT read = platform::d3dx9::fx::ReadEffectFile(file, text);
+  if (FAILED(read)) {
+    std::fprintf(stderr, "fxcheck: cannot read '%s': %s\n", file.c_str(), ReadError(read));
     return 2;
   }
   std::vector<D3DXMACRO> macros;

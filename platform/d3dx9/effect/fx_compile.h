@@ -24,6 +24,10 @@ struct CompiledEffect {
 bool CompileEffect(const std::string& text, const std::string& fileName, const D3DXMACRO* defines,
                    ID3DXInclude* include, DWORD flags, CompiledEffect& out, Messages& messages);
 
+// An effect source or include from a host path: only a regular file of at
+// most kMaxEffectFileBytes (a device or a pipe is refused at once). The
+// file error as an HRESULT; ReadTextFile says only whether it was read.
+HRESULT ReadEffectFile(const std::string& path, std::string& text);
 bool ReadTextFile(const std::string& path, std::string& text);
 PreprocessOptions MakePreprocessOptions(const D3DXMACRO* defines, ID3DXInclude* include);
 // The messages as zero-terminated text in a new buffer; none without text.

@@ -4,13 +4,12 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 
 #include "platform/d3dx9/core/com_object.h"
 #include "platform/d3dx9/effect/fx_compile.h"
 #include "platform/d3dx9/effect/fx_effect.h"
+#include "platform/d3dx9/files/file_bytes.h"
 #include "platform/d3dx9/shader/preprocessor.h"
 
 namespace platform::d3dx9::fx {
@@ -46,14 +45,15 @@ bool SameCompile(const CompileExpression& a, const CompileExpression& b) {
 
 }  // namespace
 
-bool ReadTextFile(const std::string& path, std::string& text) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  std::error_code error;
-  if (std::filesystem::is_directory(path, error)) return false;
-  text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  return !file.bad();
+HRESULT ReadEffectFile(const std::string& path, std::string& text) {
+  text.clear();
+  std::vector<std::uint8_t> bytes;
+  const HRESULT result = ReadHostFile(path, bytes, kMaxEffectFileBytes);
+  if (SUCCEEDED(result)) text.assign(bytes.begin(), bytes.end());
+  return result;
 }
+
+bool ReadTextFile(const std::string& path, std::string& text) { return SUCCEEDED(ReadEffectFile(path, text)); }
 
 PreprocessOptions MakePreprocessOptions(const D3DXMACRO* defines, ID3DXInclude* include) {
   PreprocessOptions options;
@@ -166,7 +166,8 @@ HRESULT WINAPI D3DXCreateEffectFromFileA(IDirect3DDevice9* pDevice, LPCSTR pSrcF
   *ppEffect = nullptr;
   if (!pDevice || !pSrcFile) return D3DERR_INVALIDCALL;
   std::string text;
-  if (!platform::d3dx9::fx::ReadTextFile(pSrcFile, text)) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+  const HRESULT read = platform::d3dx9::fx::ReadEffectFile(pSrcFile, text);
+  if (FAILED(read)) return read;
   return CreateEffectFromText(pDevice, text, pSrcFile, pDefines, pInclude, Flags, pPool, ppEffect,
                               ppCompilationErrors);
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <numeric>
 #include <unordered_map>
 
@@ -137,7 +138,7 @@ void AdjacencyFromIndices(const std::vector<DWORD>& indices, const std::vector<D
   }
 }
 
-HRESULT WINAPI Mesh::GenerateAdjacency(FLOAT epsilon, DWORD* adjacency) {
+HRESULT WINAPI Mesh::GenerateAdjacency(FLOAT epsilon, DWORD* adjacency) try {
   if (adjacency == nullptr || epsilon < 0.0f) return D3DERR_INVALIDCALL;
   std::vector<D3DXVECTOR3> positions;
   std::vector<DWORD> indices;
@@ -146,6 +147,8 @@ HRESULT WINAPI Mesh::GenerateAdjacency(FLOAT epsilon, DWORD* adjacency) {
   if (FAILED(result)) return result;
   AdjacencyFromIndices(indices, PointRepresentatives(positions, epsilon), adjacency);
   return D3D_OK;
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;  // memory ran out: a result, never an exception across the API
 }
 
 }  // namespace platform::d3dx9

@@ -98,7 +98,7 @@ Mesh* AsMesh(ID3DXBaseMesh* mesh) { return dynamic_cast<Mesh*>(mesh); }
 // ---------------------------------------------------------------------------
 // Drawing
 // ---------------------------------------------------------------------------
-HRESULT WINAPI Mesh::DrawSubset(DWORD attribId) {
+HRESULT WINAPI Mesh::DrawSubset(DWORD attribId) try {
   const std::vector<D3DXATTRIBUTERANGE>* ranges = &table_;
   if (table_.empty()) {
     if (!runsValid_) {
@@ -122,6 +122,8 @@ HRESULT WINAPI Mesh::DrawSubset(DWORD attribId) {
                                            range.FaceStart * 3, range.FaceCount);
   }
   return result;
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;  // memory ran out: a result, never an exception across the API
 }
 
 // ---------------------------------------------------------------------------
@@ -181,7 +183,7 @@ HRESULT WINAPI Mesh::GetAttributeTable(D3DXATTRIBUTERANGE* table, DWORD* size) {
   return D3D_OK;
 }
 
-HRESULT WINAPI Mesh::SetAttributeTable(const D3DXATTRIBUTERANGE* table, DWORD size) {
+HRESULT WINAPI Mesh::SetAttributeTable(const D3DXATTRIBUTERANGE* table, DWORD size) try {
   if (table == nullptr && size != 0) return D3DERR_INVALIDCALL;
   for (DWORD i = 0; i < size; ++i) {
     const D3DXATTRIBUTERANGE& r = table[i];
@@ -191,9 +193,11 @@ HRESULT WINAPI Mesh::SetAttributeTable(const D3DXATTRIBUTERANGE* table, DWORD si
   }
   table_.assign(table, table + size);
   return D3D_OK;
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;  // memory ran out: a result, never an exception across the API
 }
 
-HRESULT WINAPI Mesh::UpdateSemantics(D3DVERTEXELEMENT9 declaration[MAX_FVF_DECL_SIZE]) {
+HRESULT WINAPI Mesh::UpdateSemantics(D3DVERTEXELEMENT9 declaration[MAX_FVF_DECL_SIZE]) try {
   Declaration elements;
   if (!ReadDeclaration(declaration, elements) || elements.size() != declaration_.size()) return D3DERR_INVALIDCALL;
   for (size_t i = 0; i < elements.size(); ++i)
@@ -208,6 +212,8 @@ HRESULT WINAPI Mesh::UpdateSemantics(D3DVERTEXELEMENT9 declaration[MAX_FVF_DECL_
   declaration_ = elements;
   D3DXFVFFromDeclarator(declaration, &fvf_);
   return D3D_OK;
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;  // memory ran out: a result, never an exception across the API
 }
 
 // ---------------------------------------------------------------------------
@@ -262,15 +268,17 @@ HRESULT Mesh::WriteIndices(const std::vector<DWORD>& indices) {
 // ---------------------------------------------------------------------------
 // Clones
 // ---------------------------------------------------------------------------
-HRESULT WINAPI Mesh::CloneMeshFVF(DWORD options, DWORD fvf, LPDIRECT3DDEVICE9 device, LPD3DXMESH* clone) {
+HRESULT WINAPI Mesh::CloneMeshFVF(DWORD options, DWORD fvf, LPDIRECT3DDEVICE9 device, LPD3DXMESH* clone) try {
   D3DVERTEXELEMENT9 declaration[MAX_FVF_DECL_SIZE];
   const HRESULT result = D3DXDeclaratorFromFVF(fvf, declaration);
   if (FAILED(result)) return result;
   return CloneMesh(options, declaration, device, clone);
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;  // memory ran out: a result, never an exception across the API
 }
 
 HRESULT WINAPI Mesh::CloneMesh(DWORD options, const D3DVERTEXELEMENT9* declaration, LPDIRECT3DDEVICE9 device,
-                               LPD3DXMESH* cloneOut) {
+                               LPD3DXMESH* cloneOut) try {
   if (cloneOut == nullptr) return D3DERR_INVALIDCALL;
   *cloneOut = nullptr;
   Declaration target;
@@ -314,6 +322,8 @@ HRESULT WINAPI Mesh::CloneMesh(DWORD options, const D3DVERTEXELEMENT9* declarati
   clone->table_ = table_;
   *cloneOut = clone;
   return D3D_OK;
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;  // memory ran out: a result, never an exception across the API
 }
 
 }  // namespace platform::d3dx9
@@ -322,7 +332,7 @@ HRESULT WINAPI Mesh::CloneMesh(DWORD options, const D3DVERTEXELEMENT9* declarati
 // Creation
 // ---------------------------------------------------------------------------
 HRESULT WINAPI D3DXCreateMesh(DWORD faces, DWORD vertices, DWORD options, const D3DVERTEXELEMENT9* declaration,
-                              LPDIRECT3DDEVICE9 device, LPD3DXMESH* meshOut) {
+                              LPDIRECT3DDEVICE9 device, LPD3DXMESH* meshOut) try {
   using namespace platform::d3dx9;
   if (meshOut == nullptr) return D3DERR_INVALIDCALL;
   *meshOut = nullptr;
@@ -332,14 +342,18 @@ HRESULT WINAPI D3DXCreateMesh(DWORD faces, DWORD vertices, DWORD options, const 
   const HRESULT result = Mesh::Create(faces, vertices, options, elements, device, &mesh);
   *meshOut = mesh;
   return result;
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;  // memory ran out: a result, never an exception across the API
 }
 
 HRESULT WINAPI D3DXCreateMeshFVF(DWORD faces, DWORD vertices, DWORD options, DWORD fvf, LPDIRECT3DDEVICE9 device,
-                                 LPD3DXMESH* meshOut) {
+                                 LPD3DXMESH* meshOut) try {
   if (meshOut == nullptr) return D3DERR_INVALIDCALL;
   *meshOut = nullptr;
   D3DVERTEXELEMENT9 declaration[MAX_FVF_DECL_SIZE];
   const HRESULT result = D3DXDeclaratorFromFVF(fvf, declaration);
   if (FAILED(result)) return result;
   return D3DXCreateMesh(faces, vertices, options, declaration, device, meshOut);
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;  // memory ran out: a result, never an exception across the API
 }

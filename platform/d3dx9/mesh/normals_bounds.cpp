@@ -1,6 +1,7 @@
 // Vertex normals, bounding sphere and box.
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <numeric>
 
 #include "platform/d3dx9/mesh/adjacency.h"
@@ -50,7 +51,7 @@ float Angle(const D3DXVECTOR3& from, const D3DXVECTOR3& a, const D3DXVECTOR3& b)
 
 }  // namespace
 
-HRESULT WINAPI D3DXComputeNormals(LPD3DXBASEMESH baseMesh, const DWORD* adjacency) {
+HRESULT WINAPI D3DXComputeNormals(LPD3DXBASEMESH baseMesh, const DWORD* adjacency) try {
   using namespace platform::d3dx9;
   Mesh* mesh = baseMesh ? AsMesh(baseMesh) : nullptr;
   if (mesh == nullptr) return D3DERR_INVALIDCALL;
@@ -89,6 +90,8 @@ HRESULT WINAPI D3DXComputeNormals(LPD3DXBASEMESH baseMesh, const DWORD* adjacenc
     WriteElement(normal->Type, value, bytes.data() + static_cast<size_t>(v) * stride + normal->Offset);
   }
   return mesh->WriteVertices(bytes);
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;  // memory ran out: a result, never an exception across the API
 }
 
 namespace {

@@ -1,7 +1,8 @@
 // Optimize and OptimizeInplace: faces sorted by attribute and reordered for
 // the vertex cache, vertices renumbered in order of first use (unused ones
-// dropped by COMPACT), the attribute table rebuilt.
+// dropped by COMPACT), the attribute table rebuilt when either changes.
 #include <algorithm>
+#include <new>
 #include <numeric>
 
 #include "platform/d3dx9/mesh/adjacency.h"
@@ -38,10 +39,31 @@ void ReorderGroup(const std::vector<DWORD>& indices, DWORD* begin, DWORD* end, s
   std::copy(reordered.begin(), reordered.end(), begin);
 }
 
+// One range per run of equal attribute ids, with the span of the vertices
+// its faces use.
+std::vector<D3DXATTRIBUTERANGE> TableOfRuns(const std::vector<DWORD>& attributes, const std::vector<DWORD>& indices) {
+  std::vector<D3DXATTRIBUTERANGE> table;
+  for (DWORD face = 0; face < attributes.size(); ++face) {
+    if (table.empty() || table.back().AttribId != attributes[face])
+      table.push_back(D3DXATTRIBUTERANGE{attributes[face], face, 0, kNone, 0});
+    D3DXATTRIBUTERANGE& range = table.back();
+    ++range.FaceCount;
+    for (int k = 0; k < 3; ++k) {
+      const DWORD v = indices[face * 3 + k];
+      const DWORD endBefore = range.VertexStart == kNone ? 0 : range.VertexStart + range.VertexCount;
+      const DWORD first = range.VertexStart == kNone ? v : std::min(range.VertexStart, v);
+      const DWORD end = std::max(endBefore, v + 1);
+      range.VertexStart = first;
+      range.VertexCount = end - first;
+    }
+  }
+  return table;
+}
+
 }  // namespace
 
 HRESULT WINAPI Mesh::OptimizeInplace(DWORD flags, const DWORD* adjacencyIn, DWORD* adjacencyOut, DWORD* faceRemap,
-                                     LPD3DXBUFFER* vertexRemap) {
+                                     LPD3DXBUFFER* vertexRemap) try {
   if (vertexRemap) *vertexRemap = nullptr;
   if ((flags & ~(kOptimiseFlags | kMeshOptions)) != 0 || attributesLocked_) return D3DERR_INVALIDCALL;
   std::vector<DWORD> indices;
@@ -137,23 +159,9 @@ HRESULT WINAPI Mesh::OptimizeInplace(DWORD flags, const DWORD* adjacencyIn, DWOR
   attributes_ = std::move(newAttributes);
   runsValid_ = false;
 
-  if (sort) {
-    table_.clear();
-    for (DWORD face = 0; face < faces_; ++face) {
-      if (table_.empty() || table_.back().AttribId != attributes_[face])
-        table_.push_back(D3DXATTRIBUTERANGE{attributes_[face], face, 0, kNone, 0});
-      D3DXATTRIBUTERANGE& range = table_.back();
-      ++range.FaceCount;
-      for (int k = 0; k < 3; ++k) {
-        const DWORD v = newIndices[face * 3 + k];
-        const DWORD endBefore = range.VertexStart == kNone ? 0 : range.VertexStart + range.VertexCount;
-        const DWORD first = range.VertexStart == kNone ? v : std::min(range.VertexStart, v);
-        const DWORD end = std::max(endBefore, v + 1);
-        range.VertexStart = first;
-        range.VertexCount = end - first;
-      }
-    }
-  }
+  // The table follows the new face order and vertex numbers: made when the
+  // faces are sorted, remade when vertices moved under an existing one.
+  if (sort || (renumber && !table_.empty())) table_ = TableOfRuns(attributes_, newIndices);
   if (adjacencyOut) {
     std::vector<DWORD> remapped(static_cast<size_t>(faces_) * 3);
     for (DWORD i = 0; i < faces_; ++i)
@@ -169,10 +177,12 @@ HRESULT WINAPI Mesh::OptimizeInplace(DWORD flags, const DWORD* adjacencyIn, DWOR
     *vertexRemap = remapBuffer;
   }
   return D3D_OK;
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;  // memory ran out: a result, never an exception across the API
 }
 
 HRESULT WINAPI Mesh::Optimize(DWORD flags, const DWORD* adjacencyIn, DWORD* adjacencyOut, DWORD* faceRemap,
-                              LPD3DXBUFFER* vertexRemap, LPD3DXMESH* optimized) {
+                              LPD3DXBUFFER* vertexRemap, LPD3DXMESH* optimized) try {
   if (optimized == nullptr) return D3DERR_INVALIDCALL;
   *optimized = nullptr;
   if ((flags & ~(kOptimiseFlags | kMeshOptions)) != 0) return D3DERR_INVALIDCALL;
@@ -188,6 +198,8 @@ HRESULT WINAPI Mesh::Optimize(DWORD flags, const DWORD* adjacencyIn, DWORD* adja
   }
   *optimized = copy;
   return D3D_OK;
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;  // memory ran out: a result, never an exception across the API
 }
 
 HRESULT Mesh::ReplaceVertices(DWORD count, const std::vector<BYTE>& bytes) {

@@ -1,6 +1,7 @@
 // D3DXCreateSphere and D3DXCreateBox: position and normal meshes.
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "platform/d3dx9/mesh/mesh.h"
 
@@ -44,7 +45,7 @@ HRESULT Build(IDirect3DDevice9* device, const std::vector<Vertex>& vertices, con
 }  // namespace
 
 HRESULT WINAPI D3DXCreateSphere(LPDIRECT3DDEVICE9 device, FLOAT radius, UINT slices, UINT stacks,
-                                LPD3DXMESH* meshOut, LPD3DXBUFFER* adjacencyOut) {
+                                LPD3DXMESH* meshOut, LPD3DXBUFFER* adjacencyOut) try {
   if (meshOut) *meshOut = nullptr;
   if (adjacencyOut) *adjacencyOut = nullptr;
   if (device == nullptr || meshOut == nullptr || !(radius >= 0.0f) || slices < 2 || stacks < 2 ||
@@ -76,10 +77,12 @@ HRESULT WINAPI D3DXCreateSphere(LPDIRECT3DDEVICE9 device, FLOAT radius, UINT sli
   for (UINT slice = 0; slice < slices; ++slice)
     indices.insert(indices.end(), {bottom, ring(stacks - 1, slice + 1), ring(stacks - 1, slice)});
   return Build(device, vertices, indices, meshOut, adjacencyOut);
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;  // memory ran out: a result, never an exception across the API
 }
 
 HRESULT WINAPI D3DXCreateBox(LPDIRECT3DDEVICE9 device, FLOAT width, FLOAT height, FLOAT depth, LPD3DXMESH* meshOut,
-                             LPD3DXBUFFER* adjacencyOut) {
+                             LPD3DXBUFFER* adjacencyOut) try {
   if (meshOut) *meshOut = nullptr;
   if (adjacencyOut) *adjacencyOut = nullptr;
   if (device == nullptr || meshOut == nullptr || !(width >= 0.0f) || !(height >= 0.0f) || !(depth >= 0.0f))
@@ -105,4 +108,6 @@ HRESULT WINAPI D3DXCreateBox(LPDIRECT3DDEVICE9 device, FLOAT width, FLOAT height
     indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
   }
   return Build(device, vertices, indices, meshOut, adjacencyOut);
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;  // memory ran out: a result, never an exception across the API
 }

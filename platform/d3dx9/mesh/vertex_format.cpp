@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 namespace platform::d3dx9 {
 namespace {
@@ -246,7 +247,7 @@ HRESULT WINAPI D3DXDeclaratorFromFVF(DWORD fvf, D3DVERTEXELEMENT9 out[MAX_FVF_DE
   return D3D_OK;
 }
 
-HRESULT WINAPI D3DXFVFFromDeclarator(const D3DVERTEXELEMENT9* declaration, DWORD* fvfOut) {
+HRESULT WINAPI D3DXFVFFromDeclarator(const D3DVERTEXELEMENT9* declaration, DWORD* fvfOut) try {
   if (declaration == nullptr || fvfOut == nullptr) return D3DERR_INVALIDCALL;
   platform::d3dx9::Declaration elements;
   if (!platform::d3dx9::ReadDeclaration(declaration, elements)) return D3DERR_INVALIDCALL;
@@ -292,6 +293,8 @@ HRESULT WINAPI D3DXFVFFromDeclarator(const D3DVERTEXELEMENT9* declaration, DWORD
   }
   *fvfOut = fvf;
   return D3D_OK;
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;  // memory ran out: a result, never an exception across the API
 }
 
 UINT WINAPI D3DXGetFVFVertexSize(DWORD fvf) {

@@ -23,9 +23,34 @@ class BinaryLexer final : public Lexer {
   bool Next(Token& token) override {
     token = Token{};
     if (listLeft_ > 0) return ListValue(token);
-    if (at_ >= end_) return true;
-    std::uint16_t code;
-    if (!Read(code)) return false;
+    // An empty list yields no token: on to the next one, in a loop, since a
+    // file may hold any number of them in a row.
+    for (;;) {
+      if (at_ >= end_) return true;
+      std::uint16_t code;
+      if (!Read(code)) return false;
+      if (code == kIntegerList || code == kFloatList) {
+        if (!StartList(code)) return false;
+        if (listLeft_ == 0) continue;
+        return ListValue(token);
+      }
+      return Single(code, token);
+    }
+  }
+
+ private:
+  // The values must be there: the count is checked against the bytes left.
+  bool StartList(std::uint16_t code) {
+    std::uint32_t count = 0;
+    if (!Read(count)) return false;
+    listFloats_ = code == kFloatList;
+    if (count > Left() / (listFloats_ ? floatBytes_ : 4)) return false;
+    listLeft_ = count;
+    return true;
+  }
+
+  // Every token but a list.
+  bool Single(std::uint16_t code, Token& token) {
     std::uint32_t count = 0;
     switch (code) {
       case kName:
@@ -49,15 +74,6 @@ class BinaryLexer final : public Lexer {
         at_ += 16;
         token.kind = TokenKind::Guid;
         return true;
-      case kIntegerList:
-      case kFloatList:
-        if (!Read(count)) return false;
-        listFloats_ = code == kFloatList;
-        // The values must be there: the count is checked against the bytes left.
-        if (count > Left() / (listFloats_ ? floatBytes_ : 4)) return false;
-        listLeft_ = count;
-        if (count == 0) return Next(token);
-        return ListValue(token);
       case kOpenBrace: token.kind = TokenKind::OpenBrace; return true;
       case kCloseBrace: token.kind = TokenKind::CloseBrace; return true;
       case kComma: case kSemicolon: token.kind = TokenKind::Separator; return true;
@@ -75,7 +91,6 @@ class BinaryLexer final : public Lexer {
     }
   }
 
- private:
   std::size_t Left() const { return static_cast<std::size_t>(end_ - at_); }
 
   template <typename T>

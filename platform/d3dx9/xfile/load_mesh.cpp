@@ -1,7 +1,10 @@
 // D3DXLoadMeshFromXA / D3DXLoadMeshFromXInMemory: the merged triangles of
 // the file in a new mesh, with adjacency, materials and effect instances.
+#include <windows.h>
+
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "platform/d3dx9/files/file_bytes.h"
 #include "platform/d3dx9/mesh/mesh.h"
@@ -44,9 +47,12 @@ HRESULT EffectInstanceBuffer(std::size_t count, LPD3DXBUFFER* out) {
   return D3D_OK;
 }
 
+// What the loader made so far; released unless handed out, so that a
+// failure (or memory running out) part way leaves nothing behind.
 struct Outputs {
   LPD3DXBUFFER adjacency = nullptr, materials = nullptr, effects = nullptr;
   Mesh* mesh = nullptr;
+  ~Outputs() { Release(); }
   void Release() {
     for (LPD3DXBUFFER* b : {&adjacency, &materials, &effects})
       if (*b) (*b)->Release(), *b = nullptr;
@@ -62,6 +68,9 @@ HRESULT Load(const std::uint8_t* data, std::size_t size, DWORD options, IDirect3
     XDocument document;
     HRESULT result = ReadDocument(data, size, document);
     if (FAILED(result)) return result;
+    // What the reader passed over goes to the debug output, as the
+    // platform's debug runtime reports it.
+    for (const std::string& warning : document.warnings) OutputDebugStringA(("D3DX: " + warning + "\n").c_str());
     result = BuildMesh(document, loaded);
     if (FAILED(result)) return result;
   } catch (const std::bad_alloc&) {
@@ -87,15 +96,12 @@ HRESULT Load(const std::uint8_t* data, std::size_t size, DWORD options, IDirect3
     result = MaterialBuffer(loaded.materials, &out.materials);
   if (SUCCEEDED(result) && effectsOut && !loaded.materials.empty())
     result = EffectInstanceBuffer(loaded.materials.size(), &out.effects);
-  if (FAILED(result)) {
-    out.Release();
-    return result;
-  }
-  if (adjacencyOut) *adjacencyOut = out.adjacency;
-  if (materialsOut) *materialsOut = out.materials;
-  if (effectsOut) *effectsOut = out.effects;
+  if (FAILED(result)) return result;
+  if (adjacencyOut) *adjacencyOut = std::exchange(out.adjacency, nullptr);
+  if (materialsOut) *materialsOut = std::exchange(out.materials, nullptr);
+  if (effectsOut) *effectsOut = std::exchange(out.effects, nullptr);
   if (materialCountOut) *materialCountOut = static_cast<DWORD>(loaded.materials.size());
-  *meshOut = out.mesh;
+  *meshOut = std::exchange(out.mesh, nullptr);
   return D3D_OK;
 }
 
@@ -113,22 +119,26 @@ void ClearOutputs(LPD3DXBUFFER* adjacency, LPD3DXBUFFER* materials, LPD3DXBUFFER
 
 HRESULT WINAPI D3DXLoadMeshFromXInMemory(LPCVOID memory, DWORD size, DWORD options, LPDIRECT3DDEVICE9 device,
                                          LPD3DXBUFFER* adjacency, LPD3DXBUFFER* materials, LPD3DXBUFFER* effects,
-                                         DWORD* materialCount, LPD3DXMESH* mesh) {
+                                         DWORD* materialCount, LPD3DXMESH* mesh) try {
   using namespace platform::d3dx9::xfile;
   ClearOutputs(adjacency, materials, effects, materialCount, mesh);
   if (memory == nullptr || device == nullptr || mesh == nullptr) return D3DERR_INVALIDCALL;
   return Load(static_cast<const std::uint8_t*>(memory), size, options, device, adjacency, materials, effects,
               materialCount, mesh);
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;  // memory ran out: a result, never an exception across the API
 }
 
 HRESULT WINAPI D3DXLoadMeshFromXA(LPCSTR path, DWORD options, LPDIRECT3DDEVICE9 device, LPD3DXBUFFER* adjacency,
                                   LPD3DXBUFFER* materials, LPD3DXBUFFER* effects, DWORD* materialCount,
-                                  LPD3DXMESH* mesh) {
+                                  LPD3DXMESH* mesh) try {
   using namespace platform::d3dx9::xfile;
   ClearOutputs(adjacency, materials, effects, materialCount, mesh);
   if (path == nullptr || device == nullptr || mesh == nullptr) return D3DERR_INVALIDCALL;
   std::vector<std::uint8_t> bytes;
-  const HRESULT result = platform::d3dx9::ReadWholeFile(path, bytes);
+  const HRESULT result = platform::d3dx9::ReadWholeFile(path, bytes, platform::d3dx9::kMaxMeshFileBytes);
   if (FAILED(result)) return result;
   return Load(bytes.data(), bytes.size(), options, device, adjacency, materials, effects, materialCount, mesh);
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;  // memory ran out: a result, never an exception across the API
 }

@@ -21,13 +21,21 @@ void PutWord(std::vector<std::uint8_t>& out, std::uint32_t v) {
 
 }  // namespace
 
+std::size_t MaxInflated(std::size_t compressedBytes) {
+  if (compressedBytes > kMaxInflatedBytes / kMaxInflateRatio) return kMaxInflatedBytes;
+  return std::min(kMaxInflatedBytes, kMaxInflateRatio * compressedBytes + kBlock);
+}
+
 HRESULT InflateMszip(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& body) {
   body.clear();
   if (size < 4) return D3DXERR_INVALIDDATA;
   std::uint32_t claimed;
   std::memcpy(&claimed, data, 4);
+  // The size claimed is checked, never trusted: the body may grow no larger
+  // than the cap, nor than a real file's ratio to its compressed form.
   // Writers differ on whether the size counts the header; both are taken.
-  const std::size_t limit = claimed;
+  if (claimed > kMaxInflatedBytes) return E_OUTOFMEMORY;
+  const std::size_t limit = std::min<std::size_t>(claimed, MaxInflated(size));
   std::size_t at = 4;
 
   z_stream stream{};
@@ -39,8 +47,12 @@ HRESULT InflateMszip(const std::uint8_t* data, std::size_t size, std::vector<std
       const std::size_t plain = Word(data + at), packed = Word(data + at + 2);
       at += 4;
       if (plain == 0 || plain > kBlock || packed < 2 || packed > size - at || data[at] != 'C' || data[at + 1] != 'K' ||
-          body.size() + plain > limit) {
+          body.size() + plain > claimed) {
         result = D3DXERR_INVALIDDATA;
+        break;
+      }
+      if (body.size() + plain > limit) {
+        result = E_OUTOFMEMORY;
         break;
       }
       // Each block is its own deflate stream; the previous output is its

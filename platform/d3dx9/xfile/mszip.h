@@ -12,8 +12,16 @@
 
 namespace platform::d3dx9::xfile {
 
+// The most a compressed body may inflate to: a multiple of its compressed
+// size (real .x files shrink three to ten times; only filler shrinks a
+// hundred times) and a cap for any file.
+constexpr std::size_t kMaxInflateRatio = 128;
+constexpr std::size_t kMaxInflatedBytes = std::size_t{256} << 20;
+std::size_t MaxInflated(std::size_t compressedBytes);
+
 // Inflates the blocks of `data` (what follows the header) into `body`.
-// D3DXERR_INVALIDDATA for a malformed or truncated stream, E_OUTOFMEMORY.
+// D3DXERR_INVALIDDATA for a malformed or truncated stream, E_OUTOFMEMORY
+// when memory runs out or the body would grow past MaxInflated(size).
 HRESULT InflateMszip(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& body);
 
 // The reverse, for tools and tests: the blocks of a body, after the size.

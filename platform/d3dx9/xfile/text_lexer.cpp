@@ -1,20 +1,36 @@
-// The text form: identifiers, numbers, quoted strings, GUIDs in angle
-// brackets, braces and separators; comments start with // or #.
+// The text form: words, quoted strings, GUIDs in angle brackets, braces,
+// brackets and separators; comments start with // or #.
+//
+// A word is every character up to the next delimiter. It is a number when
+// all of it reads as one, else a name: exporters write names that start
+// with a digit ("01_-_Default") or hold '&' ("Ground4&6"), and the
+// restriction "[...]" of a template is the word "..." in brackets.
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "platform/d3dx9/xfile/x_tokens.h"
 
 namespace platform::d3dx9::xfile {
 namespace {
 
-bool NameStart(unsigned char c) { return std::isalpha(c) || c == '_'; }
-bool NamePart(unsigned char c) { return std::isalnum(c) || c == '_' || c == '-' || c == '.'; }
-bool NumberStart(const std::uint8_t* p, const std::uint8_t* end) {
-  if (std::isdigit(*p)) return true;
-  if (*p == '-' || *p == '+' || *p == '.') return p + 1 < end && (std::isdigit(p[1]) || (p[1] == '.' && *p != '.'));
-  return false;
+bool Delimiter(unsigned char c) { return std::isspace(c) || std::strchr("{}[]()<>,;\"", c) != nullptr; }
+
+// A number as the whole of `word`: optional sign, digits, optional fraction
+// and exponent; finite.
+bool ReadNumber(std::string_view word, Token& token) {
+  if (!word.empty() && word.front() == '+') word.remove_prefix(1);  // from_chars takes no plus sign
+  if (word.empty() || !(std::isdigit(static_cast<unsigned char>(word.front())) || word.front() == '-' ||
+                        word.front() == '.'))
+    return false;  // "inf", "nan" and hexadecimal are names here
+  double value = 0.0;
+  const char* last = word.data() + word.size();
+  const auto parsed = std::from_chars(word.data(), last, value);
+  if (parsed.ec != std::errc() || parsed.ptr != last || !std::isfinite(value)) return false;
+  token.kind = word.find_first_of(".eE") == std::string_view::npos ? TokenKind::Integer : TokenKind::Float;
+  token.number = value;
+  return true;
 }
 
 class TextLexer final : public Lexer {
@@ -30,28 +46,32 @@ class TextLexer final : public Lexer {
       case '{': ++at_; token.kind = TokenKind::OpenBrace; return true;
       case '}': ++at_; token.kind = TokenKind::CloseBrace; return true;
       case ',': case ';': ++at_; token.kind = TokenKind::Separator; return true;
-      case '[': case ']': ++at_; token.kind = TokenKind::Other; return true;
+      case '[': case ']': case '(': case ')': ++at_; token.kind = TokenKind::Other; return true;
       case '<': return Guid(token);
       case '"': return String(token);
+      case '>': return false;
       default: break;
     }
-    if (NumberStart(at_, end_)) return Number(token);
-    if (NameStart(c)) {
-      const std::uint8_t* first = at_;
-      while (at_ < end_ && NamePart(*at_)) ++at_;
-      token.text = std::string_view(reinterpret_cast<const char*>(first), static_cast<std::size_t>(at_ - first));
-      token.kind = token.text == "template" ? TokenKind::Template : TokenKind::Name;
-      return true;
-    }
-    return false;
+    if (c < 0x20 || c == 0x7F) return false;  // control characters are no part of a word
+    const std::uint8_t* first = at_;
+    while (at_ < end_ && !Delimiter(*at_) && *at_ >= 0x20 && *at_ != 0x7F && !CommentAt(at_)) ++at_;
+    const std::string_view word(reinterpret_cast<const char*>(first), static_cast<std::size_t>(at_ - first));
+    if (ReadNumber(word, token)) return true;
+    token.kind = word == "template" ? TokenKind::Template : TokenKind::Name;
+    token.text = word;
+    return true;
   }
 
  private:
+  // "//" ends a word ("1.0//x" is a number and a comment); '#' starts a
+  // comment only where a token could, since names may hold it.
+  bool CommentAt(const std::uint8_t* p) const { return *p == '/' && p + 1 < end_ && p[1] == '/'; }
+
   void SkipSpaceAndComments() {
     while (at_ < end_) {
       if (std::isspace(*at_)) {
         ++at_;
-      } else if (*at_ == '#' || (*at_ == '/' && at_ + 1 < end_ && at_[1] == '/')) {
+      } else if (*at_ == '#' || CommentAt(at_)) {
         while (at_ < end_ && *at_ != '\n') ++at_;
       } else {
         return;
@@ -76,29 +96,6 @@ class TextLexer final : public Lexer {
     token.kind = TokenKind::String;
     token.text = std::string_view(reinterpret_cast<const char*>(first), static_cast<std::size_t>(at_ - first));
     ++at_;
-    return true;
-  }
-
-  bool Number(Token& token) {
-    const char* first = reinterpret_cast<const char*>(at_);
-    const char* last = reinterpret_cast<const char*>(end_);
-    if (*first == '+') ++first;  // from_chars takes no plus sign
-    bool integral = true;
-    const char* p = first;
-    if (p < last && *p == '-') ++p;
-    while (p < last && (std::isdigit(static_cast<unsigned char>(*p)) || *p == '.' || *p == 'e' || *p == 'E' ||
-                        ((*p == '-' || *p == '+') && (p[-1] == 'e' || p[-1] == 'E')))) {
-      if (!std::isdigit(static_cast<unsigned char>(*p))) integral = false;
-      ++p;
-    }
-    double value = 0.0;
-    const auto parsed = std::from_chars(first, p, value);
-    if (parsed.ec != std::errc() || parsed.ptr != p || !std::isfinite(value)) return false;
-    // A name may not follow a number directly ("12abc").
-    if (p < last && NameStart(static_cast<unsigned char>(*p))) return false;
-    at_ = reinterpret_cast<const std::uint8_t*>(p);
-    token.kind = integral ? TokenKind::Integer : TokenKind::Float;
-    token.number = value;
     return true;
   }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <set>
 #include <unordered_map>
 
 namespace platform::d3dx9::xfile {
@@ -301,20 +302,61 @@ bool ReadFrameMatrix(const XObject& frame, D3DXMATRIX& local) {
   return true;
 }
 
-// Meshes at this level and inside frames, each with its world matrix.
-bool Walk(const std::vector<XObject>& objects, const D3DXMATRIX& parent, const MaterialsByName& named,
-          std::vector<SourceMesh>& meshes) {
+// What the walk over the frames needs besides the tree: named materials
+// and meshes (references name them), the names of meshes that frames
+// reference, and the bytes of source meshes made so far (a mesh referenced
+// many times is made once per reference).
+struct WalkContext {
+  MaterialsByName materials;
+  std::map<std::string, const XObject*> meshes;
+  std::set<std::string> placedByFrames;
+  std::size_t bytes = 0;
+};
+
+void CollectMeshes(const std::vector<XObject>& objects, bool inFrame, WalkContext& context) {
   for (const XObject& object : objects) {
+    if (object.type == "Mesh" && !object.name.empty()) context.meshes.emplace(object.name, &object);
+    if (object.IsReference() && inFrame) context.placedByFrames.insert(object.name);
+    if (!object.IsReference()) CollectMeshes(object.children, object.type == "Frame", context);
+  }
+}
+
+// What a source mesh of this object will hold, about: its numbers and its
+// children's, as floats and indices, twice over for the split vertices.
+std::size_t SourceBytes(const XObject& mesh) {
+  std::size_t numbers = mesh.numbers.size();
+  for (const XObject& child : mesh.children) numbers += child.numbers.size();
+  return numbers * 2 * sizeof(float) + sizeof(SourceMesh);
+}
+
+HRESULT PlaceMesh(const XObject& object, const D3DXMATRIX& world, WalkContext& context,
+                  std::vector<SourceMesh>& meshes) {
+  context.bytes += SourceBytes(object);
+  if (context.bytes > kMaxMeshBytes) return E_OUTOFMEMORY;
+  return ReadMesh(object, world, context.materials, meshes.emplace_back()) ? D3D_OK : D3DXERR_INVALIDDATA;
+}
+
+// Meshes at this level and inside frames, each with its world matrix. A
+// top-level mesh that a frame references is placed by that frame (as
+// exporters write instanced meshes), not also at the top.
+HRESULT Walk(const std::vector<XObject>& objects, const D3DXMATRIX& parent, bool inFrame, WalkContext& context,
+             std::vector<SourceMesh>& meshes) {
+  for (const XObject& object : objects) {
+    HRESULT result = D3D_OK;
     if (object.type == "Mesh") {
-      if (!ReadMesh(object, parent, named, meshes.emplace_back())) return false;
+      if (inFrame || !context.placedByFrames.contains(object.name)) result = PlaceMesh(object, parent, context, meshes);
+    } else if (object.IsReference() && inFrame) {
+      const auto found = context.meshes.find(object.name);
+      if (found != context.meshes.end()) result = PlaceMesh(*found->second, parent, context, meshes);
     } else if (object.type == "Frame") {
       D3DXMATRIX local, world;
-      if (!ReadFrameMatrix(object, local)) return false;
+      if (!ReadFrameMatrix(object, local)) return D3DXERR_INVALIDDATA;
       D3DXMatrixMultiply(&world, &local, &parent);  // the frame's own matrix first
-      if (!Walk(object.children, world, named, meshes)) return false;
+      result = Walk(object.children, world, true, context, meshes);
     }
+    if (FAILED(result)) return result;
   }
-  return true;
+  return D3D_OK;
 }
 
 void AddElement(Declaration& declaration, UINT& offset, BYTE type, BYTE usage, BYTE index) {
@@ -326,12 +368,14 @@ void AddElement(Declaration& declaration, UINT& offset, BYTE type, BYTE usage, B
 
 HRESULT BuildMesh(const XDocument& document, LoadedMesh& out) {
   out = LoadedMesh{};
-  MaterialsByName named;
-  CollectMaterials(document.objects, named);
+  WalkContext context;
+  CollectMaterials(document.objects, context.materials);
+  CollectMeshes(document.objects, false, context);
   std::vector<SourceMesh> meshes;
   D3DXMATRIX identity;
   D3DXMatrixIdentity(&identity);
-  if (!Walk(document.objects, identity, named, meshes)) return D3DXERR_INVALIDDATA;
+  const HRESULT walked = Walk(document.objects, identity, false, context, meshes);
+  if (FAILED(walked)) return walked;
 
   bool normals = false, colors = false, texcoords = false, materials = false;
   DWORD polygons = 0;
@@ -355,6 +399,10 @@ HRESULT BuildMesh(const XDocument& document, LoadedMesh& out) {
         AddElement(out.declaration, offset, e.Type, e.Usage, e.UsageIndex);
   if (out.declaration.size() > MAXD3DDECLLENGTH) return D3DXERR_INVALIDDATA;
   out.stride = offset;
+  // At most a vertex per corner with normals, per position without.
+  std::size_t vertexBound = 0;
+  for (const SourceMesh& mesh : meshes) vertexBound += mesh.hasNormals ? mesh.corners.size() : mesh.positions.size();
+  if (vertexBound > kMaxMeshBytes / out.stride) return E_OUTOFMEMORY;
   // The elements the standard objects fill; DeclData or FVFData elements of
   // the same usage give way to them.
   const D3DVERTEXELEMENT9* normalAt = normals ? FindElement(out.declaration, D3DDECLUSAGE_NORMAL, 0) : nullptr;

@@ -1,7 +1,8 @@
 // The meshes of a .x document, merged into one set of triangles: every
-// Mesh of the file (at the top or inside Frames) transformed by its frames'
-// matrices, its polygons triangulated as fans, vertices split where one
-// position carries different normals, materials in order.
+// Mesh of the file (at the top, inside Frames, or referenced from Frames)
+// transformed by its frames' matrices, its polygons triangulated as fans,
+// vertices split where one position carries different normals, materials
+// in order.
 #pragma once
 
 #include <d3dx9.h>
@@ -30,9 +31,13 @@ struct LoadedMesh {
   DWORD VertexCount() const { return stride ? static_cast<DWORD>(vertices.size() / stride) : 0; }
 };
 
+// The most the meshes of one file may make, in bytes of source meshes and
+// of merged vertices, however often frames reference a mesh.
+constexpr std::size_t kMaxMeshBytes = std::size_t{512} << 20;
+
 // D3DXERR_INVALIDDATA when the members contradict each other (counts larger
 // than the data, indices out of range), D3DXERR_LOADEDMESHASNODATA when the
-// file holds no triangles.
+// file holds no triangles, E_OUTOFMEMORY past kMaxMeshBytes.
 HRESULT BuildMesh(const XDocument& document, LoadedMesh& mesh);
 
 }  // namespace platform::d3dx9::xfile

@@ -68,11 +68,16 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
   if (!platform::win32::kernel::ToHostPath(lpFileName, hostPath, error)) {
     return FailWith(error, INVALID_HANDLE_VALUE);
   }
-  const int descriptor = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK so that a named pipe does not wait for a writer before the
+  // check below refuses it.
+  const int descriptor = ::open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (descriptor < 0) return FailWith(ErrorFromErrno(errno), INVALID_HANDLE_VALUE);
-  // As on the platform, a directory is not a file that can be opened.
+  // As on the platform, a directory is not a file that can be opened; nor
+  // is a host device or pipe, which no file name of the platform names
+  // (and whose reads never end or wait).
   struct stat status {};
-  if (::fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
+  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) ||
+      ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0) {
     ::close(descriptor);
     return FailWith(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
   }

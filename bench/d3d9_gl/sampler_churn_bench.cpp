@@ -4,7 +4,8 @@
 // of kBlock draws is timed up to a read-back of the target (so GL has
 // finished it); the counters are the microseconds per draw of the first and
 // the last block, and their ratio (about 1 when the cache neither grows
-// without bound nor searches what it holds).
+// without bound nor searches what it holds); "allocations_per_draw" counts
+// operator new calls over the last block (0 once the cache is full).
 //
 // Run with SDL_VIDEODRIVER=offscreen, or under X (scripts/xvfb-session).
 #include <windows.h>
@@ -20,6 +21,8 @@
 #include "platform/backends/sdl_gl/d3d/gl_stats.h"
 #include "platform/backends/sdl_gl/sdl_host.h"
 #include "bench/gl_bench_window.h"
+
+#include "allocation_count.h"
 
 namespace {
 
@@ -88,14 +91,18 @@ void BM_NewBorderColourEveryDraw(benchmark::State& state) {
   };
   block();  // makes the fixed-function program
   double early = 0.0, late = 0.0;
+  std::uint64_t lateAllocations = 0;
   for (auto _ : state) {
     early = block();
     for (int drawn = 2 * kBlock; drawn < kDraws; drawn += kBlock) block();
+    const std::uint64_t before = AllocationCount();
     late = block();
+    lateAllocations = AllocationCount() - before;
   }
   state.counters["early_us_per_draw"] = early;
   state.counters["late_us_per_draw"] = late;
   state.counters["late_over_early"] = late / early;
+  state.counters["allocations_per_draw"] = double(lateAllocations) / kBlock;
   state.counters["sampler_objects"] = double(platform::d3d9::gl::SamplerObjectsLive());
   std::printf("new border colour every draw: %.2f us per draw over the first %d draws, %.2f us over the last %d\n",
               early, kBlock, late, kBlock);

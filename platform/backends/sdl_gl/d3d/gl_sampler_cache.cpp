@@ -42,8 +42,8 @@ SamplerKey MakeSamplerKey(const std::array<DWORD, kSamplerStateLimit>& ss, bool 
 std::size_t SamplerKeyHash::operator()(const SamplerKey& key) const {
   const std::uint32_t words[] = {key.minFilter,  key.magFilter, key.wrap[0], key.wrap[1],   key.wrap[2],
                                  key.borderColour, key.minLevel, key.lodBias, key.anisotropy};
-  // FNV-1a over the words, then a final mix: border colours that differ in
-  // one channel must spread over the buckets.
+  // FNV-1a's step taken a word at a time, then a final mix: border colours
+  // that differ in one channel must spread over the buckets.
   std::uint64_t hash = 14695981039346656037ull;
   for (std::uint32_t word : words) hash = (hash ^ word) * 1099511628211ull;
   hash ^= hash >> 29;

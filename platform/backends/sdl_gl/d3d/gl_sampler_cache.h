@@ -60,7 +60,6 @@ class SamplerCache {
   GLuint Use(std::size_t unit, const SamplerKey& key);
   // Deletes every object (GL current); units use none afterwards.
   void Release();
-  std::size_t Size() const { return entries_.size(); }
 
  private:
   static constexpr std::uint32_t kNone = UINT32_MAX;

@@ -10,10 +10,18 @@ ChildCounts::ChildCounts(Device* device, ULONG initialPublic, bool deletedWhenUn
   if (publicRefs_ > 0) device_->AddRef();
 }
 
+void ChildCounts::CountForReset() {
+  countedForReset_ = true;
+  if (publicRefs_ > 0) device_->DefaultPoolHeld();
+}
+
 ULONG ChildCounts::AddPublic() {
   // Coming back from 0 (a bound object fetched with Get*, a swap-chain
   // surface handed out again) takes the device reference again.
-  if (publicRefs_++ == 0) device_->AddRef();
+  if (publicRefs_++ == 0) {
+    device_->AddRef();
+    if (countedForReset_) device_->DefaultPoolHeld();
+  }
   return publicRefs_;
 }
 
@@ -23,7 +31,7 @@ ULONG ChildCounts::ReleasePublic() {
     return 0;
   }
   if (--publicRefs_ > 0) return publicRefs_;
-  OnPublicZero();
+  if (countedForReset_) device_->DefaultPoolLetGo();
   Device* device = device_;
   // Deleting first: the device's release may destroy the device, and this
   // object must not be touched afterwards.

@@ -7,6 +7,10 @@
 // blocks): a texture the program released while it is still bound stays in
 // memory, without a device reference, until it is unbound, as Direct3D 9's
 // runtime keeps it.
+//
+// A default-pool resource is also counted by its device for Reset while the
+// program holds it: on every public 0 -> 1 and 1 -> 0, so a bound object
+// released and fetched back with Get* counts again until its next release.
 #pragma once
 
 #include <d3d9.h>
@@ -34,12 +38,13 @@ class ChildCounts {
   Device* OwnerDevice() const { return device_; }
 
  protected:
-  // The last public reference went away (the object may live on, bound).
-  virtual void OnPublicZero() {}
+  // Called once by a default-pool resource's constructor.
+  void CountForReset();
 
  private:
   Device* device_;
   bool deletedWhenUnused_;
+  bool countedForReset_ = false;
   ULONG publicRefs_;
   ULONG internalRefs_ = 0;
 };

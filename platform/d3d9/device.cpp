@@ -200,7 +200,7 @@ HRESULT WINAPI Device::Reset(D3DPRESENT_PARAMETERS* parameters) {
   if (driver_->CooperativeLevel() == D3DERR_DEVICELOST) return D3DERR_DEVICELOST;
   // Everything in the default pool must be gone, the swap chain's own
   // surfaces included.
-  if (defaultPoolLive_ > 0 || backBuffer_->PublicCount() > 0 ||
+  if (defaultPoolHeld_ > 0 || backBuffer_->PublicCount() > 0 ||
       (depthStencil_ && depthStencil_->PublicCount() > 0))
     return D3DERR_INVALIDCALL;
   SwapChainDesc desc;

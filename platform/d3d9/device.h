@@ -156,8 +156,9 @@ class Device final : public IDirect3DDevice9 {
   // --- For the device's own objects
   // Null once the device has been destroyed.
   DeviceDriver* Driver() { return driver_.get(); }
-  void DefaultPoolCreated() { ++defaultPoolLive_; }
-  void DefaultPoolReleased() { --defaultPoolLive_; }
+  // Default-pool resources the program holds a reference to.
+  void DefaultPoolHeld() { ++defaultPoolHeld_; }
+  void DefaultPoolLetGo() { --defaultPoolHeld_; }
   // Applies `block`'s entries through the Set* calls.
   void ApplyBlock(const StateBlock& block);
   void CaptureBlock(StateBlock& block);
@@ -192,7 +193,7 @@ class Device final : public IDirect3DDevice9 {
   std::unique_ptr<DeviceDriver> driver_;
   ULONG refs_ = 1;
   bool destroyed_ = false;
-  UINT defaultPoolLive_ = 0;
+  UINT defaultPoolHeld_ = 0;
 
   std::unique_ptr<Surface> backBuffer_;
   std::unique_ptr<Surface> depthStencil_;  // auto depth-stencil; null without one

@@ -107,7 +107,7 @@ Surface::Surface(Device* device, Owner owner, const ResourceInfo& info, const Fo
       info_(info),
       multiSample_(multiSample) {
   pixels_.Allocate(format, width, height);
-  if (owner_ == Owner::Program && info_.pool == D3DPOOL_DEFAULT) device->DefaultPoolCreated();
+  if (owner_ == Owner::Program && info_.pool == D3DPOOL_DEFAULT) CountForReset();
 }
 
 // Texture levels never use their own counts; the texture's count them.
@@ -135,10 +135,6 @@ void Surface::ReleaseInternal() {
     texture_->ReleaseInternal();
   else
     ChildCounts::ReleaseInternal();
-}
-
-void Surface::OnPublicZero() {
-  if (owner_ == Owner::Program && info_.pool == D3DPOOL_DEFAULT) OwnerDevice()->DefaultPoolReleased();
 }
 
 bool Surface::Implements(REFIID riid) const {
@@ -221,14 +217,10 @@ Texture::Texture(Device* device, const ResourceInfo& info, const FormatInfo& for
     width = width > 1 ? width / 2 : 1;
     height = height > 1 ? height / 2 : 1;
   }
-  if (info_.pool == D3DPOOL_DEFAULT) device->DefaultPoolCreated();
+  if (info_.pool == D3DPOOL_DEFAULT) CountForReset();
 }
 
 Texture::~Texture() { Unregister(OwnerDevice(), info_); }
-
-void Texture::OnPublicZero() {
-  if (info_.pool == D3DPOOL_DEFAULT) OwnerDevice()->DefaultPoolReleased();
-}
 
 bool Texture::Implements(REFIID riid) const {
   return riid == IID_IDirect3DTexture9 || riid == IID_IDirect3DBaseTexture9 || riid == IID_IDirect3DResource9;
@@ -321,17 +313,12 @@ Texture* AsTexture(IDirect3DBaseTexture9* texture) { return dynamic_cast<Texture
 template <typename Interface, typename Desc>
 Buffer<Interface, Desc>::Buffer(Device* device, const ResourceInfo& info, UINT size, DWORD fvf)
     : ChildObject<Interface>(device), info_(info), fvf_(fvf), bytes_(size, 0) {
-  if (info_.pool == D3DPOOL_DEFAULT) device->DefaultPoolCreated();
+  if (info_.pool == D3DPOOL_DEFAULT) this->CountForReset();
 }
 
 template <typename Interface, typename Desc>
 Buffer<Interface, Desc>::~Buffer() {
   Unregister(this->OwnerDevice(), info_);
-}
-
-template <typename Interface, typename Desc>
-void Buffer<Interface, Desc>::OnPublicZero() {
-  if (info_.pool == D3DPOOL_DEFAULT) this->OwnerDevice()->DefaultPoolReleased();
 }
 
 template <typename Interface, typename Desc>

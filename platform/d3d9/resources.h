@@ -104,7 +104,6 @@ class Surface final : public ChildObject<IDirect3DSurface9> {
 
  protected:
   bool Implements(REFIID riid) const override;
-  void OnPublicZero() override;
 
  private:
   Owner owner_;
@@ -144,7 +143,6 @@ class Texture final : public ChildObject<IDirect3DTexture9> {
 
  protected:
   bool Implements(REFIID riid) const override;
-  void OnPublicZero() override;
 
  private:
   struct Level {
@@ -179,7 +177,6 @@ class Buffer final : public ChildObject<Interface> {
 
  protected:
   bool Implements(REFIID riid) const override;
-  void OnPublicZero() override;
 
  private:
   ResourceInfo info_;

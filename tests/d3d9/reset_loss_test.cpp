@@ -32,6 +32,222 @@ TEST_F(D3D9Test, ResetFailsWhileADefaultPoolResourceLives) {
   EXPECT_EQ(device->Release(), 0u);
 }
 
+// Bindings and Get* calls in every order: Reset answers by the program's own
+// references to default-pool objects, never by what the device has bound.
+// Each row leaves what the program still holds in `held`.
+struct ReferenceSequence {
+  const char* name;
+  void (*run)(IDirect3DDevice9* device, std::vector<IUnknown*>& held);
+  HRESULT reset;
+};
+
+IDirect3DTexture9* DefaultTexture(IDirect3DDevice9* device, DWORD usage = 0) {
+  IDirect3DTexture9* texture = nullptr;
+  EXPECT_EQ(device->CreateTexture(16, 16, 1, usage, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture, nullptr), D3D_OK);
+  return texture;
+}
+
+IDirect3DVertexBuffer9* DefaultVertices(IDirect3DDevice9* device) {
+  IDirect3DVertexBuffer9* buffer = nullptr;
+  EXPECT_EQ(device->CreateVertexBuffer(256, D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT, &buffer, nullptr), D3D_OK);
+  return buffer;
+}
+
+IDirect3DIndexBuffer9* DefaultIndices(IDirect3DDevice9* device) {
+  IDirect3DIndexBuffer9* buffer = nullptr;
+  EXPECT_EQ(device->CreateIndexBuffer(64, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_DEFAULT, &buffer, nullptr),
+            D3D_OK);
+  return buffer;
+}
+
+IDirect3DSurface9* DefaultTarget(IDirect3DDevice9* device) {
+  IDirect3DSurface9* surface = nullptr;
+  EXPECT_EQ(device->CreateRenderTarget(64, 64, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE, &surface, nullptr),
+            D3D_OK);
+  return surface;
+}
+
+IDirect3DSurface9* DefaultDepth(IDirect3DDevice9* device) {
+  IDirect3DSurface9* surface = nullptr;
+  EXPECT_EQ(device->CreateDepthStencilSurface(512, 512, D3DFMT_D16, D3DMULTISAMPLE_NONE, 0, FALSE, &surface, nullptr),
+            D3D_OK);
+  return surface;
+}
+
+const ReferenceSequence kReferenceSequences[] = {
+    {"texture bound, released, fetched, released, unbound",
+     [](IDirect3DDevice9* device, std::vector<IUnknown*>&) {
+       IDirect3DTexture9* texture = DefaultTexture(device);
+       device->SetTexture(0, texture);
+       texture->Release();
+       IDirect3DBaseTexture9* fetched = nullptr;
+       ASSERT_EQ(device->GetTexture(0, &fetched), D3D_OK);
+       fetched->Release();
+       device->SetTexture(0, nullptr);
+     },
+     D3D_OK},
+    {"texture bound, released, fetched and kept",
+     [](IDirect3DDevice9* device, std::vector<IUnknown*>& held) {
+       IDirect3DTexture9* texture = DefaultTexture(device);
+       device->SetTexture(0, texture);
+       texture->Release();
+       IDirect3DBaseTexture9* fetched = nullptr;
+       ASSERT_EQ(device->GetTexture(0, &fetched), D3D_OK);
+       held.push_back(fetched);
+     },
+     D3DERR_INVALIDCALL},
+    {"texture fetched twice, released once",
+     [](IDirect3DDevice9* device, std::vector<IUnknown*>& held) {
+       IDirect3DTexture9* texture = DefaultTexture(device);
+       device->SetTexture(1, texture);
+       texture->Release();
+       IDirect3DBaseTexture9* first = nullptr;
+       IDirect3DBaseTexture9* second = nullptr;
+       device->GetTexture(1, &first);
+       device->GetTexture(1, &second);
+       first->Release();
+       held.push_back(second);
+     },
+     D3DERR_INVALIDCALL},
+    {"texture kept and bound",
+     [](IDirect3DDevice9* device, std::vector<IUnknown*>& held) {
+       IDirect3DTexture9* texture = DefaultTexture(device);
+       device->SetTexture(0, texture);
+       held.push_back(texture);
+     },
+     D3DERR_INVALIDCALL},
+    {"managed texture fetched and kept",
+     [](IDirect3DDevice9* device, std::vector<IUnknown*>& held) {
+       IDirect3DTexture9* texture = nullptr;
+       device->CreateTexture(16, 16, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr);
+       device->SetTexture(0, texture);
+       texture->Release();
+       IDirect3DBaseTexture9* fetched = nullptr;
+       device->GetTexture(0, &fetched);
+       held.push_back(fetched);
+     },
+     D3D_OK},
+    {"vertex buffer bound, released, fetched and kept",
+     [](IDirect3DDevice9* device, std::vector<IUnknown*>& held) {
+       IDirect3DVertexBuffer9* buffer = DefaultVertices(device);
+       device->SetStreamSource(0, buffer, 0, 16);
+       buffer->Release();
+       IDirect3DVertexBuffer9* fetched = nullptr;
+       UINT offset = 0, stride = 0;
+       ASSERT_EQ(device->GetStreamSource(0, &fetched, &offset, &stride), D3D_OK);
+       held.push_back(fetched);
+     },
+     D3DERR_INVALIDCALL},
+    {"vertex buffer bound, released, fetched, released",
+     [](IDirect3DDevice9* device, std::vector<IUnknown*>&) {
+       IDirect3DVertexBuffer9* buffer = DefaultVertices(device);
+       device->SetStreamSource(0, buffer, 0, 16);
+       buffer->Release();
+       IDirect3DVertexBuffer9* fetched = nullptr;
+       UINT offset = 0, stride = 0;
+       device->GetStreamSource(0, &fetched, &offset, &stride);
+       fetched->Release();
+     },
+     D3D_OK},
+    {"index buffer bound, released, fetched and kept",
+     [](IDirect3DDevice9* device, std::vector<IUnknown*>& held) {
+       IDirect3DIndexBuffer9* buffer = DefaultIndices(device);
+       device->SetIndices(buffer);
+       buffer->Release();
+       IDirect3DIndexBuffer9* fetched = nullptr;
+       ASSERT_EQ(device->GetIndices(&fetched), D3D_OK);
+       held.push_back(fetched);
+     },
+     D3DERR_INVALIDCALL},
+    {"index buffer bound, released, fetched, released, unbound",
+     [](IDirect3DDevice9* device, std::vector<IUnknown*>&) {
+       IDirect3DIndexBuffer9* buffer = DefaultIndices(device);
+       device->SetIndices(buffer);
+       buffer->Release();
+       IDirect3DIndexBuffer9* fetched = nullptr;
+       device->GetIndices(&fetched);
+       fetched->Release();
+       device->SetIndices(nullptr);
+     },
+     D3D_OK},
+    {"render target set, released, fetched and kept",
+     [](IDirect3DDevice9* device, std::vector<IUnknown*>& held) {
+       IDirect3DSurface9* target = DefaultTarget(device);
+       device->SetRenderTarget(0, target);
+       target->Release();
+       IDirect3DSurface9* fetched = nullptr;
+       ASSERT_EQ(device->GetRenderTarget(0, &fetched), D3D_OK);
+       held.push_back(fetched);
+     },
+     D3DERR_INVALIDCALL},
+    {"render target set, released, fetched, released, set back",
+     [](IDirect3DDevice9* device, std::vector<IUnknown*>&) {
+       IDirect3DSurface9* backBuffer = nullptr;
+       device->GetRenderTarget(0, &backBuffer);
+       IDirect3DSurface9* target = DefaultTarget(device);
+       device->SetRenderTarget(0, target);
+       target->Release();
+       IDirect3DSurface9* fetched = nullptr;
+       device->GetRenderTarget(0, &fetched);
+       fetched->Release();
+       device->SetRenderTarget(0, backBuffer);
+       backBuffer->Release();
+     },
+     D3D_OK},
+    {"texture level set as target, all released, fetched and kept",
+     [](IDirect3DDevice9* device, std::vector<IUnknown*>& held) {
+       IDirect3DTexture9* texture = DefaultTexture(device, D3DUSAGE_RENDERTARGET);
+       IDirect3DSurface9* level = nullptr;
+       texture->GetSurfaceLevel(0, &level);
+       texture->Release();
+       device->SetRenderTarget(0, level);
+       level->Release();
+       IDirect3DSurface9* fetched = nullptr;
+       ASSERT_EQ(device->GetRenderTarget(0, &fetched), D3D_OK);
+       held.push_back(fetched);
+     },
+     D3DERR_INVALIDCALL},
+    {"depth surface set, released, fetched and kept",
+     [](IDirect3DDevice9* device, std::vector<IUnknown*>& held) {
+       IDirect3DSurface9* depth = DefaultDepth(device);
+       device->SetDepthStencilSurface(depth);
+       depth->Release();
+       IDirect3DSurface9* fetched = nullptr;
+       ASSERT_EQ(device->GetDepthStencilSurface(&fetched), D3D_OK);
+       held.push_back(fetched);
+     },
+     D3DERR_INVALIDCALL},
+    {"depth surface set, released, fetched, released, unset",
+     [](IDirect3DDevice9* device, std::vector<IUnknown*>&) {
+       IDirect3DSurface9* depth = DefaultDepth(device);
+       device->SetDepthStencilSurface(depth);
+       depth->Release();
+       IDirect3DSurface9* fetched = nullptr;
+       device->GetDepthStencilSurface(&fetched);
+       fetched->Release();
+       device->SetDepthStencilSurface(nullptr);
+     },
+     D3D_OK},
+};
+
+TEST_F(D3D9Test, ResetFollowsTheProgramsReferencesThroughBindings) {
+  for (const ReferenceSequence& row : kReferenceSequences) {
+    SCOPED_TRACE(row.name);
+    IDirect3DDevice9* device = Create();
+    std::vector<IUnknown*> held;
+    row.run(device, held);
+    D3DPRESENT_PARAMETERS pp = Windowed();
+    EXPECT_EQ(device->Reset(&pp), row.reset);
+    // Once the program lets go of everything, Reset succeeds, and keeps
+    // succeeding: the count neither stays up nor drifts.
+    for (IUnknown* object : held) object->Release();
+    EXPECT_EQ(device->Reset(&pp), D3D_OK);
+    EXPECT_EQ(device->Reset(&pp), D3D_OK);
+    EXPECT_EQ(device->Release(), 0u);
+    EXPECT_EQ(script->LiveResources(), 0u);
+  }
+}
+
 TEST_F(D3D9Test, ResetFailsWhileTheProgramHoldsTheBackBuffer) {
   IDirect3DDevice9* device = Create();
   IDirect3DSurface9* backBuffer = nullptr;

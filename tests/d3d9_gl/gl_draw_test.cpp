@@ -114,6 +114,68 @@ TEST_F(GlDrawTest, GlyphStageModulatesAlphaTestsAndBlends) {
   EXPECT_EQ(shown.Client(12, 8), 0u) << "transparent texels fail the alpha test";
 }
 
+// Dynamic buffers filled the way a batching program fills them: a DISCARD
+// lock for the first rectangle, then NOOVERWRITE locks that append the
+// second after it. Drawing both ranges after the append must show both:
+// what was written before the append is still in the buffer.
+TEST_F(GlDrawTest, NoOverwriteAppendKeepsTheBuffersEarlierRanges) {
+  device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+  IDirect3DVertexBuffer9* vertices = nullptr;
+  IDirect3DIndexBuffer9* indices = nullptr;
+  ASSERT_EQ(device_->CreateVertexBuffer(12 * sizeof(ColouredVertex), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, kColouredFvf,
+                                        D3DPOOL_DEFAULT, &vertices, nullptr),
+            D3D_OK);
+  ASSERT_EQ(device_->CreateIndexBuffer(18 * sizeof(WORD), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
+                                       D3DPOOL_DEFAULT, &indices, nullptr),
+            D3D_OK);
+  // Rectangle `n` over pixels [16n, 16n + 8) x [0, 8), its vertices at 4n
+  // and its indices at 6n, each written through its own lock.
+  auto append = [&](UINT n, D3DCOLOR colour, DWORD flags) {
+    const float l = 16.0f * float(n) - 0.5f, t = -0.5f, r = l + 8.0f, b = t + 8.0f;
+    const ColouredVertex quad[4] = {{l, t, 0.5f, 1.0f, colour, 0, 0},
+                                    {r, t, 0.5f, 1.0f, colour, 0, 0},
+                                    {r, b, 0.5f, 1.0f, colour, 0, 0},
+                                    {l, b, 0.5f, 1.0f, colour, 0, 0}};
+    const WORD first = static_cast<WORD>(4 * n);
+    const WORD list[6] = {first, WORD(first + 1), WORD(first + 2), first, WORD(first + 2), WORD(first + 3)};
+    void* data = nullptr;
+    ASSERT_EQ(vertices->Lock(4 * n * sizeof(ColouredVertex), sizeof quad, &data, flags), D3D_OK);
+    std::memcpy(data, quad, sizeof quad);
+    ASSERT_EQ(vertices->Unlock(), D3D_OK);
+    ASSERT_EQ(indices->Lock(6 * n * sizeof(WORD), sizeof list, &data, flags), D3D_OK);
+    std::memcpy(data, list, sizeof list);
+    ASSERT_EQ(indices->Unlock(), D3D_OK);
+  };
+  device_->SetFVF(kColouredFvf);
+  device_->SetStreamSource(0, vertices, 0, sizeof(ColouredVertex));
+  device_->SetIndices(indices);
+  append(0, 0xFFFF0000, D3DLOCK_DISCARD);
+  ASSERT_EQ(device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2), D3D_OK);
+  append(1, 0xFF00FF00, D3DLOCK_NOOVERWRITE);
+  append(2, 0xFF0000FF, D3DLOCK_NOOVERWRITE);
+  // Then every range again, in one draw and one at a time, after the last append.
+  device_->SetRenderState(D3DRS_SCISSORTESTENABLE, FALSE);
+  ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 12, 0, 6), D3D_OK);
+  const Shown together = Finish();
+  ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(device_->BeginScene(), D3D_OK);
+  for (UINT n = 0; n < 3; ++n)
+    ASSERT_EQ(device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4 * n, 4, 6 * n, 2), D3D_OK);
+  const Shown apart = Finish();
+  device_->SetStreamSource(0, nullptr, 0, 0);
+  device_->SetIndices(nullptr);
+  vertices->Release();
+  indices->Release();
+  for (const Shown* shown : {&together, &apart}) {
+    EXPECT_EQ(shown->Client(4, 4), 0xFF0000u) << "the range written before the appends";
+    EXPECT_EQ(shown->Client(20, 4), 0x00FF00u);
+    EXPECT_EQ(shown->Client(36, 4), 0x0000FFu);
+    EXPECT_EQ(shown->Client(12, 4), 0u);
+  }
+}
+
 TEST_F(GlDrawTest, SingleChannelTableReadsRedWithOtherChannelsAtOne) {
   IDirect3DTexture9* table = nullptr;
   ASSERT_EQ(device_->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_R16F, D3DPOOL_DEFAULT, &table, nullptr),

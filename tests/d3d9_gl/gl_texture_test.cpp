@@ -150,6 +150,59 @@ TEST_F(GlTextureTest, EachFormatSamplesAsDirect3DReadsIt) {
   }
 }
 
+// A texture filled blue whole, then a locked sub-rectangle written red:
+// the red lands inside that rectangle and nowhere else, in texels and in
+// 4x4 blocks, in a managed texture and in a dynamic default-pool one.
+TEST_F(GlTextureTest, ALockedSubRectangleLandsWhereItWasLocked) {
+  const std::vector<BYTE> blueTexel = {0xFF, 0x00, 0x00, 0xFF}, redTexel = {0x00, 0x00, 0xFF, 0xFF};
+  const std::vector<BYTE> blueBlock = {0x1F, 0x00, 0x00, 0x00, 0, 0, 0, 0}, redBlock = {0x00, 0xF8, 0x00, 0x00, 0, 0, 0, 0};
+  const struct Case {
+    const char* name;
+    D3DFORMAT format;
+    D3DPOOL pool;
+    DWORD usage;
+    RECT area;
+    UINT cellSide;  // texels a written unit covers across (1, or 4 for a block)
+    const std::vector<BYTE>& blue;
+    const std::vector<BYTE>& red;
+  } cases[] = {
+      {"X8R8G8B8, managed", D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, 0, {5, 3, 11, 9}, 1, blueTexel, redTexel},
+      {"X8R8G8B8, dynamic", D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, D3DUSAGE_DYNAMIC, {9, 10, 16, 16}, 1, blueTexel, redTexel},
+      {"DXT1, managed", D3DFMT_DXT1, D3DPOOL_MANAGED, 0, {8, 4, 12, 12}, 4, blueBlock, redBlock},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(device_->CreateTexture(kTarget, kTarget, 1, c.usage, c.format, c.pool, &texture, nullptr), D3D_OK);
+    auto write = [&](const RECT* area, const std::vector<BYTE>& unit) {
+      const RECT whole{0, 0, LONG(kTarget), LONG(kTarget)};
+      const RECT& r = area != nullptr ? *area : whole;
+      D3DLOCKED_RECT locked{};
+      ASSERT_EQ(texture->LockRect(0, &locked, area, 0), D3D_OK);
+      for (LONG y = 0; y < (r.bottom - r.top) / LONG(c.cellSide); ++y)
+        for (LONG x = 0; x < (r.right - r.left) / LONG(c.cellSide); ++x)
+          std::memcpy(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch + x * LONG(unit.size()), unit.data(),
+                      unit.size());
+      ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+    };
+    write(nullptr, c.blue);
+    write(&c.area, c.red);
+    const std::vector<std::uint32_t> pixels = DrawTexture(texture);
+    texture->Release();
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(kTarget * kTarget));
+    int wrong = 0;
+    for (LONG y = 0; y < LONG(kTarget); ++y)
+      for (LONG x = 0; x < LONG(kTarget); ++x) {
+        const bool inside = x >= c.area.left && x < c.area.right && y >= c.area.top && y < c.area.bottom;
+        const std::uint32_t expected = inside ? 0xFFFF0000u : 0xFF0000FFu;
+        if (pixels[static_cast<size_t>(y) * kTarget + x] != expected && wrong++ < 3)
+          ADD_FAILURE() << "texel " << x << "," << y << ": " << std::hex << pixels[static_cast<size_t>(y) * kTarget + x]
+                        << " for " << expected;
+      }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
 // A lookup table as D3DX fills one: a system-memory texture written through
 // locks, then UpdateTexture into the default-pool R16F render target; the
 // rows stay the right way up, and a lock of every level reads them back.

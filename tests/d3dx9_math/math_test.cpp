@@ -147,6 +147,44 @@ TEST(D3DXMathTest, InverseUndoesAndReportsTheDeterminant) {
   EXPECT_FALSE(D3DXMatrixIsIdentity(&identity));
 }
 
+// Dense matrices with every entry and the last column in play (none is
+// affine), built as L * U from a unit lower and an upper triangle, so the
+// determinant is the product of U's diagonal. A sign slip in a cofactor
+// that only the last column reaches shows here, not on affine matrices.
+TEST(D3DXMathTest, InverseOfDenseGeneralMatrices) {
+  struct Case {
+    const char* what;
+    D3DXMATRIX lower, upper;
+    float determinant;
+  } cases[] = {
+      {"L1 * U1", D3DXMATRIX(1, 0, 0, 0, 2, 1, 0, 0, -1, 3, 1, 0, 0.5f, -2, 4, 1),
+       D3DXMATRIX(2, 1, -1, 3, 0, -3, 2, 1, 0, 0, 1.5f, -2, 0, 0, 0, 4), 2 * -3 * 1.5f * 4},
+      {"L2 * U2", D3DXMATRIX(1, 0, 0, 0, -0.5f, 1, 0, 0, 0.25f, 2, 1, 0, 3, -1, 0.5f, 1),
+       D3DXMATRIX(1, 2, 3, 4, 0, 1, -1, 2, 0, 0, -2, 1, 0, 0, 0, 0.5f), 1 * 1 * -2 * 0.5f},
+      {"L3 * U3", D3DXMATRIX(1, 0, 0, 0, 0.3f, 1, 0, 0, -0.7f, 0.2f, 1, 0, 0.9f, -0.4f, 0.6f, 1),
+       D3DXMATRIX(-1.5f, 0.5f, 2, -1, 0, 2.5f, -0.5f, 1.5f, 0, 0, 0.8f, 0.3f, 0, 0, 0, -1.25f),
+       -1.5f * 2.5f * 0.8f * -1.25f},
+  };
+  for (const Case& c : cases) {
+    D3DXMATRIX m;
+    for (int r = 0; r < 4; ++r)
+      for (int k = 0; k < 4; ++k) {
+        double sum = 0;
+        for (int j = 0; j < 4; ++j) sum += double(c.lower.m[r][j]) * double(c.upper.m[j][k]);
+        m.m[r][k] = float(sum);
+      }
+    EXPECT_NEAR(D3DXMatrixDeterminant(&m), c.determinant, 1e-4f * std::fabs(c.determinant)) << c.what;
+    D3DXMATRIX inverse;
+    float det = 0;
+    ASSERT_EQ(D3DXMatrixInverse(&inverse, &det, &m), &inverse) << c.what;
+    EXPECT_NEAR(det, c.determinant, 1e-4f * std::fabs(c.determinant)) << c.what;
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    ExpectMatrix(m * inverse, identity, std::string(c.what) + ", M * inverse");
+    ExpectMatrix(inverse * m, identity, std::string(c.what) + ", inverse * M");
+  }
+}
+
 TEST(D3DXMathTest, LookAtBuildsTheCameraBasis) {
   const D3DXVECTOR3 eye(0, 0, -5), at(0, 0, 0), up(0, 1, 0);
   D3DXMATRIX view;

@@ -1,6 +1,8 @@
 // Image files: BMP, PNG, JPEG, TGA and DDS into textures (sizes, levels,
 // formats, filters, colour key), textures out to BMP, PNG and DDS, and
 // broken or unsupported files with their codes.
+#include <zlib.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -24,6 +26,40 @@ void WINAPI Stripes(D3DXVECTOR4* out, const D3DXVECTOR2* uv, const D3DXVECTOR2*,
 void Append(void* context, void* data, int size) {
   auto* out = static_cast<std::vector<std::uint8_t>*>(context);
   out->insert(out->end(), static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
+}
+
+void PutBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+void PutPngChunk(std::vector<std::uint8_t>& png, const char* type, const std::vector<std::uint8_t>& data) {
+  PutBigEndian(png, static_cast<std::uint32_t>(data.size()));
+  const std::size_t start = png.size();
+  png.insert(png.end(), type, type + 4);
+  png.insert(png.end(), data.begin(), data.end());
+  PutBigEndian(png, static_cast<std::uint32_t>(crc32(0, &png[start], static_cast<uInt>(png.size() - start))));
+}
+
+// A black 1-bit grey PNG, deflated as tightly as zlib can, with its first
+// and last texels white.
+std::vector<std::uint8_t> OneBitPng(std::uint32_t width, std::uint32_t height) {
+  const std::size_t rowBytes = (width + 7) / 8;
+  std::vector<std::uint8_t> rows(height * (1 + rowBytes), 0);  // filter 0, then the row
+  rows[1] = 0x80;
+  rows.back() |= static_cast<std::uint8_t>(0x80 >> ((width - 1) % 8));
+  uLongf packedSize = compressBound(static_cast<uLong>(rows.size()));
+  std::vector<std::uint8_t> packed(packedSize);
+  EXPECT_EQ(compress2(packed.data(), &packedSize, rows.data(), static_cast<uLong>(rows.size()), 9), Z_OK);
+  packed.resize(packedSize);
+  std::vector<std::uint8_t> header;
+  PutBigEndian(header, width);
+  PutBigEndian(header, height);
+  header.insert(header.end(), {1, 0, 0, 0, 0});  // 1 bit, grey, deflate, adaptive filters, not interlaced
+  std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  PutPngChunk(png, "IHDR", header);
+  PutPngChunk(png, "IDAT", packed);
+  PutPngChunk(png, "IEND", {});
+  return png;
 }
 
 std::vector<std::uint8_t> ReadFile(const std::string& path) {
@@ -203,6 +239,34 @@ TEST_F(ImageTest, ColourKeyBecomesTransparentBlack) {
   texture->Release();
 }
 
+// Deflate packs up to about a thousand bytes into one, so a 1-bit image of
+// 16 million texels fits in two kilobytes and is valid; past the stated
+// cap on decoded texels a valid image is still described but not decoded.
+TEST_F(ImageTest, DenselyPackedImagesDecodeUpToTheTexelCap) {
+  const std::vector<std::uint8_t> small = OneBitPng(4096, 4096);
+  EXPECT_LT(small.size(), 2200u);
+  D3DXIMAGE_INFO info{};
+  IDirect3DTexture9* texture = Load(small, D3DX_FROM_FILE, 1, D3DFMT_UNKNOWN, nullptr, D3DX_FILTER_NONE, 0, &info);
+  ASSERT_NE(texture, nullptr);
+  EXPECT_EQ(info.Width, 4096u);
+  EXPECT_EQ(info.Height, 4096u);
+  EXPECT_EQ(info.Format, D3DFMT_L8);
+  const std::vector<BYTE> texels = LevelBytes(texture, 0, 1);
+  ASSERT_EQ(texels.size(), 4096u * 4096u);
+  EXPECT_EQ(texels.front(), 0xFF);
+  EXPECT_EQ(texels[1], 0x00);
+  EXPECT_EQ(texels[4096 * 2048 + 2048], 0x00);
+  EXPECT_EQ(texels.back(), 0xFF);
+  texture->Release();
+
+  const std::vector<std::uint8_t> overCap = OneBitPng(16384, 8192);
+  ASSERT_EQ(D3DXGetImageInfoFromFileInMemory(overCap.data(), static_cast<UINT>(overCap.size()), &info), D3D_OK);
+  EXPECT_EQ(info.Width, 16384u);
+  HRESULT result = S_OK;
+  EXPECT_EQ(Load(overCap, D3DX_DEFAULT, 1, D3DFMT_UNKNOWN, &result), nullptr);
+  EXPECT_EQ(result, E_OUTOFMEMORY) << "more texels than the decoder's cap";
+}
+
 TEST_F(ImageTest, BrokenAndUnsupportedFilesFail) {
   std::vector<std::uint8_t> rgb(4 * 4 * 3, 0x40), png;
   ASSERT_NE(stbi_write_png_to_func(Append, &png, 4, 4, 3, rgb.data(), 12), 0);
@@ -216,6 +280,17 @@ TEST_F(ImageTest, BrokenAndUnsupportedFilesFail) {
   for (int i : {16, 20}) {
     hugePng[i] = 0, hugePng[i + 1] = 0, hugePng[i + 2] = 0x40, hugePng[i + 3] = 0;
   }
+  // A BMP and a JPEG rewritten to 4096 x 4096: uncompressed texels cannot
+  // fit, nor one Huffman bit per 8 x 8 block.
+  std::vector<std::uint8_t> hugeBmp, hugeJpeg;
+  ASSERT_NE(stbi_write_bmp_to_func(Append, &hugeBmp, 4, 4, 3, rgb.data()), 0);
+  ASSERT_NE(stbi_write_jpg_to_func(Append, &hugeJpeg, 4, 4, 3, rgb.data(), 90), 0);
+  for (int i : {18, 22}) hugeBmp[i] = 0, hugeBmp[i + 1] = 0x10;
+  for (std::size_t at = 0; at + 9 < hugeJpeg.size(); ++at)
+    if (hugeJpeg[at] == 0xFF && hugeJpeg[at + 1] == 0xC0) {
+      for (std::size_t i : {at + 5, at + 7}) hugeJpeg[i] = 0x10, hugeJpeg[i + 1] = 0;
+      break;
+    }
   std::vector<std::uint8_t> ddsHeader(128, 0);
   auto header = [&](std::uint32_t caps2, std::uint32_t width, std::uint32_t fourCC) {
     std::vector<std::uint8_t> d = ddsHeader;
@@ -231,6 +306,8 @@ TEST_F(ImageTest, BrokenAndUnsupportedFilesFail) {
     put(112, caps2);
     return d;
   };
+  const std::vector<std::uint8_t> wholeDds = header(0, 4, 0x31545844);
+  const std::vector<std::uint8_t> shortDds(wholeDds.begin(), wholeDds.begin() + 60);
   struct Case {
     const char* what;
     std::vector<std::uint8_t> file;
@@ -240,14 +317,15 @@ TEST_F(ImageTest, BrokenAndUnsupportedFilesFail) {
       {"truncated png", truncatedPng, D3DXERR_INVALIDDATA},
       {"png larger than its file could hold", hugePng, D3DXERR_INVALIDDATA},
       {"png chunk longer than the file", overlongChunk, D3DXERR_INVALIDDATA},
+      {"bmp larger than its file could hold", hugeBmp, D3DXERR_INVALIDDATA},
+      {"jpeg larger than its file could hold", hugeJpeg, D3DXERR_INVALIDDATA},
       {"dds cube map", header(0x200, 4, 0x31545844), E_NOTIMPL},
       {"dds volume", header(0x200000, 4, 0x31545844), E_NOTIMPL},
       {"dds without its texels", header(0, 4, 0x31545844), D3DXERR_INVALIDDATA},
       {"dds of zero width", header(0, 0, 0x31545844), D3DXERR_INVALIDDATA},
       {"dds of unknown format", header(0, 4, 0x30315844), D3DXERR_INVALIDDATA},
-      {"dds header cut short", std::vector<std::uint8_t>(ddsHeader.begin(), ddsHeader.begin() + 60), D3DXERR_INVALIDDATA},
+      {"dds header cut short", shortDds, D3DXERR_INVALIDDATA},
   };
-  cases[7].file[0] = 'D', cases[7].file[1] = 'D', cases[7].file[2] = 'S', cases[7].file[3] = ' ';
   for (const Case& c : cases) {
     HRESULT result = S_OK;
     IDirect3DTexture9* texture = Load(c.file, D3DX_DEFAULT, D3DX_DEFAULT, D3DFMT_UNKNOWN, &result);

@@ -2,11 +2,15 @@
 // a present holds for draws after it (the host's composition changes GL
 // state in the shared context between them), a second device in the same
 // context does not leave its state to the first, texture bindings survive
-// uploads and deleted names, and sampler states come back to earlier values.
+// uploads and deleted names, sampler states come back to earlier values, and
+// the sampler objects made for them stay bounded.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "gl_device_fixture.h"
+#include "platform/backends/sdl_gl/d3d/gl_sampler_cache.h"
+#include "platform/backends/sdl_gl/d3d/gl_stats.h"
 
 namespace gl_test {
 namespace {
@@ -40,6 +44,18 @@ class GlStateCacheTest : public GlDeviceTest {
     if (counterClockwise) std::swap(quad[1], quad[3]);
     device->SetFVF(kFvf);
     return device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(Vertex));
+  }
+
+  // A rectangle whose texture coordinates all lie outside [0, 1]: under
+  // border addressing it shows the border colours.
+  void DrawBorderRect(int left, int top, int right, int bottom) {
+    const float l = float(left) - 0.5f, t = float(top) - 0.5f, r = float(right) - 0.5f, b = float(bottom) - 0.5f;
+    const Vertex quad[4] = {{l, t, 0.5f, 1.0f, 0xFFFFFFFF, 2.5f, 2.5f},
+                            {r, t, 0.5f, 1.0f, 0xFFFFFFFF, 2.5f, 2.5f},
+                            {r, b, 0.5f, 1.0f, 0xFFFFFFFF, 2.5f, 2.5f},
+                            {l, b, 0.5f, 1.0f, 0xFFFFFFFF, 2.5f, 2.5f}};
+    device_->SetFVF(kFvf);
+    EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(Vertex)), D3D_OK);
   }
 
   // A managed X8R8G8B8 texture of `texels` in one row.
@@ -220,6 +236,55 @@ TEST_F(GlStateCacheTest, SamplerStatesFilterAsLastSetAlsoAfterReset) {
   EXPECT_FALSE(isRamp(afterReset, 0));
   device_->SetTexture(0, nullptr);
   ramp->Release();
+}
+
+// Every draw asks for a new border colour on unit 0, far more than the
+// cache keeps. Unit 1 keeps one state all along without being looked up
+// again (its states never change), so it is the least recently used: it
+// must still not lose its sampler. A state evicted long ago is made again
+// when it comes back.
+TEST_F(GlStateCacheTest, SamplerCacheStaysBoundedAndRemakesEvictedStates) {
+  using platform::d3d9::gl::SamplerCache;
+  // Colour from unit 0's border, times unit 1's white border. Had unit 1
+  // lost its sampler, its repeat addressing would read its green texel.
+  device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  device_->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
+  device_->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  device_->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
+  device_->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
+  IDirect3DTexture9* black = MakeTexture({0xFF000000});
+  IDirect3DTexture9* green = MakeTexture({0xFF00FF00});
+  ASSERT_TRUE(black != nullptr && green != nullptr);
+  for (DWORD unit : {0u, 1u}) {
+    device_->SetSamplerState(unit, D3DSAMP_ADDRESSU, D3DTADDRESS_BORDER);
+    device_->SetSamplerState(unit, D3DSAMP_ADDRESSV, D3DTADDRESS_BORDER);
+  }
+  device_->SetSamplerState(1, D3DSAMP_BORDERCOLOR, 0xFFFFFFFF);
+  device_->SetTexture(0, black);
+  device_->SetTexture(1, green);
+
+  const std::uint64_t before = platform::d3d9::gl::SamplerObjectsLive();
+  constexpr DWORD kFirst = 0xFF2080C0;
+  constexpr DWORD kDraws = 3 * SamplerCache::kCapacity + 7;
+  std::uint64_t most = 0;
+  const Shown shown = Frame([&] {
+    for (DWORD i = 0; i < kDraws; ++i) {
+      device_->SetSamplerState(0, D3DSAMP_BORDERCOLOR, kFirst + i);
+      DrawBorderRect(0, 0, 16, 16);
+      most = std::max(most, platform::d3d9::gl::SamplerObjectsLive() - before);
+    }
+    device_->SetSamplerState(0, D3DSAMP_BORDERCOLOR, kFirst);
+    DrawBorderRect(32, 0, 48, 16);
+  });
+  EXPECT_LE(most, SamplerCache::kCapacity);
+  EXPECT_EQ(shown.Client(8, 8), (kFirst + kDraws - 1) & 0xFFFFFFu) << "the last colour, through unit 1's border";
+  EXPECT_EQ(shown.Client(40, 8), kFirst & 0xFFFFFFu) << "the first colour, evicted and made again";
+
+  device_->SetTexture(0, nullptr);
+  device_->SetTexture(1, nullptr);
+  black->Release();
+  green->Release();
 }
 
 }  // namespace

@@ -51,21 +51,24 @@ class TextureFontTest : public D3D9Test {
   IDirect3DDevice9* device = nullptr;
 };
 
-// The character height GDI gives this font at `dotsPerInch`, measured the
-// way the font measures it: the extent of one space.
-LONG SpaceHeight(DWORD points, int dotsPerInch, bool bold) {
+// The extent GDI gives `text` in this font at `dotsPerInch`.
+SIZE TextExtent(const char* text, DWORD points, int dotsPerInch, bool bold) {
   HDC dc = CreateCompatibleDC(nullptr);
   HFONT font = CreateFontA(-MulDiv(int(points), dotsPerInch, 72), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE,
                            FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
                            VARIABLE_PITCH, "Arial");
   HGDIOBJ old = SelectObject(dc, font);
   SIZE size{};
-  GetTextExtentPoint32A(dc, " ", 1, &size);
+  GetTextExtentPoint32A(dc, text, static_cast<int>(std::strlen(text)), &size);
   SelectObject(dc, old);
   DeleteObject(font);
   DeleteDC(dc);
-  return size.cy;
+  return size;
 }
+
+// The character height, measured the way the font measures it: the extent
+// of one space.
+LONG SpaceHeight(DWORD points, int dotsPerInch, bool bold) { return TextExtent(" ", points, dotsPerInch, bold).cy; }
 
 float Width(const TextureFont& font, char c) {
   const float* t = font.glyphCoords[c - 32];
@@ -112,12 +115,21 @@ TEST_F(TextureFontTest, NarrowDeviceRasterisesAtHalfResolutionAndDrawsFullSize) 
   // Rasterised with 96 x 0.5 dots per inch: the space's cell is that font's.
   EXPECT_EQ(LineHeight(font), float(SpaceHeight(61, 48, true)));
 
-  // Drawn twice as tall as its texels, so about as tall as at full resolution.
+  // The cell is the glyph's half-resolution extent and its two margins.
+  const float cellTexels = (font.glyphCoords['A' - 32][2] - font.glyphCoords['A' - 32][0]) * float(font.textureWidth);
+  EXPECT_EQ(cellTexels, float(TextExtent("A", 61, 48, true).cx + 2 * LONG(font.spacing)));
+
+  // Drawn twice as tall and as wide as its texels, so about the size it has
+  // at full resolution.
   ASSERT_EQ(font.DrawScreenText(10, 10, 0xFFFFFFFF, "A", 0), S_OK);
   const std::vector<ScreenTextVertex> quad = LastBatch(font, 1);
   const float drawnHeight = quad[0].y - quad[1].y;
+  const float drawnWidth = quad[2].x - quad[1].x;
   EXPECT_EQ(drawnHeight, 2.0f * LineHeight(font));
   EXPECT_NEAR(drawnHeight, float(SpaceHeight(61, 96, true)), 3.0f);
+  EXPECT_EQ(drawnWidth, 2.0f * cellTexels);
+  const float fullCell = float(TextExtent("A", 61, 96, true).cx) + 2.0f * std::ceil(float(SpaceHeight(61, 96, true)) * 0.3f);
+  EXPECT_NEAR(drawnWidth, fullCell, 4.0f);
 }
 
 TEST_F(TextureFontTest, MarginIsThreeTenthsOfTheSpaceHeightRoundedUp) {

@@ -15,10 +15,17 @@ struct SourceImage {
   std::vector<std::vector<BYTE>> levels;  // level i is max(1, w >> i) x max(1, h >> i)
 };
 
+// The most texels a BMP, PNG, JPEG or TGA file is decoded to (8192 x 8192):
+// stb's buffer, the texture's copy and the float planes of a conversion
+// stay within a couple of gigabytes. A larger image is still described by
+// D3DXGetImageInfo; decoding it gives E_OUTOFMEMORY.
+constexpr std::uint64_t kLargestDecodedTexels = std::uint64_t{8192} * 8192;
+
 // Reads BMP, PNG, JPEG and TGA (through stb_image, into A8R8G8B8, X8R8G8B8,
 // L8 or A8L8) and DDS (the file's own format and levels). With
 // `infoOnly` no texels are decoded. D3DXERR_INVALIDDATA for a file that is
-// none of these or is broken, E_NOTIMPL for cube and volume DDS files.
+// none of these or is broken, E_NOTIMPL for cube and volume DDS files,
+// E_OUTOFMEMORY for decoding past kLargestDecodedTexels.
 HRESULT ReadImage(const std::uint8_t* data, std::size_t size, bool infoOnly, SourceImage& image);
 
 // DDS in and out.

@@ -59,20 +59,84 @@ D3DFORMAT FormatFor(int channels) {
   }
 }
 
+std::uint32_t BigEndian32(const std::uint8_t* at) {
+  return (static_cast<std::uint32_t>(at[0]) << 24) | (static_cast<std::uint32_t>(at[1]) << 16) |
+         (static_cast<std::uint32_t>(at[2]) << 8) | at[3];
+}
+
+// What a PNG's chunk headers say, walked before stb reads them.
+struct PngChunks {
+  bool fit = true;      // every chunk's claimed length is in the file
+  bool ended = false;   // IEND was reached
+  std::uint64_t imageDataBytes = 0;  // IDAT chunks' bytes, all of them
+};
+
 // stb_image grows its buffer for a PNG's image data to the length each
 // chunk claims before reading it, so a small file claiming a gigabyte makes
 // it allocate one. PNG chunks follow each other strictly, so every claimed
 // length can be checked against the bytes that are really there.
-bool PngChunksFit(const std::uint8_t* data, std::size_t size) {
+PngChunks WalkPngChunks(const std::uint8_t* data, std::size_t size) {
+  PngChunks chunks;
   std::size_t at = 8;  // after the signature
   while (at + 12 <= size) {
-    const std::size_t length = (static_cast<std::size_t>(data[at]) << 24) | (static_cast<std::size_t>(data[at + 1]) << 16) |
-                               (static_cast<std::size_t>(data[at + 2]) << 8) | data[at + 3];
-    if (length > size - at - 12) return false;
-    if (std::memcmp(data + at + 4, "IEND", 4) == 0) return true;
+    const std::size_t length = BigEndian32(data + at);
+    if (length > size - at - 12) {
+      chunks.fit = false;
+      return chunks;
+    }
+    if (std::memcmp(data + at + 4, "IEND", 4) == 0) {
+      chunks.ended = true;
+      return chunks;
+    }
+    if (std::memcmp(data + at + 4, "IDAT", 4) == 0) chunks.imageDataBytes += length;
     at += 12 + length;
   }
-  return true;  // a truncated chunk header: stb reports it
+  return chunks;  // a truncated chunk header: stb fails there, before decoding
+}
+
+// Deflate spends at least two bits on a match of 258 bytes, so no stream
+// inflates to more than 1032 times its length.
+constexpr std::uint64_t kDeflateMostExpansion = 1032;
+
+// Channels of each PNG colour type (0 where there is no such type).
+constexpr std::uint64_t kPngChannels[] = {1, 0, 3, 1, 2, 0, 4};
+
+// Whether the PNG's image data can inflate to the rows its header claims.
+// At IEND stb makes a buffer of the rows' full size before inflating, so
+// this is checked first; a file that ends before IEND fails in stb before
+// that. The rows take at least a filter byte per image row and the texels'
+// bits (an interlaced image's passes take more), so the bound holds for both.
+bool PngDataCanHoldItsRows(const std::uint8_t* data, std::size_t size, std::uint64_t width, std::uint64_t height) {
+  const PngChunks chunks = WalkPngChunks(data, size);
+  if (!chunks.fit) return false;
+  if (!chunks.ended || size < 26) return true;
+  const std::uint64_t bitDepth = data[24], colourType = data[25];
+  const std::uint64_t channels = colourType < std::size(kPngChannels) ? kPngChannels[colourType] : 0;
+  if (channels == 0) return false;
+  const std::uint64_t fewestRowBytes = height + (width * height * channels * bitDepth + 7) / 8;
+  return fewestRowBytes <= chunks.imageDataBytes * kDeflateMostExpansion;
+}
+
+// The most texels a byte of each other file can describe: BMP as stb reads
+// it is uncompressed (1 bit per texel at the least); a TGA run packet is a
+// header byte and one texel value for up to 128 texels; a baseline or
+// progressive JPEG spends at least one Huffman bit on every 8 x 8 block.
+// The bound is the whole file's size, headers included: a loose bound that
+// still keeps what a lying header makes stb allocate within a few kilobytes
+// per byte of file.
+struct TexelsPerByte {
+  D3DXIMAGE_FILEFORMAT format;
+  std::uint64_t most;
+};
+constexpr TexelsPerByte kTexelsPerByte[] = {{D3DXIFF_BMP, 8}, {D3DXIFF_TGA, 64}, {D3DXIFF_JPG, 512}};
+
+// Whether a file of `size` bytes in `format` can hold a width x height image.
+bool HeaderCanBeTrue(D3DXIMAGE_FILEFORMAT format, const std::uint8_t* data, std::size_t size, std::uint64_t width,
+                     std::uint64_t height) {
+  if (format == D3DXIFF_PNG) return PngDataCanHoldItsRows(data, size, width, height);
+  for (const TexelsPerByte& limit : kTexelsPerByte)
+    if (limit.format == format) return width * height <= static_cast<std::uint64_t>(size) * limit.most;
+  return false;
 }
 
 void Append(void* context, void* data, int size) {
@@ -89,17 +153,18 @@ HRESULT ReadWithStb(const std::uint8_t* data, std::size_t size, bool infoOnly, S
   const int length = static_cast<int>(size);
   if (!stbi_info_from_memory(data, length, &width, &height, &channels) || width <= 0 || height <= 0)
     return D3DXERR_INVALIDDATA;
-  if (FileFormatOf(data, size) == D3DXIFF_PNG && !PngChunksFit(data, size)) return D3DXERR_INVALIDDATA;
-  // No format these decoders read packs more than about a thousand texels
-  // into a byte (deflate's limit; RLE and JPEG stay well below), so a header
-  // claiming more is refused before a buffer of its size is made.
-  if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > static_cast<std::uint64_t>(size) * 2048)
+  const D3DXIMAGE_FILEFORMAT fileFormat = FileFormatOf(data, size);
+  const std::uint64_t texels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+  // A header claiming more than its file could hold is refused before stb
+  // makes a buffer of the claimed size.
+  if (!HeaderCanBeTrue(fileFormat, data, size, static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height)))
     return D3DXERR_INVALIDDATA;
   const D3DFORMAT format = FormatFor(channels);
   image.format = format;
   image.info = D3DXIMAGE_INFO{static_cast<UINT>(width), static_cast<UINT>(height), 1, 1, format, D3DRTYPE_TEXTURE,
-                              FileFormatOf(data, size)};
+                              fileFormat};
   if (infoOnly) return D3D_OK;
+  if (texels > kLargestDecodedTexels) return E_OUTOFMEMORY;
 
   const int wanted = channels <= 2 ? channels : 4;
   stbi_uc* pixels = stbi_load_from_memory(data, length, &width, &height, &channels, wanted);

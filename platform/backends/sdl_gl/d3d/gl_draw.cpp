@@ -318,8 +318,8 @@ void GlDevice::UpdateSampler(UINT unit, const GlTexture& texture) {
   if (!samplerDirty_[unit] && samplerLevels_[unit] == texture.glLevels && samplers_[unit] != 0) return;
   samplerDirty_[unit] = false;
   samplerLevels_[unit] = texture.glLevels;
-  samplers_[unit] = samplerCache_.Find(
-      MakeSamplerKey(draw_.samplerStates[unit], texture.glLevels > 1, machine_->gl.maxAnisotropy));
+  samplers_[unit] = samplerCache_.Use(
+      unit, MakeSamplerKey(draw_.samplerStates[unit], texture.glLevels > 1, machine_->gl.maxAnisotropy));
 }
 
 void GlDevice::BindTextures(const GlProgram& program) {

@@ -1,6 +1,11 @@
-// GL sampler objects made once per distinct sampler state: a unit whose
+// GL sampler objects made per distinct sampler state: a unit whose
 // Direct3D sampler states change binds the object already made for the
 // new states instead of setting ten parameters again.
+//
+// The cache holds at most kCapacity objects. Past that, the state used
+// least recently gives its object to the new one (its parameters are set
+// again), except objects that a unit uses now: changing one of those would
+// change what a bound unit samples.
 #pragma once
 
 #ifndef GL_GLEXT_PROTOTYPES
@@ -9,8 +14,12 @@
 #include <GL/glcorearb.h>
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
+#include "platform/backends/sdl_gl/d3d/gl_state_shadow.h"
 #include "platform/d3d9/state_defaults.h"
 
 namespace platform::d3d9::gl {
@@ -27,6 +36,10 @@ struct SamplerKey {
   bool operator==(const SamplerKey&) const = default;
 };
 
+struct SamplerKeyHash {
+  std::size_t operator()(const SamplerKey& key) const;
+};
+
 // The GL state of a Direct3D sampler reading a texture with `mipmapped`
 // levels, where GL filters with at most `maxAnisotropy`.
 SamplerKey MakeSamplerKey(const std::array<DWORD, kSamplerStateLimit>& states, bool mipmapped,
@@ -34,18 +47,44 @@ SamplerKey MakeSamplerKey(const std::array<DWORD, kSamplerStateLimit>& states, b
 
 class SamplerCache {
  public:
-  // The sampler object for `key`, made on its first use (GL current).
-  GLuint Find(const SamplerKey& key);
+  // Far more distinct states than a frame of the program meets (a few per
+  // material), few enough that GL's objects stay a small, fixed cost.
+  static constexpr std::size_t kCapacity = 128;
+  static constexpr std::size_t kUnits = kShadowedTextureUnits;
+  static_assert(kCapacity > kUnits, "every unit may hold an object that cannot be evicted");
+
+  SamplerCache();
+
+  // The sampler object for `key`, which `unit` uses from now on instead of
+  // the one it used before; made (or taken over) on first use, GL current.
+  GLuint Use(std::size_t unit, const SamplerKey& key);
+  // Deletes every object (GL current); units use none afterwards.
   void Release();
 
  private:
+  static constexpr std::uint32_t kNone = UINT32_MAX;
+
+  // Entries form a list from the most recently used (head_) to the least
+  // (tail_), linked by index so that nothing moves or allocates once the
+  // cache is full.
   struct Entry {
     SamplerKey key;
     GLuint sampler = 0;
+    std::uint32_t units = 0;  // how many units use it now
+    std::uint32_t newer = kNone;
+    std::uint32_t older = kNone;
   };
-  // A frame meets a handful of distinct states: a short list searched in
-  // order beats hashing them.
+
+  std::uint32_t Insert(const SamplerKey& key);
+  std::uint32_t LeastRecentlyUsedUnused() const;
+  void Unlink(std::uint32_t slot);
+  void LinkFirst(std::uint32_t slot);
+
   std::vector<Entry> entries_;
+  std::unordered_map<SamplerKey, std::uint32_t, SamplerKeyHash> slots_;
+  std::array<std::uint32_t, kUnits> unitSlots_;
+  std::uint32_t head_ = kNone;
+  std::uint32_t tail_ = kNone;
 };
 
 }  // namespace platform::d3d9::gl

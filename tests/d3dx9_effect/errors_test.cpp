@@ -48,7 +48,7 @@ TEST_F(EffectTest, BrokenEffectsReportPositionAndCode) {
       {"initializer of the wrong size", "float4 v = {1, 2, 3};\n",
        "memory(1,10): error X3017: initializer has 3 values where 4 are needed"},
       {"macro error after the define line", "#define TWICE(x) ((x) * 2)\n\nfloat a = TWICE(1, 2);\n",
-       "memory(3,1): error X1510: macro 'TWICE' takes 1 arguments, 2 given"},
+       "memory(3,11): error X1510: macro 'TWICE' takes 1 arguments, 2 given"},
       {"#error", "#if 1\n#error stop here\n#endif\n", "memory(2,1): error X1000: #error stop here"},
       {"unterminated #if", "#ifdef X\nfloat a;\n", "memory(1,1): error X1000: #if without #endif"},
       {"cut in the middle of a technique", std::string(kVs) + "technique T { pass { VertexShader = compile vs_2",
@@ -63,6 +63,14 @@ TEST_F(EffectTest, BrokenEffectsReportPositionAndCode) {
        "memory(1,8236): error X3000: statement too long: more than 4096 operators"},
       {"#if nested without end", "#if " + std::string(50000, '(') + "1\n#endif\n",
        "memory(1,1): error X1000: invalid #if expression '" + std::string(50000, '(') + "1'"},
+      {"#line beyond the largest line number", "#line 99999999999\nfloat a;\n",
+       "memory(1,1): error X1000: #line needs a number from 1 to 2147483647"},
+      {"#line numbering later lines past the largest", "#line 2147483647\nfloat a;\nfloat b;\n",
+       "memory(1,1): error X1000: #line 2147483647 numbers the lines after it past 2147483647"},
+      {"state value out of range", "technique T { pass { CullMode = 1e30; } }\n",
+       "memory(1,33): error X3050: state 'CullMode' needs a value from -2147483648 to 4294967295"},
+      {"state value out of range in a combination", "technique T { pass { CullMode = 1 | -1e30; } }\n",
+       "memory(1,37): error X3050: state 'CullMode' needs a value from -2147483648 to 4294967295"},
       {"binary garbage", std::string("\x01\xff\xfe garbage \x7f", 14), "memory(1,1): error X3000: syntax error: unexpected token '\x01'"},
   };
   for (const Broken& c : cases) {
@@ -81,6 +89,12 @@ TEST_F(EffectTest, ErrorsInIncludedFilesCarryTheirOwnLines) {
   EXPECT_NE(errors.find("error X1508: #include nested too deeply"), std::string::npos) << errors;
 }
 
+TEST_F(EffectTest, LastLineNumberIsAccepted) {
+  EXPECT_EQ(FromText("#line 2147483647\nfloat a;\n"), D3D_OK) << errors;
+  EXPECT_EQ(FromText("#line 2147483647\nfloat a = b;\n"), E_FAIL);
+  EXPECT_EQ(errors.substr(0, errors.find('\n')), "memory(2147483647,11): error X3000: expected a literal value, found 'b'");
+}
+
 TEST_F(EffectTest, HugeAndEmptyInputsEndCleanly) {
   // 10 MB of declarations and comments: compiled, never a hang or a crash.
   std::string huge;
@@ -95,11 +109,12 @@ TEST_F(EffectTest, HugeAndEmptyInputsEndCleanly) {
   EXPECT_EQ(effect->Begin(nullptr, 0), D3DERR_INVALIDCALL);
 }
 
+// As in C, the blanks between the argument's tokens become one space.
 TEST_F(EffectTest, StringifiedMacroArgumentsKeepTheirText) {
   ASSERT_EQ(FromText("#define NAME(x) #x\nstring s = NAME(  hello   world  );\n"), D3D_OK) << errors;
   LPCSTR text = nullptr;
   ASSERT_EQ(effect->GetString("s", &text), D3D_OK);
-  EXPECT_STREQ(text, "hello   world");
+  EXPECT_STREQ(text, "hello world");
 }
 
 TEST_F(EffectTest, EffectPoolIsRefusedWithText) {

@@ -65,7 +65,7 @@ PreprocessOptions MakePreprocessOptions(const D3DXMACRO* defines, ID3DXInclude* 
 
 bool CompileEffect(const std::string& text, const std::string& fileName, const D3DXMACRO* defines,
                    ID3DXInclude* include, DWORD flags, CompiledEffect& out, Messages& messages) {
-  const std::string preprocessed = Preprocess(text, fileName, MakePreprocessOptions(defines, include), messages);
+  const Preprocessed preprocessed = Preprocess(text, fileName, MakePreprocessOptions(defines, include), messages);
   if (messages.HasErrors()) return false;
   out.syntax = ParseEffect(preprocessed, messages);
   if (messages.HasErrors()) return false;

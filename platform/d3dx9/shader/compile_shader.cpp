@@ -285,7 +285,7 @@ HRESULT WINAPI D3DXCompileShader(LPCSTR pSrcData, UINT SrcDataLen, const D3DXMAC
   if (!pSrcData || !pFunctionName || !pProfile) return D3DERR_INVALIDCALL;
   const std::string fileName = "memory";
   Messages messages;
-  const std::string preprocessed = Preprocess(std::string_view(pSrcData, SrcDataLen), fileName,
+  const Preprocessed preprocessed = Preprocess(std::string_view(pSrcData, SrcDataLen), fileName,
                                               fx::MakePreprocessOptions(pDefines, pInclude), messages);
   auto data = std::make_shared<TableData>();
   if (!messages.HasErrors()) data->syntax = fx::ParseEffect(preprocessed, messages);

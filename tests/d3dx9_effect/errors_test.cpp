@@ -95,6 +95,31 @@ TEST_F(EffectTest, LastLineNumberIsAccepted) {
   EXPECT_EQ(errors.substr(0, errors.find('\n')), "memory(2147483647,11): error X3000: expected a literal value, found 'b'");
 }
 
+// One value node per struct member and array element: a short file must not
+// ask for more of them than the loader holds.
+TEST_F(EffectTest, ParametersTooLargeToHoldAreRefused) {
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"arrays of structs of arrays", "struct S { float4 a[4096]; };\nS s[4096];\n"},
+      {"a million elements", "struct S { float4 a[1024]; };\nS s[1024];\n"},
+      {"many large parameters", [] {
+         std::string text;
+         for (int i = 0; i < 8; ++i) text += "float4 a" + std::to_string(i) + "[65536];\n";
+         return text;
+       }()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(FromText(c.text), D3DXERR_INVALIDDATA);
+    EXPECT_EQ(effect, nullptr);
+    EXPECT_NE(errors.find("error X1100: "), std::string::npos) << errors;
+  }
+  // Large but within bounds.
+  EXPECT_EQ(FromText("float4 big[65536];\n"), D3D_OK) << errors;
+}
+
 TEST_F(EffectTest, HugeAndEmptyInputsEndCleanly) {
   // 10 MB of declarations and comments: compiled, never a hang or a crash.
   std::string huge;

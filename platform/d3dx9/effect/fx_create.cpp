@@ -11,6 +11,7 @@
 #include "platform/d3dx9/core/com_object.h"
 #include "platform/d3dx9/effect/fx_compile.h"
 #include "platform/d3dx9/effect/fx_effect.h"
+#include "platform/d3dx9/effect/fx_entry_point.h"
 #include "platform/d3dx9/shader/preprocessor.h"
 
 namespace platform::d3dx9::fx {
@@ -129,7 +130,8 @@ HRESULT CreateEffectFromText(IDirect3DDevice9* device, const std::string& text, 
   CompiledEffect compiled;
   if (!CompileEffect(text, fileName, defines, include, flags, compiled, messages)) {
     MessagesBuffer(messages, errors);
-    return E_FAIL;
+    // A file that asks for more than the loader holds is bad data, not bad code.
+    return messages.HasError(MessageCode::InputTooLarge) ? D3DXERR_INVALIDDATA : E_FAIL;
   }
   Effect* created = new Effect(device, std::move(compiled.syntax), flags);
   const HRESULT hr = created->Create(std::move(compiled.shaders), compiled.statePrograms, compiled.variablePrograms);
@@ -145,6 +147,7 @@ HRESULT CreateEffectFromText(IDirect3DDevice9* device, const std::string& text, 
 }  // namespace platform::d3dx9::fx
 
 using platform::d3dx9::fx::CreateEffectFromText;
+using platform::d3dx9::fx::GuardEntryPoint;
 
 HRESULT WINAPI D3DXCreateEffect(IDirect3DDevice9* pDevice, LPCVOID pSrcData, UINT SrcDataLen,
                                 const D3DXMACRO* pDefines, LPD3DXINCLUDE pInclude, DWORD Flags,
@@ -153,9 +156,11 @@ HRESULT WINAPI D3DXCreateEffect(IDirect3DDevice9* pDevice, LPCVOID pSrcData, UIN
   if (!ppEffect) return D3DERR_INVALIDCALL;
   *ppEffect = nullptr;
   if (!pDevice || !pSrcData) return D3DERR_INVALIDCALL;
-  const std::string text(static_cast<const char*>(pSrcData), SrcDataLen);
-  return CreateEffectFromText(pDevice, text, "memory", pDefines, pInclude, Flags, pPool, ppEffect,
-                              ppCompilationErrors);
+  return GuardEntryPoint([&] {
+    const std::string text(static_cast<const char*>(pSrcData), SrcDataLen);
+    return CreateEffectFromText(pDevice, text, "memory", pDefines, pInclude, Flags, pPool, ppEffect,
+                                ppCompilationErrors);
+  });
 }
 
 HRESULT WINAPI D3DXCreateEffectFromFileA(IDirect3DDevice9* pDevice, LPCSTR pSrcFile, const D3DXMACRO* pDefines,
@@ -165,10 +170,12 @@ HRESULT WINAPI D3DXCreateEffectFromFileA(IDirect3DDevice9* pDevice, LPCSTR pSrcF
   if (!ppEffect) return D3DERR_INVALIDCALL;
   *ppEffect = nullptr;
   if (!pDevice || !pSrcFile) return D3DERR_INVALIDCALL;
-  std::string text;
-  if (!platform::d3dx9::fx::ReadTextFile(pSrcFile, text)) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
-  return CreateEffectFromText(pDevice, text, pSrcFile, pDefines, pInclude, Flags, pPool, ppEffect,
-                              ppCompilationErrors);
+  return GuardEntryPoint([&] {
+    std::string text;
+    if (!platform::d3dx9::fx::ReadTextFile(pSrcFile, text)) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+    return CreateEffectFromText(pDevice, text, pSrcFile, pDefines, pInclude, Flags, pPool, ppEffect,
+                                ppCompilationErrors);
+  });
 }
 
 // The platform's program resources hold no RCDATA: there is nothing to find.
@@ -192,6 +199,9 @@ class EffectPool final
 
 HRESULT WINAPI D3DXCreateEffectPool(LPD3DXEFFECTPOOL* ppPool) {
   if (!ppPool) return D3DERR_INVALIDCALL;
-  *ppPool = new EffectPool();
-  return D3D_OK;
+  *ppPool = nullptr;
+  return GuardEntryPoint([&] {
+    *ppPool = new EffectPool();
+    return D3D_OK;
+  });
 }

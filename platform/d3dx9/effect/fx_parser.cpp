@@ -30,6 +30,14 @@ namespace {
 
 struct ParseFailure {};
 
+// What the values of one effect (parameters and annotations) may make the
+// loader hold. Each value node costs a few hundred bytes with its names and
+// handle, so a file of a hundred bytes could otherwise ask for gigabytes
+// (`struct S { float4 a[4096]; }; S s[4096];` is sixteen million nodes).
+// Real effects hold a few hundred; a lookup array of 65536 float4 fits.
+constexpr std::uint64_t kMaxValueNodes = 1u << 17;
+constexpr std::uint64_t kMaxValueBytes = 8u << 20;
+
 bool EqualsNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
@@ -124,6 +132,18 @@ class Parser {
         Fail(t, MessageCode::Syntax, "statement too long: more than 4096 operators");
       }
     }
+  }
+
+  // Counts a value the effect will hold against the loader's bounds.
+  void Hold(const Type& type, UINT elements, const Token& at, const std::string& name) {
+    const ValueFootprint footprint = FootprintOf(syntax_, type, elements);
+    heldNodes_ += footprint.nodes;
+    heldBytes_ += footprint.bytes;
+    if (heldNodes_ > kMaxValueNodes || heldBytes_ > kMaxValueBytes)
+      Fail(at, MessageCode::InputTooLarge,
+           "'" + name + "' is more than an effect holds: its values come to more than " +
+               std::to_string(kMaxValueNodes) + " members and elements or " + std::to_string(kMaxValueBytes >> 20) +
+               " MB");
   }
 
   // Skips a balanced group that starts at the current `open` token.
@@ -386,8 +406,10 @@ class Parser {
       Annotation a;
       a.type = ParseType();
       if (!IsNumeric(a.type) && a.type.type != D3DXPT_STRING) Fail(Peek(), MessageCode::Syntax, "annotations hold numbers or strings");
-      a.name = std::string(ExpectIdentifier().text);
+      const Token& name = ExpectIdentifier();
+      a.name = std::string(name.text);
       a.elements = ArraySuffix();
+      Hold(a.type, a.elements, name, a.name);
       const Token& eq = Peek();
       Expect("=");
       Value(a.value);
@@ -624,6 +646,11 @@ class Parser {
       Expect(";");
     }
     if (s.members.empty()) Fail(name, MessageCode::Syntax, "struct '" + s.name + "' has no members");
+    for (const Member& m : s.members) {
+      const ValueFootprint member = FootprintOf(syntax_, m.type, m.elements);
+      s.memberNodes = std::min(s.memberNodes + member.nodes, kMaxValueNodes + 1);
+      s.bytes = std::min(s.bytes + member.bytes, kMaxValueBytes + 1);
+    }
     const Token& semicolon = Peek();
     Expect(";");
     const size_t end = semicolon.offset + 1;
@@ -669,6 +696,7 @@ class Parser {
       p.shared = shared;
       if (IsParameterName(p.name)) Fail(*declaratorName, MessageCode::Redefinition, "redefinition of '" + p.name + "'");
       p.elements = ArraySuffix();
+      Hold(p.type, p.elements, *declaratorName, p.name);
       while (Accept(":")) {
         const Token& semantic = ExpectIdentifier();
         if ((semantic.text == "register" || semantic.text == "packoffset") && Is("(")) {
@@ -895,6 +923,8 @@ class Parser {
   std::vector<Slot> slots_;
   std::vector<std::pair<size_t, size_t>> blanks_;
   std::map<std::string, int, std::less<>> parameterIndex_;
+  std::uint64_t heldNodes_ = 0;  // of every value so far, each within the bounds
+  std::uint64_t heldBytes_ = 0;
 };
 
 }  // namespace
@@ -907,6 +937,20 @@ bool IsNumeric(const Type& type) {
 }
 bool IsSampler(const Type& type) { return type.type >= D3DXPT_SAMPLER && type.type <= D3DXPT_SAMPLERCUBE; }
 bool IsTexture(const Type& type) { return type.type >= D3DXPT_TEXTURE && type.type <= D3DXPT_TEXTURECUBE; }
+
+ValueFootprint FootprintOf(const Syntax& syntax, const Type& type, UINT elements) {
+  ValueFootprint one{1, 4ull * type.rows * type.columns};
+  if (type.cls == D3DXPC_STRUCT) {
+    one.nodes += syntax.structs[type.structIndex].memberNodes;
+    one.bytes = syntax.structs[type.structIndex].bytes;
+  } else if (type.cls == D3DXPC_OBJECT) {
+    one.bytes = sizeof(void*);
+  }
+  // Both stay far below 2^64: a struct's sums are held to just above the
+  // bounds, and elements are at most 65536.
+  if (elements == 0) return one;
+  return {1 + elements * one.nodes, elements * one.bytes};
+}
 
 UINT RegisterCount(const Syntax& syntax, const Type& type, UINT elements, bool defaultRowMajor) {
   UINT one = 1;

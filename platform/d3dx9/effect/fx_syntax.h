@@ -6,6 +6,7 @@
 
 #include <d3dx9shader.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,10 @@ struct Struct {
   std::string name;
   std::vector<Member> members;
   SourcePoint at;
+  // What one value of it makes the effect hold below its own node (see
+  // ValueFootprint), saturated.
+  std::uint64_t memberNodes = 0;
+  std::uint64_t bytes = 0;
 };
 
 // A literal value: numbers in the order they were written (braces and
@@ -148,6 +153,16 @@ struct Syntax {
 // Parses preprocessed effect text. Errors go to `messages`, at the
 // positions its source map gives.
 Syntax ParseEffect(const Preprocessed& preprocessed, Messages& messages);
+
+// What a parameter or annotation makes the effect hold: a value node for
+// itself and for each struct member and array element (each with its own
+// handle), and the bytes of its value. Saturated, so that any declaration
+// can be measured before anything is built for it.
+struct ValueFootprint {
+  std::uint64_t nodes = 0;
+  std::uint64_t bytes = 0;
+};
+ValueFootprint FootprintOf(const Syntax& syntax, const Type& type, UINT elements);
 
 // Registers a value of `type` with `elements` occupies in the float file.
 UINT RegisterCount(const Syntax& syntax, const Type& type, UINT elements, bool defaultRowMajor);

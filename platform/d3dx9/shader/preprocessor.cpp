@@ -292,7 +292,7 @@ class Preprocessor {
   std::vector<Token> Substitute(const Macro& macro, const std::vector<std::vector<Token>>& args, const Token& at,
                                 int hide, int depth);
   Token Stringify(const std::vector<Token>& arg, const Token& at) const;
-  std::vector<Token> Paste(std::vector<Token> tokens, const Token& at) const;
+  std::vector<Token> Paste(std::vector<Token> tokens, const std::vector<bool>& operators, const Token& at) const;
 
   void Emit(std::string_view text);
   void EmitToken(const Token& t);
@@ -371,11 +371,13 @@ Token Preprocessor::Stringify(const std::vector<Token>& arg, const Token& at) co
   return {TokenKind::String, quoted + "\"", at.line, at.column, true, 0};
 }
 
-// Glues the neighbours of each ## into one token.
-std::vector<Token> Preprocessor::Paste(std::vector<Token> tokens, const Token& at) const {
+// Glues the neighbours of each ## operator (`operators[i]`: tokens[i] is
+// one, a ## of the body, not one an argument brought) into one token.
+std::vector<Token> Preprocessor::Paste(std::vector<Token> tokens, const std::vector<bool>& operators,
+                                       const Token& at) const {
   std::vector<Token> out;
   for (size_t i = 0; i < tokens.size(); ++i) {
-    if (!(tokens[i].kind == TokenKind::Punct && tokens[i].text == "##" && !tokens[i].hide)) {
+    if (!operators[i]) {
       out.push_back(std::move(tokens[i]));
       continue;
     }
@@ -419,6 +421,7 @@ std::vector<Token> Preprocessor::Substitute(const Macro& macro, const std::vecto
     return nullptr;
   };
   std::vector<Token> result;
+  std::vector<bool> operators;  // parallel to `result`
   bool pasting = false;
   for (size_t b = 0; b < body.size(); ++b) {
     const Token& bt = body[b];
@@ -428,6 +431,7 @@ std::vector<Token> Preprocessor::Substitute(const Macro& macro, const std::vecto
       const int p = n < body.size() ? paramIndex(body[n]) : -1;
       if (p >= 0) {
         result.push_back(Stringify(args[p], at));
+        operators.push_back(false);
         b = n;
         continue;
       }
@@ -438,9 +442,10 @@ std::vector<Token> Preprocessor::Substitute(const Macro& macro, const std::vecto
       t.line = at.line;
       t.column = at.column;
       t.expanded = true;
-      t.hide = 0;  // a ## of the body itself; pasted below
-      if (t.kind == TokenKind::Punct && t.text == "##") pasting = true;
+      const bool paste = t.kind == TokenKind::Punct && t.text == "##";
+      pasting = pasting || paste;
       result.push_back(std::move(t));
+      operators.push_back(paste);
       continue;
     }
     const Token* before = neighbour(b, false);
@@ -457,11 +462,11 @@ std::vector<Token> Preprocessor::Substitute(const Macro& macro, const std::vecto
     }
     for (Token& t : arg) {
       if (t.kind == TokenKind::Newline) t = {TokenKind::Space, " ", t.line, t.column, t.expanded, 0};
-      if (t.kind == TokenKind::Punct && t.text == "##") t.hide = hide_.With(t.hide, "##");  // not an operator here
       result.push_back(std::move(t));
+      operators.push_back(false);
     }
   }
-  if (pasting) result = Paste(std::move(result), at);
+  if (pasting) result = Paste(std::move(result), operators, at);
   std::vector<Token> out;
   out.reserve(result.size());
   for (Token& t : result) {

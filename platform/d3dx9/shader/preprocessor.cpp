@@ -237,7 +237,9 @@ struct Macro {
   std::vector<Token> body;
 };
 
-constexpr size_t kMaxExpansionWork = 4u << 20;  // tokens written by macros in one file set
+// Tokens macros write, and arguments expanded, in one file set: also what
+// bounds the tokens held at once by arguments expanded inside arguments.
+constexpr size_t kMaxExpansionWork = 1u << 20;
 constexpr int kMaxArgumentDepth = 64;           // arguments expanded inside arguments
 // A macro call may run over several lines; past these the call is taken as
 // never closed (and no line is read twice more than this).
@@ -457,6 +459,11 @@ std::vector<Token> Preprocessor::Substitute(const Macro& macro, const std::vecto
       if (arg.empty()) arg.push_back({TokenKind::Placemarker, "", at.line, at.column, true, 0});
     } else {
       // Expanded on its own, as if it were the rest of the file.
+      work_ += args[p].size();
+      if (work_ > kMaxExpansionWork) {
+        Error(at.line, at.column, MessageCode::MacroExpansion, "macro expansion produces too much text");
+        return {};
+      }
       OpenCall open;
       if (Expand(args[p], arg, depth + 1, true, &open) == Expansion::Failed) return {};
     }
@@ -1017,7 +1024,10 @@ void Preprocessor::ProcessFile(std::string_view source, const std::string& file,
       const size_t workBefore = work_;
       const bool more = last + 1 < lines.size() && !isDirective(lines[last + 1]);
       const bool room = last - i + 1 < kMaxCallLines && bytes <= kMaxCallBytes;
-      const Expansion result = Expand(tokens, expanded, 0, !(more && room), &open);
+      // A function-like macro's name at the end of the line is a call only
+      // when the next line opens its arguments.
+      const bool nextOpens = more && Trim(lines[last + 1].text).substr(0, 1) == "(";
+      const Expansion result = Expand(tokens, expanded, 0, !(room && nextOpens), &open);
       if (result == Expansion::Failed) return;
       if (result == Expansion::Done) break;
       work_ = workBefore;

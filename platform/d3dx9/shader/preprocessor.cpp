@@ -1046,8 +1046,9 @@ void Preprocessor::ProcessFile(std::string_view source, const std::string& file,
     }
     for (const Token& t : expanded) EmitToken(t);
     EmitNewlines(1);
-    // The lines a call took in end where the last of them ends.
-    if (last > i) Resync(lines[last].line + lines[last].spliced + 1);
+    // The next line starts where the map puts it: after the lines a call
+    // took in, or after a line that ended in a macro's text.
+    if (last > i || !naturalKnown_) Resync(lines[last].line + lines[last].spliced + 1);
     i = last;
   }
   if (!messages_.HasErrors() && conditionals_.size() > conditionalDepth) {

@@ -2,6 +2,8 @@
 // column, a failure code and no effect.
 #include "effect_fixture.h"
 
+#include <new>
+
 namespace effect_test {
 namespace {
 
@@ -118,6 +120,26 @@ TEST_F(EffectTest, ParametersTooLargeToHoldAreRefused) {
   }
   // Large but within bounds.
   EXPECT_EQ(FromText("float4 big[65536];\n"), D3D_OK) << errors;
+}
+
+// Nothing thrown below an entry point reaches the program: an include
+// handler that runs out of memory gives E_OUTOFMEMORY.
+TEST_F(EffectTest, AllocationFailuresBelowAnEntryPointAreResultCodes) {
+  struct ThrowingInclude final : ID3DXInclude {
+    HRESULT WINAPI Open(D3DXINCLUDE_TYPE, LPCSTR, LPCVOID, LPCVOID*, UINT*) override { throw std::bad_alloc(); }
+    HRESULT WINAPI Close(LPCVOID) override { return S_OK; }
+  } include;
+  const std::string text = "#include \"big.fxh\"\nfloat4 PS() : COLOR { return 1; }\n";
+  ID3DXBuffer* buffer = nullptr;
+  EXPECT_EQ(D3DXCreateEffect(device, text.data(), static_cast<UINT>(text.size()), nullptr, &include, 0, nullptr,
+                             &effect, &buffer),
+            E_OUTOFMEMORY);
+  EXPECT_EQ(effect, nullptr);
+  ID3DXBuffer* shader = nullptr;
+  EXPECT_EQ(D3DXCompileShader(text.data(), static_cast<UINT>(text.size()), nullptr, &include, "PS", "ps_2_0", 0,
+                              &shader, &buffer, nullptr),
+            E_OUTOFMEMORY);
+  EXPECT_EQ(shader, nullptr);
 }
 
 TEST_F(EffectTest, HugeAndEmptyInputsEndCleanly) {

@@ -134,7 +134,13 @@ HRESULT CreateEffectFromText(IDirect3DDevice9* device, const std::string& text, 
     return messages.HasError(MessageCode::InputTooLarge) ? D3DXERR_INVALIDDATA : E_FAIL;
   }
   Effect* created = new Effect(device, std::move(compiled.syntax), flags);
-  const HRESULT hr = created->Create(std::move(compiled.shaders), compiled.statePrograms, compiled.variablePrograms);
+  HRESULT hr;
+  try {
+    hr = created->Create(std::move(compiled.shaders), compiled.statePrograms, compiled.variablePrograms);
+  } catch (...) {
+    created->Release();  // its shaders and the device go with it; the entry point gives the code
+    throw;
+  }
   if (FAILED(hr)) {
     created->Release();
     return hr;

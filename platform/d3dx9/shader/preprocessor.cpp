@@ -304,7 +304,7 @@ class Preprocessor {
   void Directive(const LogicalLine& logical, size_t remainingLines, int depth);
   void Define(std::string_view rest, int line);
   void Include(std::string_view rest, int line, int depth);
-  void Line(std::string_view rest, int line, size_t remainingLines);
+  void Line(std::string_view rest, int line, int lastPhysical, size_t remainingLines);
   bool EvaluateCondition(std::string_view expression, int line);
 
   const PreprocessOptions& options_;
@@ -881,8 +881,9 @@ void Preprocessor::Include(std::string_view rest, int line, int depth) {
   naturalKnown_ = false;
 }
 
-// `#line N` or `#line N "file"`: the next line is line N (of that file).
-void Preprocessor::Line(std::string_view rest, int line, size_t remainingLines) {
+// `#line N` or `#line N "file"`: the line after the directive (whose last
+// physical line is `lastPhysical`) is line N (of that file).
+void Preprocessor::Line(std::string_view rest, int line, int lastPhysical, size_t remainingLines) {
   rest = Trim(rest);
   size_t n = 0;
   long long number = 0;
@@ -902,7 +903,7 @@ void Preprocessor::Line(std::string_view rest, int line, size_t remainingLines) 
           "#line " + std::to_string(number) + " numbers the lines after it past 2147483647");
     return;
   }
-  lineDelta_ = number - static_cast<long long>(line - lineDelta_) - 1;
+  lineDelta_ = number - lastPhysical - 1;
   if (named) file_ = std::string(name.substr(1, name.size() - 2));
 }
 
@@ -968,7 +969,7 @@ void Preprocessor::Directive(const LogicalLine& logical, size_t remainingLines, 
   } else if (name == "pragma") {
     // Pragmas (pack_matrix, warning) change nothing the platform supports.
   } else if (name == "line") {
-    Line(rest, logical.line + static_cast<int>(lineDelta_) + logical.spliced, remainingLines);
+    Line(rest, line, logical.line + logical.spliced, remainingLines);
   } else {
     Error(line, 1, MessageCode::PreprocessorDirective, "unknown directive #" + std::string(name));
   }

@@ -102,7 +102,7 @@ BENCHMARK(BM_StagePreprocess)->Unit(benchmark::kMicrosecond);
 
 void BM_StageParse(benchmark::State& state) {
   platform::d3dx9::Messages messages;
-  const std::string text = platform::d3dx9::Preprocess(DemoEffectText(), "hlsl.fx",
+  const platform::d3dx9::Preprocessed text = platform::d3dx9::Preprocess(DemoEffectText(), "hlsl.fx",
                                                        fx::MakePreprocessOptions(nullptr, nullptr), messages);
   for (auto _ : state) benchmark::DoNotOptimize(fx::ParseEffect(text, messages));
 }
@@ -112,7 +112,7 @@ BENCHMARK(BM_StageParse)->Unit(benchmark::kMicrosecond);
 // the compile to SPIR-V (with the register layout pass).
 void BM_StageGlslang(benchmark::State& state) {
   platform::d3dx9::Messages messages;
-  const std::string text = platform::d3dx9::Preprocess(DemoEffectText(), "hlsl.fx",
+  const platform::d3dx9::Preprocessed text = platform::d3dx9::Preprocess(DemoEffectText(), "hlsl.fx",
                                                        fx::MakePreprocessOptions(nullptr, nullptr), messages);
   const fx::Syntax syntax = fx::ParseEffect(text, messages);
   std::vector<const fx::CompileExpression*> compiles;

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
   Messages messages;
   const std::string text(reinterpret_cast<const char*>(data), size);
-  const std::string preprocessed = Preprocess(text, "fuzz.fx", options, messages);
+  const Preprocessed preprocessed = Preprocess(text, "fuzz.fx", options, messages);
   if (messages.HasErrors()) return 0;
   const fx::Syntax syntax = fx::ParseEffect(preprocessed, messages);
   if (messages.HasErrors()) return 0;

@@ -2,6 +2,8 @@
 // column, a failure code and no effect.
 #include "effect_fixture.h"
 
+#include <new>
+
 namespace effect_test {
 namespace {
 
@@ -48,7 +50,7 @@ TEST_F(EffectTest, BrokenEffectsReportPositionAndCode) {
       {"initializer of the wrong size", "float4 v = {1, 2, 3};\n",
        "memory(1,10): error X3017: initializer has 3 values where 4 are needed"},
       {"macro error after the define line", "#define TWICE(x) ((x) * 2)\n\nfloat a = TWICE(1, 2);\n",
-       "memory(3,1): error X1510: macro 'TWICE' takes 1 arguments, 2 given"},
+       "memory(3,11): error X1510: macro 'TWICE' takes 1 arguments, 2 given"},
       {"#error", "#if 1\n#error stop here\n#endif\n", "memory(2,1): error X1000: #error stop here"},
       {"unterminated #if", "#ifdef X\nfloat a;\n", "memory(1,1): error X1000: #if without #endif"},
       {"cut in the middle of a technique", std::string(kVs) + "technique T { pass { VertexShader = compile vs_2",
@@ -63,6 +65,14 @@ TEST_F(EffectTest, BrokenEffectsReportPositionAndCode) {
        "memory(1,8236): error X3000: statement too long: more than 4096 operators"},
       {"#if nested without end", "#if " + std::string(50000, '(') + "1\n#endif\n",
        "memory(1,1): error X1000: invalid #if expression '" + std::string(50000, '(') + "1'"},
+      {"#line beyond the largest line number", "#line 99999999999\nfloat a;\n",
+       "memory(1,1): error X1000: #line needs a number from 1 to 2147483647"},
+      {"#line numbering later lines past the largest", "#line 2147483647\nfloat a;\nfloat b;\n",
+       "memory(1,1): error X1000: #line 2147483647 numbers the lines after it past 2147483647"},
+      {"state value out of range", "technique T { pass { CullMode = 1e30; } }\n",
+       "memory(1,33): error X3050: state 'CullMode' needs a value from -2147483648 to 4294967295"},
+      {"state value out of range in a combination", "technique T { pass { CullMode = 1 | -1e30; } }\n",
+       "memory(1,37): error X3050: state 'CullMode' needs a value from -2147483648 to 4294967295"},
       {"binary garbage", std::string("\x01\xff\xfe garbage \x7f", 14), "memory(1,1): error X3000: syntax error: unexpected token '\x01'"},
   };
   for (const Broken& c : cases) {
@@ -81,6 +91,57 @@ TEST_F(EffectTest, ErrorsInIncludedFilesCarryTheirOwnLines) {
   EXPECT_NE(errors.find("error X1508: #include nested too deeply"), std::string::npos) << errors;
 }
 
+TEST_F(EffectTest, LastLineNumberIsAccepted) {
+  EXPECT_EQ(FromText("#line 2147483647\nfloat a;\n"), D3D_OK) << errors;
+  EXPECT_EQ(FromText("#line 2147483647\nfloat a = b;\n"), E_FAIL);
+  EXPECT_EQ(errors.substr(0, errors.find('\n')), "memory(2147483647,11): error X3000: expected a literal value, found 'b'");
+}
+
+// One value node per struct member and array element: a short file must not
+// ask for more of them than the loader holds.
+TEST_F(EffectTest, ParametersTooLargeToHoldAreRefused) {
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"arrays of structs of arrays", "struct S { float4 a[4096]; };\nS s[4096];\n"},
+      {"a million elements", "struct S { float4 a[1024]; };\nS s[1024];\n"},
+      {"many large parameters", [] {
+         std::string text;
+         for (int i = 0; i < 8; ++i) text += "float4 a" + std::to_string(i) + "[65536];\n";
+         return text;
+       }()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(FromText(c.text), D3DXERR_INVALIDDATA);
+    EXPECT_EQ(effect, nullptr);
+    EXPECT_NE(errors.find("error X1100: "), std::string::npos) << errors;
+  }
+  // Large but within bounds.
+  EXPECT_EQ(FromText("float4 big[65536];\n"), D3D_OK) << errors;
+}
+
+// Nothing thrown below an entry point reaches the program: an include
+// handler that runs out of memory gives E_OUTOFMEMORY.
+TEST_F(EffectTest, AllocationFailuresBelowAnEntryPointAreResultCodes) {
+  struct ThrowingInclude final : ID3DXInclude {
+    HRESULT WINAPI Open(D3DXINCLUDE_TYPE, LPCSTR, LPCVOID, LPCVOID*, UINT*) override { throw std::bad_alloc(); }
+    HRESULT WINAPI Close(LPCVOID) override { return S_OK; }
+  } include;
+  const std::string text = "#include \"big.fxh\"\nfloat4 PS() : COLOR { return 1; }\n";
+  ID3DXBuffer* buffer = nullptr;
+  EXPECT_EQ(D3DXCreateEffect(device, text.data(), static_cast<UINT>(text.size()), nullptr, &include, 0, nullptr,
+                             &effect, &buffer),
+            E_OUTOFMEMORY);
+  EXPECT_EQ(effect, nullptr);
+  ID3DXBuffer* shader = nullptr;
+  EXPECT_EQ(D3DXCompileShader(text.data(), static_cast<UINT>(text.size()), nullptr, &include, "PS", "ps_2_0", 0,
+                              &shader, &buffer, nullptr),
+            E_OUTOFMEMORY);
+  EXPECT_EQ(shader, nullptr);
+}
+
 TEST_F(EffectTest, HugeAndEmptyInputsEndCleanly) {
   // 10 MB of declarations and comments: compiled, never a hang or a crash.
   std::string huge;
@@ -95,11 +156,12 @@ TEST_F(EffectTest, HugeAndEmptyInputsEndCleanly) {
   EXPECT_EQ(effect->Begin(nullptr, 0), D3DERR_INVALIDCALL);
 }
 
+// As in C, the blanks between the argument's tokens become one space.
 TEST_F(EffectTest, StringifiedMacroArgumentsKeepTheirText) {
   ASSERT_EQ(FromText("#define NAME(x) #x\nstring s = NAME(  hello   world  );\n"), D3D_OK) << errors;
   LPCSTR text = nullptr;
   ASSERT_EQ(effect->GetString("s", &text), D3D_OK);
-  EXPECT_STREQ(text, "hello   world");
+  EXPECT_STREQ(text, "hello world");
 }
 
 TEST_F(EffectTest, EffectPoolIsRefusedWithText) {

@@ -3,6 +3,7 @@
 // registers, states written as literals, enumerators and references.
 #include "effect_fixture.h"
 
+#include <climits>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -105,6 +106,34 @@ TEST_F(EffectTest, CallerMacrosAndIncludeHandler) {
   EXPECT_EQ(buffer, nullptr);
   EXPECT_EQ(include.opened, std::vector<std::string>{"language_common.fxh"});
   EXPECT_EQ(include.closed, 1);
+}
+
+// A float parameter is read as a whole number where a state needs one; a
+// value no DWORD holds is saturated and the pass says so.
+TEST_F(EffectTest, StateFromAnOutOfRangeFloatIsSaturatedAndReported) {
+  ASSERT_EQ(FromText("float f = -3e9;\nfloat g = 2;\n"
+                     "technique T { pass { CullMode = <f>; ZFunc = <g>; } }\n"),
+            D3D_OK)
+      << errors;
+  ASSERT_EQ(effect->Begin(nullptr, D3DXFX_DONOTSAVESTATE), D3D_OK);
+  EXPECT_EQ(effect->BeginPass(0), D3DERR_INVALIDCALL);
+  DWORD value = 0;
+  device->GetRenderState(D3DRS_CULLMODE, &value);
+  EXPECT_EQ(value, 0x80000000u);
+  device->GetRenderState(D3DRS_ZFUNC, &value);
+  EXPECT_EQ(value, 2u);  // the other states still applied
+  ASSERT_EQ(effect->SetFloat("f", 1e30f), D3D_OK);
+  EXPECT_EQ(effect->CommitChanges(), D3DERR_INVALIDCALL);
+  device->GetRenderState(D3DRS_CULLMODE, &value);
+  EXPECT_EQ(value, 0xFFFFFFFFu);
+  ASSERT_EQ(effect->SetFloat("f", 3), D3D_OK);
+  EXPECT_EQ(effect->CommitChanges(), D3D_OK);
+  ASSERT_EQ(effect->EndPass(), D3D_OK);
+  ASSERT_EQ(effect->End(), D3D_OK);
+  INT i = 0;
+  ASSERT_EQ(effect->SetFloat("f", -3e9f), D3D_OK);
+  ASSERT_EQ(effect->GetInt("f", &i), D3D_OK);
+  EXPECT_EQ(i, INT_MIN);
 }
 
 TEST_F(EffectTest, LightStatesAreAcceptedWithAWarning) {

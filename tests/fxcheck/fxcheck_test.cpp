@@ -86,6 +86,20 @@ TEST(Fxcheck, ErrorsAndExitCodes) {
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.out.find("error X1507: failed to open source file: 'defs.fxh'"), std::string::npos) << run.out;
 
+  // The demo effect's layout: structs of several lines and a conditional
+  // block before the shader that names an undeclared identifier.
+  std::ofstream(folder / "structs.fx") << "struct VS_INPUT {\n  float4 pos : POSITION;\n  float3 n : NORMAL;\n};\n"
+                                          "struct VS_OUTPUT {\n  float4 pos : POSITION;\n  float3 n : TEXCOORD0;\n};\n"
+                                          "#ifdef SHOW\n#define EXTRA 1\n#endif\n"
+                                          "VS_OUTPUT VS(VS_INPUT i) { VS_OUTPUT o; o.pos = i.pos; o.n = i.n; return o; }\n"
+                                          "float4 PS(VS_OUTPUT i) : COLOR {\n  return float4(i.n, missing);\n}\n"
+                                          "technique T { pass { VertexShader = compile vs_2_0 VS();\n"
+                                          "  PixelShader = compile ps_2_0 PS(); } }\n";
+  run = Fxcheck((folder / "structs.fx").string());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out.substr(0, run.out.find('\n')),
+            (folder / "structs.fx").string() + "(14,22): error X3004: undeclared identifier 'missing'");
+
   EXPECT_EQ(Fxcheck((folder / "missing.fx").string()).status, 2);
   EXPECT_EQ(Fxcheck("").status, 2);
   EXPECT_EQ(Fxcheck("--bogus x.fx").status, 2);

@@ -5,11 +5,13 @@
 //
 //   fxcheck [-D NAME[=VALUE]]... [-I DIR]... [--spirv] [--no-cache] file.fx
 //
-// Exit status: 0 compiled, 1 compile errors, 2 bad arguments or unreadable file.
+// Exit status: 0 compiled, 1 compile errors, 2 bad arguments, an unreadable file or
+// no memory left.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -61,9 +63,7 @@ class SearchInclude final : public ID3DXInclude {
   std::vector<std::string> folders_;
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   std::vector<std::string> names, values, folders;
   std::string file;
   fxcheck::ReportOptions options;
@@ -114,4 +114,17 @@ int main(int argc, char** argv) {
   if (!ok) return 1;
   std::fputs(fxcheck::Report(effect, options).c_str(), stdout);
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // An effect that needs more memory than there is ends with a line, not an
+  // uncaught exception.
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "fxcheck: out of memory\n");
+    return 2;
+  }
 }

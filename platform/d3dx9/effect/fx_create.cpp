@@ -9,6 +9,7 @@
 #include "platform/d3dx9/core/com_object.h"
 #include "platform/d3dx9/effect/fx_compile.h"
 #include "platform/d3dx9/effect/fx_effect.h"
+#include "platform/d3dx9/effect/fx_entry_point.h"
 #include "platform/d3dx9/files/file_bytes.h"
 #include "platform/d3dx9/shader/preprocessor.h"
 
@@ -65,7 +66,7 @@ PreprocessOptions MakePreprocessOptions(const D3DXMACRO* defines, ID3DXInclude* 
 
 bool CompileEffect(const std::string& text, const std::string& fileName, const D3DXMACRO* defines,
                    ID3DXInclude* include, DWORD flags, CompiledEffect& out, Messages& messages) {
-  const std::string preprocessed = Preprocess(text, fileName, MakePreprocessOptions(defines, include), messages);
+  const Preprocessed preprocessed = Preprocess(text, fileName, MakePreprocessOptions(defines, include), messages);
   if (messages.HasErrors()) return false;
   out.syntax = ParseEffect(preprocessed, messages);
   if (messages.HasErrors()) return false;
@@ -129,10 +130,17 @@ HRESULT CreateEffectFromText(IDirect3DDevice9* device, const std::string& text, 
   CompiledEffect compiled;
   if (!CompileEffect(text, fileName, defines, include, flags, compiled, messages)) {
     MessagesBuffer(messages, errors);
-    return E_FAIL;
+    // A file that asks for more than the loader holds is bad data, not bad code.
+    return messages.HasError(MessageCode::InputTooLarge) ? D3DXERR_INVALIDDATA : E_FAIL;
   }
   Effect* created = new Effect(device, std::move(compiled.syntax), flags);
-  const HRESULT hr = created->Create(std::move(compiled.shaders), compiled.statePrograms, compiled.variablePrograms);
+  HRESULT hr;
+  try {
+    hr = created->Create(std::move(compiled.shaders), compiled.statePrograms, compiled.variablePrograms);
+  } catch (...) {
+    created->Release();  // its shaders and the device go with it; the entry point gives the code
+    throw;
+  }
   if (FAILED(hr)) {
     created->Release();
     return hr;
@@ -145,6 +153,7 @@ HRESULT CreateEffectFromText(IDirect3DDevice9* device, const std::string& text, 
 }  // namespace platform::d3dx9::fx
 
 using platform::d3dx9::fx::CreateEffectFromText;
+using platform::d3dx9::fx::GuardEntryPoint;
 
 HRESULT WINAPI D3DXCreateEffect(IDirect3DDevice9* pDevice, LPCVOID pSrcData, UINT SrcDataLen,
                                 const D3DXMACRO* pDefines, LPD3DXINCLUDE pInclude, DWORD Flags,
@@ -153,9 +162,11 @@ HRESULT WINAPI D3DXCreateEffect(IDirect3DDevice9* pDevice, LPCVOID pSrcData, UIN
   if (!ppEffect) return D3DERR_INVALIDCALL;
   *ppEffect = nullptr;
   if (!pDevice || !pSrcData) return D3DERR_INVALIDCALL;
-  const std::string text(static_cast<const char*>(pSrcData), SrcDataLen);
-  return CreateEffectFromText(pDevice, text, "memory", pDefines, pInclude, Flags, pPool, ppEffect,
-                              ppCompilationErrors);
+  return GuardEntryPoint([&] {
+    const std::string text(static_cast<const char*>(pSrcData), SrcDataLen);
+    return CreateEffectFromText(pDevice, text, "memory", pDefines, pInclude, Flags, pPool, ppEffect,
+                                ppCompilationErrors);
+  });
 }
 
 HRESULT WINAPI D3DXCreateEffectFromFileA(IDirect3DDevice9* pDevice, LPCSTR pSrcFile, const D3DXMACRO* pDefines,
@@ -165,11 +176,13 @@ HRESULT WINAPI D3DXCreateEffectFromFileA(IDirect3DDevice9* pDevice, LPCSTR pSrcF
   if (!ppEffect) return D3DERR_INVALIDCALL;
   *ppEffect = nullptr;
   if (!pDevice || !pSrcFile) return D3DERR_INVALIDCALL;
-  std::string text;
-  const HRESULT read = platform::d3dx9::fx::ReadEffectFile(pSrcFile, text);
-  if (FAILED(read)) return read;
-  return CreateEffectFromText(pDevice, text, pSrcFile, pDefines, pInclude, Flags, pPool, ppEffect,
-                              ppCompilationErrors);
+  return GuardEntryPoint([&] {
+    std::string text;
+    const HRESULT read = platform::d3dx9::fx::ReadEffectFile(pSrcFile, text);
+    if (FAILED(read)) return read;
+    return CreateEffectFromText(pDevice, text, pSrcFile, pDefines, pInclude, Flags, pPool, ppEffect,
+                                ppCompilationErrors);
+  });
 }
 
 // The platform's program resources hold no RCDATA: there is nothing to find.
@@ -193,6 +206,9 @@ class EffectPool final
 
 HRESULT WINAPI D3DXCreateEffectPool(LPD3DXEFFECTPOOL* ppPool) {
   if (!ppPool) return D3DERR_INVALIDCALL;
-  *ppPool = new EffectPool();
-  return D3D_OK;
+  *ppPool = nullptr;
+  return GuardEntryPoint([&] {
+    *ppPool = new EffectPool();
+    return D3D_OK;
+  });
 }

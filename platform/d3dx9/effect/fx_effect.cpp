@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/d3dx9/effect/fx_numbers.h"
+
 namespace platform::d3dx9::fx {
 
 namespace {
@@ -17,7 +19,7 @@ bool SameNoCase(const std::string& a, const char* b) {
   return true;
 }
 
-float NumberAsFloat(double v) { return static_cast<float>(v); }
+float NumberAsFloat(double v) { return NarrowToFloat(v); }
 
 }  // namespace
 
@@ -95,8 +97,7 @@ PassState Effect::Resolve(const StateAssignment& a, int program) const {
           const float f = NumberAsFloat(numbers[0]);
           std::memcpy(&s.value, &f, 4);
         } else {
-          const double v = numbers[0];
-          s.value = v < 0 ? static_cast<DWORD>(static_cast<std::int64_t>(v)) : static_cast<DWORD>(static_cast<std::uint64_t>(v));
+          ToStateDword(numbers[0], s.value);  // the parser let only values in range through
         }
       }
       break;

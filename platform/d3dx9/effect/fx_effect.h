@@ -212,7 +212,10 @@ class Effect final : public ComObject<Effect, ID3DXEffect, IID_ID3DXBaseEffect, 
   void SaveState(TechniqueRuntime& technique, DWORD flags);
   void RestoreState(TechniqueRuntime& technique);
   void CollectTouched(TechniqueRuntime& technique);
+  // A parameter's number as the state's DWORD; one no DWORD holds is
+  // saturated and remembered, and the pass being applied fails.
   DWORD StateValue(const PassState& state) const;
+  mutable bool stateOutOfRange_ = false;
 
   IDirect3DDevice9* device_;
   Syntax syntax_;

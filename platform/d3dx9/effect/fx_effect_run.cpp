@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/d3dx9/effect/fx_effect.h"
+#include "platform/d3dx9/effect/fx_numbers.h"
 
 namespace platform::d3dx9::fx {
 
@@ -230,7 +231,9 @@ DWORD Effect::StateValue(const PassState& s) const {
     return bits;
   }
   if (s.state->type == ValueType::Bool) return value != 0 ? TRUE : FALSE;
-  return value < 0 ? static_cast<DWORD>(static_cast<INT>(value)) : static_cast<DWORD>(value);
+  DWORD word = 0;
+  if (!ToStateDword(value, word)) stateOutOfRange_ = true;
+  return word;
 }
 
 void Effect::ApplySamplerStates(int samplerNode, DWORD stage) {
@@ -355,9 +358,10 @@ HRESULT WINAPI Effect::Begin(UINT* pPasses, DWORD Flags) {
 
 HRESULT WINAPI Effect::BeginPass(UINT Pass) {
   if (!begun_ || activePass_ >= 0 || Pass >= techniques_[current_].passes.size()) return D3DERR_INVALIDCALL;
+  stateOutOfRange_ = false;
   ApplyPass(techniques_[current_].passes[Pass]);
   activePass_ = static_cast<int>(Pass);
-  return D3D_OK;
+  return stateOutOfRange_ ? D3DERR_INVALIDCALL : D3D_OK;
 }
 
 HRESULT WINAPI Effect::Pass(UINT Pass) {
@@ -369,11 +373,12 @@ HRESULT WINAPI Effect::Pass(UINT Pass) {
 HRESULT WINAPI Effect::CommitChanges() {
   if (activePass_ < 0) return D3D_OK;
   const PassRuntime& pass = techniques_[current_].passes[activePass_];
+  stateOutOfRange_ = false;
   for (const PassState& s : pass.states)
     if (s.node >= 0) ApplyState(s);
   if (pass.vertexProgram >= 0) UploadProgram(programs_[pass.vertexProgram], false);
   if (pass.pixelProgram >= 0) UploadProgram(programs_[pass.pixelProgram], false);
-  return D3D_OK;
+  return stateOutOfRange_ ? D3DERR_INVALIDCALL : D3D_OK;
 }
 
 HRESULT WINAPI Effect::EndPass() {

@@ -65,21 +65,43 @@ std::vector<bool> StructsInParameters(const Syntax& syntax) {
   return used;
 }
 
+// Text the effect writes itself, on lines of its own, each standing at
+// what it was written for.
+class Writer {
+ public:
+  explicit Writer(HlslSource& out) : out_(out) {}
+  void Line(const std::string& text, const SourcePoint& at) {
+    if (text.empty()) return;
+    if (!out_.text.empty() && out_.text.back() != '\n') out_.text += '\n';
+    out_.map.Mark(out_.text.size(), at, true);
+    out_.text += text;
+    out_.text += '\n';
+  }
+  void Copy(const TextPiece& piece) {
+    out_.map.Append(piece.map, out_.text.size());
+    out_.text += piece.text;
+  }
+
+ private:
+  HlslSource& out_;
+};
+
 // The struct with each scalar and vector member filled up to four floats:
 // std140 then starts every member on a register of its own, as Direct3D 9
 // does, and the layout stays one that GLSL can spell.
-std::string PaddedStruct(const Struct& s) {
-  std::string text = "struct " + s.name + " {";
+void PaddedStruct(const Struct& s, Writer& writer) {
+  writer.Line("struct " + s.name + " {", s.at);
   int pad = 0;
   for (const Member& m : s.members) {
-    text += " ";
+    std::string text;
     if (m.type.packing == Packing::RowMajor) text += "row_major ";
     if (m.type.packing == Packing::ColumnMajor) text += "column_major ";
     text += m.type.text + " " + m.name + ArrayText(m.elements) + (m.semantic.empty() ? "" : " : " + m.semantic) + ";";
     const bool fills = m.elements == 0 && (m.type.cls == D3DXPC_SCALAR || m.type.cls == D3DXPC_VECTOR);
     for (UINT c = fills ? m.type.columns : 4; c < 4; ++c) text += " float fx_pad" + std::to_string(pad++) + ";";
+    writer.Line(text, m.at);
   }
-  return text + " };";
+  writer.Line("};", s.at);
 }
 
 const Function* FindFunction(const Syntax& syntax, const std::string& name) {
@@ -103,35 +125,40 @@ std::string Wrapper(const Function& f, const CompileExpression& c) {
     params += p.qualifiers + p.typeText + " " + p.name + p.arraySuffix + (p.semantic.empty() ? "" : " : " + p.semantic);
     args += p.name;
   }
-  std::string marker = "\n#line " + std::to_string(c.at.line) + " \"" + c.at.file + "\"\n";
   const bool returns = f.returnType.find("void") == std::string::npos;
-  return marker + f.returnType + " " + kEntryName + "(" + params + ")" +
+  return f.returnType + " " + kEntryName + "(" + params + ")" +
          (f.returnSemantic.empty() ? "" : " : " + f.returnSemantic) + " { " + (returns ? "return " : "") + f.name +
-         "(" + args + "); }\n";
+         "(" + args + "); }";
 }
 
 }  // namespace
 
-std::string HlslText(const Syntax& syntax, const CompileExpression& compile,
-                     const std::vector<RegisterBinding>* bindings, bool defaultRowMajor, std::string& entry) {
+HlslSource HlslText(const Syntax& syntax, const CompileExpression& compile,
+                    const std::vector<RegisterBinding>* bindings, bool defaultRowMajor, std::string& entry) {
   std::vector<const RegisterBinding*> bindingOf(syntax.parameters.size(), nullptr);
   if (bindings)
     for (const RegisterBinding& b : *bindings) bindingOf[b.parameter] = &b;
   const std::vector<bool> padded = StructsInParameters(syntax);
-  std::string text;
+  HlslSource out;
+  Writer writer(out);
   for (const TextPiece& piece : syntax.hlsl) {
-    if (piece.parameter >= 0) text += Declaration(syntax, piece.parameter, bindings, bindingOf[piece.parameter], defaultRowMajor);
-    else if (piece.structure >= 0) text += padded[piece.structure] ? PaddedStruct(syntax.structs[piece.structure]) : syntax.structs[piece.structure].text;
-    else text += piece.text;
+    if (piece.parameter >= 0) {
+      const Parameter& p = syntax.parameters[piece.parameter];
+      writer.Line(Declaration(syntax, piece.parameter, bindings, bindingOf[piece.parameter], defaultRowMajor), p.at);
+    } else if (piece.structure >= 0 && padded[piece.structure]) {
+      PaddedStruct(syntax.structs[piece.structure], writer);
+    } else {
+      writer.Copy(piece);
+    }
   }
   entry = compile.function;
   if (!compile.arguments.empty()) {
     if (const Function* f = FindFunction(syntax, compile.function)) {
-      text += Wrapper(*f, compile);
+      writer.Line(Wrapper(*f, compile), compile.at);
       entry = kEntryName;
     }
   }
-  return text;
+  return out;
 }
 
 }  // namespace platform::d3dx9::fx

@@ -1,13 +1,12 @@
-// Tokens of preprocessed effect text. The lexer follows the `#line`
-// markers the preprocessor writes, so every token knows the file, line and
-// column of the original source.
+// Tokens of preprocessed effect text. Each token knows the file, line and
+// column of the text as written, from the preprocessor's source map.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/d3dx9/shader/diagnostics.h"
+#include "platform/d3dx9/shader/preprocessor.h"
 
 namespace platform::d3dx9::fx {
 
@@ -17,20 +16,12 @@ struct Token {
   TokenKind kind = TokenKind::End;
   std::string_view text;  // into the preprocessed text; strings keep their quotes
   size_t offset = 0;      // byte offset of the first character
-  int file = 0;           // index into Lexed::files
-  int line = 1;
-  int column = 1;
-};
-
-struct Lexed {
-  std::vector<Token> tokens;  // ends with one End token
-  std::vector<std::string> files;
-  // Byte ranges of the #line markers, which the compiled text keeps.
+  SourcePosition at;      // file: an index into the source map's files
 };
 
 // Splits `text` into tokens. Characters no token starts with (a stray '@',
-// a byte above 127) become one-character Punct tokens: the parser reports
-// them where they stand.
-Lexed Lex(std::string_view text);
+// a '#', a byte above 127) become one-character Punct tokens: the parser
+// reports them where they stand.
+std::vector<Token> Lex(const Preprocessed& text);
 
 }  // namespace platform::d3dx9::fx

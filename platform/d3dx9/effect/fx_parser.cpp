@@ -20,6 +20,7 @@
 #include <set>
 
 #include "platform/d3dx9/effect/fx_lexer.h"
+#include "platform/d3dx9/effect/fx_numbers.h"
 #include "platform/d3dx9/effect/fx_syntax.h"
 #include "platform/d3dx9/shader/profiles.h"
 
@@ -28,6 +29,14 @@ namespace platform::d3dx9::fx {
 namespace {
 
 struct ParseFailure {};
+
+// What the values of one effect (parameters and annotations) may make the
+// loader hold. Each value node costs a few hundred bytes with its names and
+// handle, so a file of a hundred bytes could otherwise ask for gigabytes
+// (`struct S { float4 a[4096]; }; S s[4096];` is sixteen million nodes).
+// Real effects hold a few hundred; a lookup array of 65536 float4 fits.
+constexpr std::uint64_t kMaxValueNodes = 1u << 17;
+constexpr std::uint64_t kMaxValueBytes = 8u << 20;
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -47,7 +56,8 @@ struct Slot {
 
 class Parser {
  public:
-  Parser(const std::string& text, Messages& messages) : text_(text), lexed_(Lex(text)), messages_(messages) {}
+  Parser(const Preprocessed& text, Messages& messages)
+      : text_(text.text), map_(text.map), tokens_(Lex(text)), messages_(messages) {}
 
   Syntax Parse() {
     try {
@@ -65,12 +75,12 @@ class Parser {
   // 1. Token access and errors
   // -------------------------------------------------------------------------
   const Token& Peek(size_t ahead = 0) const {
-    const size_t i = std::min(pos_ + ahead, lexed_.tokens.size() - 1);
-    return lexed_.tokens[i];
+    const size_t i = std::min(pos_ + ahead, tokens_.size() - 1);
+    return tokens_[i];
   }
   const Token& Next() {
     const Token& t = Peek();
-    if (pos_ < lexed_.tokens.size() - 1) ++pos_;
+    if (pos_ < tokens_.size() - 1) ++pos_;
     return t;
   }
   bool Is(std::string_view text, size_t ahead = 0) const {
@@ -82,7 +92,7 @@ class Parser {
     Next();
     return true;
   }
-  SourcePoint At(const Token& t) const { return {lexed_.files[t.file], t.line, t.column}; }
+  SourcePoint At(const Token& t) const { return map_.Point(t.at); }
 
   [[noreturn]] void Fail(const Token& t, MessageCode code, const std::string& text) {
     messages_.Error(At(t), code, text);
@@ -107,9 +117,10 @@ class Parser {
     constexpr int kMaxNesting = 256;
     constexpr int kMaxOperators = 4096;  // in one statement
     int depth = 0, operators = 0;
-    for (const Token& t : lexed_.tokens) {
+    for (const Token& t : tokens_) {
       if (t.kind != TokenKind::Punct) continue;
       const char c = t.text[0];
+      if (c == '#') Unexpected(t);  // no directive is left: a macro wrote it
       if (c == '(' || c == '[' || c == '{') {
         if (++depth > kMaxNesting) Fail(t, MessageCode::Syntax, "brackets nested more than 256 deep");
       } else if (c == ')' || c == ']' || c == '}') {
@@ -121,6 +132,18 @@ class Parser {
         Fail(t, MessageCode::Syntax, "statement too long: more than 4096 operators");
       }
     }
+  }
+
+  // Counts a value the effect will hold against the loader's bounds.
+  void Hold(const Type& type, UINT elements, const Token& at, const std::string& name) {
+    const ValueFootprint footprint = FootprintOf(syntax_, type, elements);
+    heldNodes_ += footprint.nodes;
+    heldBytes_ += footprint.bytes;
+    if (heldNodes_ > kMaxValueNodes || heldBytes_ > kMaxValueBytes)
+      Fail(at, MessageCode::InputTooLarge,
+           "'" + name + "' is more than an effect holds: its values come to more than " +
+               std::to_string(kMaxValueNodes) + " members and elements or " + std::to_string(kMaxValueBytes >> 20) +
+               " MB");
   }
 
   // Skips a balanced group that starts at the current `open` token.
@@ -383,8 +406,10 @@ class Parser {
       Annotation a;
       a.type = ParseType();
       if (!IsNumeric(a.type) && a.type.type != D3DXPT_STRING) Fail(Peek(), MessageCode::Syntax, "annotations hold numbers or strings");
-      a.name = std::string(ExpectIdentifier().text);
+      const Token& name = ExpectIdentifier();
+      a.name = std::string(name.text);
       a.elements = ArraySuffix();
+      Hold(a.type, a.elements, name, a.name);
       const Token& eq = Peek();
       Expect("=");
       Value(a.value);
@@ -500,8 +525,10 @@ class Parser {
         Fail(first, MessageCode::BadStateValue, "state '" + std::string(nameToken.text) + "' needs four numbers");
       return v;
     }
-    // Enumerators, numbers and their '|' combinations.
+    // Enumerators, numbers and their '|' combinations; a whole-number
+    // state takes only what a DWORD holds.
     double combined = 0;
+    DWORD bits = 0;
     bool any = false;
     for (;;) {
       const Token& t = Peek();
@@ -522,7 +549,16 @@ class Parser {
       } else {
         operand = ScalarExpression(0);
       }
-      combined = any ? static_cast<double>(static_cast<DWORD>(combined) | static_cast<DWORD>(operand)) : operand;
+      if (state.type == ValueType::Float) {
+        combined = operand;
+      } else {
+        DWORD word = 0;
+        if (!ToStateDword(operand, word))
+          Fail(t, MessageCode::BadStateValue,
+               "state '" + std::string(nameToken.text) + "' needs a value from -2147483648 to 4294967295");
+        bits = any ? bits | word : word;
+        combined = static_cast<double>(bits);
+      }
       any = true;
       if (!Accept("|")) break;
     }
@@ -579,6 +615,7 @@ class Parser {
   void StructDefinition() {
     const Token& keyword = Next();  // struct
     Struct s;
+    s.at = At(keyword);
     const Token& name = ExpectIdentifier();
     s.name = std::string(name.text);
     for (const Struct& other : syntax_.structs)
@@ -598,7 +635,9 @@ class Parser {
       if (m.type.cls == D3DXPC_OBJECT) Fail(Peek(), MessageCode::Syntax, "struct members must be numbers, vectors, matrices or structs");
       for (;;) {
         Member declarator = m;
-        declarator.name = std::string(ExpectIdentifier().text);
+        const Token& memberName = ExpectIdentifier();
+        declarator.name = std::string(memberName.text);
+        declarator.at = At(memberName);
         declarator.elements = ArraySuffix();
         if (Accept(":")) declarator.semantic = std::string(ExpectIdentifier().text);
         s.members.push_back(std::move(declarator));
@@ -607,10 +646,14 @@ class Parser {
       Expect(";");
     }
     if (s.members.empty()) Fail(name, MessageCode::Syntax, "struct '" + s.name + "' has no members");
+    for (const Member& m : s.members) {
+      const ValueFootprint member = FootprintOf(syntax_, m.type, m.elements);
+      s.memberNodes = std::min(s.memberNodes + member.nodes, kMaxValueNodes + 1);
+      s.bytes = std::min(s.bytes + member.bytes, kMaxValueBytes + 1);
+    }
     const Token& semicolon = Peek();
     Expect(";");
     const size_t end = semicolon.offset + 1;
-    s.text = text_.substr(keyword.offset, end - keyword.offset);
     slots_.push_back({keyword.offset, end, {}, static_cast<int>(syntax_.structs.size())});
     syntax_.structs.push_back(std::move(s));
   }
@@ -653,6 +696,7 @@ class Parser {
       p.shared = shared;
       if (IsParameterName(p.name)) Fail(*declaratorName, MessageCode::Redefinition, "redefinition of '" + p.name + "'");
       p.elements = ArraySuffix();
+      Hold(p.type, p.elements, *declaratorName, p.name);
       while (Accept(":")) {
         const Token& semantic = ExpectIdentifier();
         if ((semantic.text == "register" || semantic.text == "packoffset") && Is("(")) {
@@ -768,7 +812,7 @@ class Parser {
       while (!Accept("}")) p.states.push_back(State(false));
       t.passes.push_back(std::move(p));
     }
-    blanks_.push_back({keyword.offset, lexed_.tokens[pos_ - 1].offset + 1});
+    blanks_.push_back({keyword.offset, tokens_[pos_ - 1].offset + 1});
     syntax_.techniques.push_back(std::move(t));
   }
 
@@ -840,48 +884,38 @@ class Parser {
   // -------------------------------------------------------------------------
   // 7. The HLSL text
   // -------------------------------------------------------------------------
-  // The text of [begin, end) with everything but newlines and #line markers
-  // taken out.
-  std::string Skeleton(size_t begin, size_t end) const {
-    std::string out;
-    size_t i = begin;
-    while (i < end) {
-      const size_t newline = text_.find('\n', i);
-      const size_t lineEnd = newline == std::string::npos || newline >= end ? end : newline;
-      const bool atLineStart = i == 0 || text_[i - 1] == '\n';
-      if (atLineStart && text_.compare(i, 5, "#line") == 0) out.append(text_, i, lineEnd - i);
-      else out.append(lineEnd - i, ' ');
-      if (lineEnd < end) out += '\n';
-      i = lineEnd + 1;
-    }
-    return out;
-  }
-
+  // The pieces between the slots and the cuts, each with its stretch of
+  // the source map; a struct slot keeps its text as written too.
   void BuildText() {
     std::vector<Slot> cuts = slots_;
     for (const auto& [begin, end] : blanks_) cuts.push_back({begin, end, {}, -1});
     std::sort(cuts.begin(), cuts.end(), [](const Slot& a, const Slot& b) { return a.begin < b.begin; });
+    SourceCursor cursor(map_, text_);
+    auto copy = [&](size_t begin, size_t end, int structure) {
+      TextPiece piece;
+      piece.text = text_.substr(begin, end - begin);
+      piece.map = map_.Slice(begin, end, cursor.At(begin));
+      piece.structure = structure;
+      syntax_.hlsl.push_back(std::move(piece));
+    };
     size_t at = 0;
     for (const Slot& cut : cuts) {
       if (cut.begin < at) continue;
-      syntax_.hlsl.push_back({text_.substr(at, cut.begin - at), -1, -1});
-      if (cut.parameters.empty() && cut.structure < 0) {
-        syntax_.hlsl.push_back({Skeleton(cut.begin, cut.end), -1, -1});
-      } else {
-        if (cut.structure >= 0) syntax_.hlsl.push_back({"", -1, cut.structure});
-        for (int parameter : cut.parameters) syntax_.hlsl.push_back({"", parameter, -1});
-        // The slot's own line breaks (and markers) follow it.
-        const std::string rest = Skeleton(cut.begin, cut.end);
-        const size_t first = rest.find_first_not_of(' ');
-        syntax_.hlsl.push_back({first == std::string::npos ? std::string() : rest.substr(first), -1, -1});
+      if (cut.begin > at) copy(at, cut.begin, -1);
+      if (cut.structure >= 0) copy(cut.begin, cut.end, cut.structure);
+      for (int parameter : cut.parameters) {
+        TextPiece piece;
+        piece.parameter = parameter;
+        syntax_.hlsl.push_back(std::move(piece));
       }
       at = cut.end;
     }
-    syntax_.hlsl.push_back({text_.substr(std::min(at, text_.size())), -1, -1});
+    if (at < text_.size()) copy(at, text_.size(), -1);
   }
 
   const std::string& text_;
-  Lexed lexed_;
+  const SourceMap& map_;
+  std::vector<Token> tokens_;
   Messages& messages_;
   Syntax syntax_;
   size_t pos_ = 0;
@@ -889,6 +923,8 @@ class Parser {
   std::vector<Slot> slots_;
   std::vector<std::pair<size_t, size_t>> blanks_;
   std::map<std::string, int, std::less<>> parameterIndex_;
+  std::uint64_t heldNodes_ = 0;  // of every value so far, each within the bounds
+  std::uint64_t heldBytes_ = 0;
 };
 
 }  // namespace
@@ -901,6 +937,20 @@ bool IsNumeric(const Type& type) {
 }
 bool IsSampler(const Type& type) { return type.type >= D3DXPT_SAMPLER && type.type <= D3DXPT_SAMPLERCUBE; }
 bool IsTexture(const Type& type) { return type.type >= D3DXPT_TEXTURE && type.type <= D3DXPT_TEXTURECUBE; }
+
+ValueFootprint FootprintOf(const Syntax& syntax, const Type& type, UINT elements) {
+  ValueFootprint one{1, 4ull * type.rows * type.columns};
+  if (type.cls == D3DXPC_STRUCT) {
+    one.nodes += syntax.structs[type.structIndex].memberNodes;
+    one.bytes = syntax.structs[type.structIndex].bytes;
+  } else if (type.cls == D3DXPC_OBJECT) {
+    one.bytes = sizeof(void*);
+  }
+  // Both stay far below 2^64: a struct's sums are held to just above the
+  // bounds, and elements are at most 65536.
+  if (elements == 0) return one;
+  return {1 + elements * one.nodes, elements * one.bytes};
+}
 
 UINT RegisterCount(const Syntax& syntax, const Type& type, UINT elements, bool defaultRowMajor) {
   UINT one = 1;
@@ -928,7 +978,7 @@ UINT ValueBytes(const Syntax& syntax, const Type& type, UINT elements) {
   return one * (elements ? elements : 1);
 }
 
-Syntax ParseEffect(const std::string& preprocessed, Messages& messages) {
+Syntax ParseEffect(const Preprocessed& preprocessed, Messages& messages) {
   Parser parser(preprocessed, messages);
   return parser.Parse();
 }

@@ -80,8 +80,9 @@ bool BuildShader(const Syntax& syntax, const CompileExpression& compile, const S
   job.vertex = out.profile->vertex;
   job.fileName = options.fileName;
   std::string entry;
-  const std::string probeText = HlslText(syntax, compile, nullptr, defaultRowMajor, entry);
-  job.text = &probeText;
+  const HlslSource probe = HlslText(syntax, compile, nullptr, defaultRowMajor, entry);
+  job.text = &probe.text;
+  job.map = &probe.map;
   job.entry = entry;
   std::set<std::string> live;
   Messages probeMessages;
@@ -123,8 +124,9 @@ bool BuildShader(const Syntax& syntax, const CompileExpression& compile, const S
     return false;
   }
 
-  const std::string text = HlslText(syntax, compile, &out.bindings, defaultRowMajor, entry);
-  job.text = &text;
+  const HlslSource source = HlslText(syntax, compile, &out.bindings, defaultRowMajor, entry);
+  job.text = &source.text;
+  job.map = &source.map;
   std::vector<std::uint32_t> spirv;
   Messages compileMessages;
   if (!CompileToSpirv(job, spirv, compileMessages)) {

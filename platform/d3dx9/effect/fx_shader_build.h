@@ -39,10 +39,18 @@ struct ShaderBuildOptions {
 bool BuildShader(const Syntax& syntax, const CompileExpression& compile, const ShaderBuildOptions& options,
                  CompiledShader& out, Messages& messages);
 
+// The HLSL text of one compile and where each of its bytes stands in the
+// effect's source (the text the effect writes itself stands at what it
+// was written for: a parameter, a struct member, the compile expression).
+struct HlslSource {
+  std::string text;
+  SourceMap map;
+};
+
 // The HLSL text for a compile: with `bindings` null every parameter is a
 // plain uniform (to find what the function reads), else bound parameters
 // get their registers and the others become statics.
-std::string HlslText(const Syntax& syntax, const CompileExpression& compile,
-                     const std::vector<RegisterBinding>* bindings, bool defaultRowMajor, std::string& entry);
+HlslSource HlslText(const Syntax& syntax, const CompileExpression& compile,
+                    const std::vector<RegisterBinding>* bindings, bool defaultRowMajor, std::string& entry);
 
 }  // namespace platform::d3dx9::fx

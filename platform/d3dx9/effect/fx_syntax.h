@@ -6,11 +6,14 @@
 
 #include <d3dx9shader.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/d3dx9/effect/fx_states.h"
 #include "platform/d3dx9/shader/diagnostics.h"
+#include "platform/d3dx9/shader/preprocessor.h"
+#include "platform/d3dx9/shader/source_map.h"
 
 namespace platform::d3dx9::fx {
 
@@ -31,12 +34,17 @@ struct Member {
   std::string name;
   std::string semantic;
   UINT elements = 0;
+  SourcePoint at;
 };
 
 struct Struct {
   std::string name;
   std::vector<Member> members;
-  std::string text;  // the definition as written
+  SourcePoint at;
+  // What one value of it makes the effect hold below its own node (see
+  // ValueFootprint), saturated.
+  std::uint64_t memberNodes = 0;
+  std::uint64_t bytes = 0;
 };
 
 // A literal value: numbers in the order they were written (braces and
@@ -124,9 +132,12 @@ struct Technique {
 
 // The HLSL text in pieces: text copied as is, and slots where each
 // compile writes its own declaration of a parameter (with the register it
-// gives it, or as a static when the shader does not use it).
+// gives it, or as a static when the shader does not use it) or of a struct
+// that parameters hold (padded). Techniques and sampler_state blocks are
+// left out.
 struct TextPiece {
-  std::string text;    // copied as is (after a slot: the slot's own line breaks)
+  std::string text;    // copied as is; of a struct slot: the definition as written
+  SourceMap map;       // where `text` stands in the source
   int parameter = -1;  // >= 0: a declaration slot for Syntax::parameters[parameter]
   int structure = -1;  // >= 0: the definition of Syntax::structs[structure]
 };
@@ -139,8 +150,19 @@ struct Syntax {
   std::vector<TextPiece> hlsl;
 };
 
-// Parses preprocessed effect text. Errors go to `messages`.
-Syntax ParseEffect(const std::string& preprocessed, Messages& messages);
+// Parses preprocessed effect text. Errors go to `messages`, at the
+// positions its source map gives.
+Syntax ParseEffect(const Preprocessed& preprocessed, Messages& messages);
+
+// What a parameter or annotation makes the effect hold: a value node for
+// itself and for each struct member and array element (each with its own
+// handle), and the bytes of its value. Saturated, so that any declaration
+// can be measured before anything is built for it.
+struct ValueFootprint {
+  std::uint64_t nodes = 0;
+  std::uint64_t bytes = 0;
+};
+ValueFootprint FootprintOf(const Syntax& syntax, const Type& type, UINT elements);
 
 // Registers a value of `type` with `elements` occupies in the float file.
 UINT RegisterCount(const Syntax& syntax, const Type& type, UINT elements, bool defaultRowMajor);

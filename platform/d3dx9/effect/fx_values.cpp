@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/d3dx9/effect/fx_numbers.h"
+
 namespace platform::d3dx9::fx {
 
 namespace {
@@ -22,13 +24,8 @@ float BitsFloat(std::uint32_t bits) {
 // A word of the component type from a number.
 std::uint32_t FromDouble(D3DXPARAMETER_TYPE type, double v) {
   if (type == D3DXPT_BOOL) return v != 0 ? 1u : 0u;
-  if (type == D3DXPT_INT) {
-    if (!(v == v)) return 0;
-    if (v > 2147483647.0) v = 2147483647.0;
-    if (v < -2147483648.0) v = -2147483648.0;
-    return static_cast<std::uint32_t>(static_cast<std::int32_t>(v));
-  }
-  return FloatBits(static_cast<float>(v));
+  if (type == D3DXPT_INT) return static_cast<std::uint32_t>(SaturateToInt32(v));
+  return FloatBits(NarrowToFloat(v));
 }
 
 float ToFloat(D3DXPARAMETER_TYPE type, std::uint32_t word) {
@@ -170,7 +167,7 @@ bool ReadIntegers(const ValueTree& tree, const Node& node, INT* values, UINT cou
   ForEachLeaf(tree, node, [&](const Node& leaf) {
     for (UINT w = 0; w < leaf.wordCount && read < count; ++w, ++read) {
       const float f = ToFloat(leaf.type.type, h.words[leaf.firstWord + w]);
-      values[read] = asBool ? (f != 0.0f ? TRUE : FALSE) : static_cast<INT>(f);
+      values[read] = asBool ? (f != 0.0f ? TRUE : FALSE) : SaturateToInt32(f);
     }
   });
   return true;

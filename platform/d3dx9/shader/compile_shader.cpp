@@ -12,6 +12,7 @@
 #include "platform/d3dx9/core/com_object.h"
 #include "platform/d3d9/shader_container.h"
 #include "platform/d3dx9/effect/fx_compile.h"
+#include "platform/d3dx9/effect/fx_entry_point.h"
 #include "platform/d3dx9/effect/fx_values.h"
 
 namespace platform::d3dx9 {
@@ -276,16 +277,16 @@ class ConstantTable final
 
 using namespace platform::d3dx9;
 
-HRESULT WINAPI D3DXCompileShader(LPCSTR pSrcData, UINT SrcDataLen, const D3DXMACRO* pDefines, LPD3DXINCLUDE pInclude,
-                                 LPCSTR pFunctionName, LPCSTR pProfile, DWORD Flags, LPD3DXBUFFER* ppShader,
-                                 LPD3DXBUFFER* ppErrorMsgs, LPD3DXCONSTANTTABLE* ppConstantTable) {
+static HRESULT CompileShader(LPCSTR pSrcData, UINT SrcDataLen, const D3DXMACRO* pDefines, LPD3DXINCLUDE pInclude,
+                             LPCSTR pFunctionName, LPCSTR pProfile, DWORD Flags, LPD3DXBUFFER* ppShader,
+                             LPD3DXBUFFER* ppErrorMsgs, LPD3DXCONSTANTTABLE* ppConstantTable) {
   if (ppShader) *ppShader = nullptr;
   if (ppErrorMsgs) *ppErrorMsgs = nullptr;
   if (ppConstantTable) *ppConstantTable = nullptr;
   if (!pSrcData || !pFunctionName || !pProfile) return D3DERR_INVALIDCALL;
   const std::string fileName = "memory";
   Messages messages;
-  const std::string preprocessed = Preprocess(std::string_view(pSrcData, SrcDataLen), fileName,
+  const Preprocessed preprocessed = Preprocess(std::string_view(pSrcData, SrcDataLen), fileName,
                                               fx::MakePreprocessOptions(pDefines, pInclude), messages);
   auto data = std::make_shared<TableData>();
   if (!messages.HasErrors()) data->syntax = fx::ParseEffect(preprocessed, messages);
@@ -329,13 +330,24 @@ HRESULT WINAPI D3DXCompileShader(LPCSTR pSrcData, UINT SrcDataLen, const D3DXMAC
   return D3D_OK;
 }
 
+HRESULT WINAPI D3DXCompileShader(LPCSTR pSrcData, UINT SrcDataLen, const D3DXMACRO* pDefines, LPD3DXINCLUDE pInclude,
+                                 LPCSTR pFunctionName, LPCSTR pProfile, DWORD Flags, LPD3DXBUFFER* ppShader,
+                                 LPD3DXBUFFER* ppErrorMsgs, LPD3DXCONSTANTTABLE* ppConstantTable) {
+  return fx::GuardEntryPoint([&] {
+    return CompileShader(pSrcData, SrcDataLen, pDefines, pInclude, pFunctionName, pProfile, Flags, ppShader,
+                         ppErrorMsgs, ppConstantTable);
+  });
+}
+
 HRESULT WINAPI D3DXCompileShaderFromFileA(LPCSTR pSrcFile, const D3DXMACRO* pDefines, LPD3DXINCLUDE pInclude,
                                           LPCSTR pFunctionName, LPCSTR pProfile, DWORD Flags, LPD3DXBUFFER* ppShader,
                                           LPD3DXBUFFER* ppErrorMsgs, LPD3DXCONSTANTTABLE* ppConstantTable) {
   if (ppErrorMsgs) *ppErrorMsgs = nullptr;
   if (!pSrcFile) return D3DERR_INVALIDCALL;
   std::string text;
-  if (!fx::ReadTextFile(pSrcFile, text)) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+  const HRESULT read = fx::GuardEntryPoint(
+      [&] { return fx::ReadTextFile(pSrcFile, text) ? D3D_OK : HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND); });
+  if (FAILED(read)) return read;
   return D3DXCompileShader(text.data(), static_cast<UINT>(text.size()), pDefines, pInclude, pFunctionName, pProfile,
                            Flags, ppShader, ppErrorMsgs, ppConstantTable);
 }
@@ -356,8 +368,10 @@ HRESULT WINAPI D3DXGetShaderConstantTable(const DWORD* pFunction, LPD3DXCONSTANT
       data = found->second;
   }
   if (!data) return D3DXERR_INVALIDDATA;
-  *ppConstantTable = new ConstantTable(data);
-  return D3D_OK;
+  return fx::GuardEntryPoint([&] {
+    *ppConstantTable = new ConstantTable(data);
+    return D3D_OK;
+  });
 }
 
 DWORD WINAPI D3DXGetShaderVersion(const DWORD* pFunction) { return pFunction ? pFunction[0] : 0; }

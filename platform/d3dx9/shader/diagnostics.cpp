@@ -19,6 +19,12 @@ void Messages::Warning(const SourcePoint& at, MessageCode code, std::string text
   if (messages_.size() < kMaxMessages) messages_.push_back({at, false, code, std::move(text)});
 }
 
+bool Messages::HasError(MessageCode code) const {
+  for (const Message& m : messages_)
+    if (m.error && m.code == code) return true;
+  return false;
+}
+
 void Messages::Append(const Messages& other) {
   for (const Message& m : other.messages_) {
     if (m.error) Error(m.at, m.code, m.text);

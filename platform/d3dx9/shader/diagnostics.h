@@ -29,7 +29,7 @@ enum class MessageCode : int {
   TooManyConstants = 4509,
   TooManySamplers = 4510,
   ProfileLimit = 4717,  // warning: exceeds a limit of the profile
-  InputTooLarge = 1100,
+  InputTooLarge = 1100,  // more than the compiler or the effect loader holds
   Unsupported = 3055,  // effect pools and other parts this platform does not offer
 };
 
@@ -51,6 +51,7 @@ class Messages {
   void Error(const SourcePoint& at, MessageCode code, std::string text);
   void Warning(const SourcePoint& at, MessageCode code, std::string text);
   bool HasErrors() const { return errors_ > 0; }
+  bool HasError(MessageCode code) const;
   const std::vector<Message>& All() const { return messages_; }
   // One message per line, each ending in '\n'.
   std::string Text() const;

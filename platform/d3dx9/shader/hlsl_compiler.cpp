@@ -5,8 +5,9 @@
 #include <glslang/Public/ShaderLang.h>
 #include <glslang/SPIRV/GlslangToSpv.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <mutex>
 #include <sstream>
 
@@ -33,7 +34,22 @@ constexpr EShMessages kMessages = static_cast<EShMessages>(EShMsgSpvRules | EShM
 
 // glslang writes "ERROR: file:12: 'x' : unknown variable" and, for the first
 // error, "file(12): error at column 7, HLSL parsing failed.".
-void TranslateLog(const std::string& log, const std::string& fallbackFile, Messages& messages) {
+// Byte offset of (line, column) of `text`, both from 1; past the line's end
+// stays at its end.
+size_t OffsetOf(std::string_view text, int line, int column) {
+  size_t start = 0;
+  for (int l = 1; l < line; ++l) {
+    const size_t newline = text.find('\n', start);
+    if (newline == std::string_view::npos) return text.size();
+    start = newline + 1;
+  }
+  size_t end = text.find('\n', start);
+  if (end == std::string_view::npos) end = text.size();
+  return std::min(start + static_cast<size_t>(column > 0 ? column - 1 : 0), end);
+}
+
+void TranslateLog(const std::string& log, const HlslJob& job, Messages& messages) {
+  const std::string& fallbackFile = job.fileName;
   std::istringstream lines(log);
   std::string line;
   std::vector<Message> found;
@@ -108,6 +124,8 @@ void TranslateLog(const std::string& log, const std::string& fallbackFile, Messa
       if (m.code == MessageCode::UndeclaredIdentifier && static_cast<int>(name) < column)
         m.at.column = column - static_cast<int>(name);
     }
+    if (job.map && m.at.file == fallbackFile)
+      m.at = job.map->Locate(*job.text, OffsetOf(*job.text, m.at.line, m.at.column));
     if (m.error) messages.Error(m.at, m.code, m.text);
     else messages.Warning(m.at, m.code, m.text);
   }
@@ -132,11 +150,11 @@ struct Compilation {
 
   bool Run(const HlslJob& job, Messages& messages) {
     if (!shader.parse(GetDefaultResources(), 100, false, kMessages)) {
-      TranslateLog(shader.getInfoLog(), job.fileName, messages);
+      TranslateLog(shader.getInfoLog(), job, messages);
       if (!messages.HasErrors()) messages.Error({job.fileName, 1, 1}, MessageCode::HlslCompiler, "compilation failed");
       return false;
     }
-    TranslateLog(shader.getInfoLog(), job.fileName, messages);
+    TranslateLog(shader.getInfoLog(), job, messages);
     program.addShader(&shader);
     const bool linked = program.link(kMessages);
     if (std::string(program.getInfoLog()).find("Entry point not found") != std::string::npos) {
@@ -144,7 +162,7 @@ struct Compilation {
       return false;
     }
     if (!linked || !program.mapIO()) {
-      TranslateLog(program.getInfoLog(), job.fileName, messages);
+      TranslateLog(program.getInfoLog(), job, messages);
       if (!messages.HasErrors()) messages.Error({job.fileName, 1, 1}, MessageCode::HlslCompiler, "link failed");
       return false;
     }

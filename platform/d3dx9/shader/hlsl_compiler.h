@@ -1,6 +1,6 @@
 // glslang's HLSL front end in its Direct3D 9 mode, the one place the
 // platform calls it. Messages come back in the compiler's own form, at the
-// positions of the original files (the text carries #line markers).
+// positions of the original files (through the text's source map).
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/d3dx9/shader/diagnostics.h"
+#include "platform/d3dx9/shader/source_map.h"
 
 namespace platform::d3dx9 {
 
@@ -16,7 +17,8 @@ struct HlslJob {
   const std::string* text = nullptr;
   std::string entry;
   bool vertex = true;
-  std::string fileName;  // names the text where it has no #line marker
+  std::string fileName;  // names the text in messages without a map
+  const SourceMap* map = nullptr;  // where each byte of `text` stands in the source
 };
 
 // The names of the global uniforms (and samplers) the entry point reads.

@@ -158,8 +158,12 @@ class Assembler {
   size_t at_ = 0;
   const ModelInfo* model_ = nullptr;
   std::vector<DWORD> out_;
-  // Open if / rep / loop blocks, by opcode, to pair their ends.
-  std::vector<DWORD> blocks_;
+  // Open if / rep / loop blocks, to pair their ends, and where they opened.
+  struct Block {
+    DWORD opcode;
+    SourcePoint at;
+  };
+  std::vector<Block> blocks_;
 };
 
 // ---------------------------------------------------------------------------
@@ -167,7 +171,6 @@ class Assembler {
 // ---------------------------------------------------------------------------
 std::vector<DWORD> Assembler::Run(std::string_view text) {
   size_t start = 0;
-  int lastLine = 1;
   while (start <= text.size()) {
     const size_t end = std::min(text.find('\n', start), text.size());
     const std::string_view line = text.substr(start, end - start);
@@ -175,19 +178,18 @@ std::vector<DWORD> Assembler::Run(std::string_view text) {
       lex_ = LexLine(line);
       at_ = 0;
       Statement();
-      lastLine = line_;
       ++line_;
     }
     start = end + 1;
   }
-  line_ = lastLine;
   if (model_ == nullptr) {
+    line_ = 1;
     Error(1, MessageCode::AsmVersion, "the shader has no version statement (vs_1_1 to vs_3_0, ps_1_1 to ps_3_0)");
-  } else if (!blocks_.empty()) {
-    const DWORD open = blocks_.back();
-    Error(1, MessageCode::AsmSyntax,
-          std::string("missing '") + (open == kLoopOp ? "endloop" : open == kRep ? "endrep" : "endif") +
-              "' at the end of the shader");
+  }
+  for (const Block& open : blocks_) {
+    const char* name = open.opcode == kLoopOp ? "loop" : open.opcode == kRep ? "rep" : "if";
+    const char* end = open.opcode == kLoopOp ? "endloop" : open.opcode == kRep ? "endrep" : "endif";
+    messages_.Error(open.at, MessageCode::AsmSyntax, std::string("'") + name + "' has no '" + end + "'");
   }
   if (messages_.HasErrors()) return {};
   out_.push_back(kEndToken);
@@ -291,7 +293,7 @@ size_t Assembler::OperandCount() const {
 
 bool Assembler::CheckFlow(const Lexeme& at, DWORD opcode) {
   auto close = [&](std::initializer_list<DWORD> openers, const char* name) {
-    if (blocks_.empty() || std::find(openers.begin(), openers.end(), blocks_.back()) == openers.end()) {
+    if (blocks_.empty() || std::find(openers.begin(), openers.end(), blocks_.back().opcode) == openers.end()) {
       Error(at, MessageCode::AsmSyntax, std::string("'") + name + "' without its opening instruction");
       return false;
     }
@@ -299,11 +301,11 @@ bool Assembler::CheckFlow(const Lexeme& at, DWORD opcode) {
   };
   switch (opcode) {
     case kIf: case kIfc: case kRep: case kLoopOp:
-      blocks_.push_back(opcode == kIfc ? kIf : opcode);
+      blocks_.push_back({opcode == kIfc ? DWORD{kIf} : opcode, {file_, line_, at.column}});
       return true;
     case kElse:
       if (!close({kIf}, "else")) return false;
-      blocks_.back() = kElse;
+      blocks_.back().opcode = kElse;
       return true;
     case kEndIf:
       if (!close({kIf, kElse}, "endif")) return false;
@@ -318,7 +320,7 @@ bool Assembler::CheckFlow(const Lexeme& at, DWORD opcode) {
       blocks_.pop_back();
       return true;
     case kBreak: case kBreakc: case kBreakp:
-      if (std::none_of(blocks_.begin(), blocks_.end(), [](DWORD b) { return b == kRep || b == kLoopOp; })) {
+      if (std::none_of(blocks_.begin(), blocks_.end(), [](const Block& b) { return b.opcode == kRep || b.opcode == kLoopOp; })) {
         Error(at, MessageCode::AsmSyntax, "'break' outside a rep or loop block");
         return false;
       }

@@ -1,0 +1,261 @@
+// Assembled shaders (D3DXAssembleShader) drawn on the GL driver and read
+// back: 1.x, 2.0 and 3.0 pairs, each model's own way of reaching its
+// inputs, constants and textures, flow control, and assembled stages linked
+// with compiled ones by usage.
+#include <d3dx9.h>
+
+#include <cstring>
+
+#include "gl_device_fixture.h"
+#include "hlsl_container.h"
+
+namespace gl_test {
+namespace {
+
+constexpr UINT kSize = 64;
+
+struct Vertex {
+  float x, y, z;
+  D3DCOLOR colour;
+  float u, v;
+};
+
+// The whole target: D3D's top row has v = 0.
+const Vertex kQuad[4] = {{-1, 1, 0.5f, 0xFF40C0FF, 0, 0},
+                         {1, 1, 0.5f, 0xFF40C0FF, 1, 0},
+                         {1, -1, 0.5f, 0xFF40C0FF, 1, 1},
+                         {-1, -1, 0.5f, 0xFF40C0FF, 0, 1}};
+
+bool Near(std::uint32_t a, std::uint32_t b) {
+  for (int shift = 0; shift < 24; shift += 8)
+    if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 2) return false;
+  return true;
+}
+
+class GlAsmTest : public GlDeviceTest {
+ protected:
+  void SetUp() override {
+    GlDeviceTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_EQ(CreateDevice(WindowedParams(kSize, kSize)), D3D_OK);
+    const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
+                                          {0, 12, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0},
+                                          {0, 16, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0},
+                                          D3DDECL_END()};
+    ASSERT_EQ(device_->CreateVertexDeclaration(elements, &declaration_), D3D_OK);
+    device_->SetVertexDeclaration(declaration_);
+    device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  }
+
+  void TearDown() override {
+    for (IUnknown* object : std::initializer_list<IUnknown*>{vertexShader_, pixelShader_, declaration_, texture_})
+      if (object != nullptr) object->Release();
+    GlDeviceTest::TearDown();
+  }
+
+  static std::vector<DWORD> Assemble(const char* source) {
+    LPD3DXBUFFER shader = nullptr;
+    LPD3DXBUFFER errors = nullptr;
+    const HRESULT hr = D3DXAssembleShader(source, static_cast<UINT>(std::strlen(source)), nullptr, nullptr, 0, &shader,
+                                          &errors);
+    EXPECT_EQ(hr, D3D_OK) << (errors ? static_cast<const char*>(errors->GetBufferPointer()) : "");
+    if (errors) errors->Release();
+    if (shader == nullptr) return {};
+    const DWORD* words = static_cast<const DWORD*>(shader->GetBufferPointer());
+    std::vector<DWORD> out(words, words + shader->GetBufferSize() / 4);
+    shader->Release();
+    return out;
+  }
+
+  void UseShaders(const std::vector<DWORD>& vertex, const std::vector<DWORD>& pixel) {
+    ASSERT_FALSE(vertex.empty());
+    ASSERT_FALSE(pixel.empty());
+    ASSERT_EQ(device_->CreateVertexShader(vertex.data(), &vertexShader_), D3D_OK);
+    ASSERT_EQ(device_->CreatePixelShader(pixel.data(), &pixelShader_), D3D_OK);
+    device_->SetVertexShader(vertexShader_);
+    device_->SetPixelShader(pixelShader_);
+  }
+
+  std::vector<std::uint32_t> Draw() {
+    EXPECT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(device_->BeginScene(), D3D_OK);
+    EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, kQuad, sizeof(Vertex)), D3D_OK);
+    EXPECT_EQ(device_->EndScene(), D3D_OK);
+    std::vector<std::uint32_t> pixels = ReadBackBuffer();
+    EXPECT_EQ(pixels.size(), static_cast<size_t>(kSize * kSize));
+    pixels.resize(kSize * kSize);
+    return pixels;
+  }
+
+  static std::uint32_t At(const std::vector<std::uint32_t>& pixels, int x, int y) {
+    return pixels[static_cast<size_t>(y) * kSize + x] & 0xFFFFFFu;
+  }
+
+  // A 2x2 texture: red, green on the top row; blue, white below.
+  void MakeTexture() {
+    ASSERT_EQ(device_->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture_, nullptr), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture_->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    const DWORD rows[2][2] = {{0xFFFF0000, 0xFF00FF00}, {0xFF0000FF, 0xFFFFFFFF}};
+    for (int y = 0; y < 2; ++y) std::memcpy(static_cast<char*>(locked.pBits) + y * locked.Pitch, rows[y], 8);
+    texture_->UnlockRect(0);
+    device_->SetTexture(0, texture_);
+    device_->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+    device_->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+  }
+
+  IDirect3DVertexDeclaration9* declaration_ = nullptr;
+  IDirect3DVertexShader9* vertexShader_ = nullptr;
+  IDirect3DPixelShader9* pixelShader_ = nullptr;
+  IDirect3DTexture9* texture_ = nullptr;
+};
+
+// vs_1_1 places the quad on the top-left quarter with a def and two
+// registers the program sets; ps_1_1 tints the colour with a co-issued
+// alpha. Pixel 31 is inside and 32 outside only with the half-pixel
+// correction and Direct3D's rows.
+TEST_F(GlAsmTest, Version1PairDrawsTheTopLeftQuarter) {
+  UseShaders(Assemble("vs_1_1\n"
+                      "dcl_position v0\n"
+                      "dcl_color v1\n"
+                      "def c2, 0, 0, 0.5, 1\n"
+                      "mad oPos.xy, v0, c1, c0  ; scale and offset\n"
+                      "mov oPos.zw, c2\n"
+                      "mov oD0, v1\n"),
+             Assemble("ps_1_1\n"
+                      "mul r0.rgb, v0, c0\n"
+                      "+mov r0.a, c0.a\n"));
+  const float offset[4] = {-0.5f, 0.5f, 0, 0}, scale[4] = {0.5f, 0.5f, 1, 1};
+  device_->SetVertexShaderConstantF(0, offset, 1);
+  device_->SetVertexShaderConstantF(1, scale, 1);
+  const float tint[4] = {1.0f, 0.5f, 0.0f, 1.0f};
+  device_->SetPixelShaderConstantF(0, tint, 1);
+  const std::vector<std::uint32_t> pixels = Draw();
+  EXPECT_TRUE(Near(At(pixels, 0, 0), 0x406000)) << std::hex << At(pixels, 0, 0);
+  EXPECT_TRUE(Near(At(pixels, 31, 31), 0x406000)) << std::hex << At(pixels, 31, 31);
+  EXPECT_EQ(At(pixels, 32, 16), 0u);
+  EXPECT_EQ(At(pixels, 16, 32), 0u);
+}
+
+// ps_2_0 samples the texture with texld at the interpolated coordinates
+// and scales it by a register; the four texels land in the four quarters,
+// top row first.
+TEST_F(GlAsmTest, Version2PairSamplesWithTexld) {
+  MakeTexture();
+  UseShaders(Assemble("vs_2_0\n"
+                      "dcl_position v0\n"
+                      "dcl_texcoord v1\n"
+                      "mov oPos, v0\n"
+                      "mov oT0.xy, v1\n"),
+             Assemble("ps_2_0\n"
+                      "dcl t0.xy\n"
+                      "dcl_2d s0\n"
+                      "texld r0, t0, s0\n"
+                      "mul r0, r0, c3\n"
+                      "mov oC0, r0\n"));
+  const float scale[4] = {1.0f, 1.0f, 0.5f, 1.0f};
+  device_->SetPixelShaderConstantF(3, scale, 1);
+  const std::vector<std::uint32_t> pixels = Draw();
+  EXPECT_TRUE(Near(At(pixels, 16, 16), 0xFF0000)) << std::hex << At(pixels, 16, 16);
+  EXPECT_TRUE(Near(At(pixels, 48, 16), 0x00FF00)) << std::hex << At(pixels, 48, 16);
+  EXPECT_TRUE(Near(At(pixels, 16, 48), 0x000080)) << std::hex << At(pixels, 16, 48);
+  EXPECT_TRUE(Near(At(pixels, 48, 48), 0xFFFF80)) << std::hex << At(pixels, 48, 48);
+}
+
+// vs_3_0 sums c4..c7 in a loop (relative addressing by aL) and calls a
+// subroutine; ps_3_0 picks that sum on the left half and its own def on
+// the right with if_lt.
+TEST_F(GlAsmTest, Version3PairWithLoopSubroutineAndConditional) {
+  UseShaders(Assemble("vs_3_0\n"
+                      "dcl_position v0\n"
+                      "dcl_position o0\n"
+                      "dcl_color o1\n"
+                      "dcl_texcoord3 o2\n"
+                      "defi i0, 4, 4, 1, 0\n"
+                      "def c0, 0, 0, 0, 0\n"
+                      "mov r0, c0\n"
+                      "loop aL, i0\n"
+                      "  add r0, r0, c[aL]\n"
+                      "endloop\n"
+                      "call l0\n"
+                      "mov o1, r0\n"
+                      "mov o2, v0\n"
+                      "ret\n"
+                      "label l0\n"
+                      "mov o0, v0\n"
+                      "ret\n"),
+             Assemble("ps_3_0\n"
+                      "dcl_color v0\n"
+                      "dcl_texcoord3 v1.xy\n"
+                      "def c0, 0, 0, 0, 0\n"
+                      "def c1, 0, 0, 1, 1\n"
+                      "if_lt v1.x, c0.x\n"
+                      "  mov oC0, v0\n"
+                      "else\n"
+                      "  mov oC0, c1\n"
+                      "endif\n"));
+  const float parts[4][4] = {{0.25f, 0, 0, 0.25f}, {0.25f, 0.25f, 0, 0.25f}, {0, 0.25f, 0, 0.25f}, {0, 0, 0, 0.25f}};
+  device_->SetVertexShaderConstantF(4, &parts[0][0], 4);
+  const std::vector<std::uint32_t> pixels = Draw();
+  EXPECT_TRUE(Near(At(pixels, 8, 40), 0x808000)) << std::hex << At(pixels, 8, 40);
+  EXPECT_TRUE(Near(At(pixels, 56, 8), 0x0000FF)) << std::hex << At(pixels, 56, 8);
+}
+
+// An assembled stage links with a compiled one: varyings meet by usage,
+// each stage keeps its own registers.
+TEST_F(GlAsmTest, AssembledAndCompiledStagesLinkEitherWay) {
+  const std::vector<DWORD> assembledVertex = Assemble(
+      "vs_2_0\ndcl_position v0\ndcl_color v1\ndcl_texcoord v2\nmov oPos, v0\nmul oD0, v1, c0\nmov oT2, v2\n");
+  const std::vector<DWORD> assembledPixel = Assemble("ps_2_0\ndcl v0\ndcl t2.xy\nadd r0, v0, c1\nmov r0.b, t2.x\nmov oC0, r0\n");
+  std::string log;
+  const std::vector<DWORD> compiledVertex = CompileHlsl(R"(
+float4 tint : register(c0);
+struct VOut { float4 pos : POSITION; float4 colour : COLOR0; float2 uv : TEXCOORD2; };
+VOut main(float3 pos : POSITION, float4 colour : COLOR0, float2 uv : TEXCOORD0) {
+  VOut o; o.pos = float4(pos, 1.0); o.colour = colour * tint; o.uv = uv; return o;
+})", true, &log);
+  ASSERT_FALSE(compiledVertex.empty()) << log;
+  const std::vector<DWORD> compiledPixel = CompileHlsl(R"(
+float4 bias : register(c1);
+float4 main(float4 colour : COLOR0, float2 uv : TEXCOORD2) : COLOR {
+  return float4(colour.rg + bias.rg, uv.x, 1.0);
+})", false, &log);
+  ASSERT_FALSE(compiledPixel.empty()) << log;
+
+  const float tint[4] = {1.0f, 0.5f, 0.0f, 1.0f};
+  const float add[4] = {0.0f, 0.25f, 0.0f, 0.0f};
+  device_->SetVertexShaderConstantF(0, tint, 1);
+  device_->SetPixelShaderConstantF(1, add, 1);
+  // Red 0x40, green 0xC0 * 0.5 + 0x40, blue the u coordinate.
+  const std::pair<const std::vector<DWORD>*, const std::vector<DWORD>*> pairs[] = {
+      {&assembledVertex, &compiledPixel}, {&compiledVertex, &assembledPixel}};
+  for (const auto& [vertex, pixel] : pairs) {
+    SCOPED_TRACE(vertex == &assembledVertex ? "assembled vertex shader" : "assembled pixel shader");
+    if (vertexShader_) vertexShader_->Release();
+    if (pixelShader_) pixelShader_->Release();
+    vertexShader_ = nullptr;
+    pixelShader_ = nullptr;
+    UseShaders(*vertex, *pixel);
+    const std::vector<std::uint32_t> pixels = Draw();
+    EXPECT_TRUE(Near(At(pixels, 1, 32), 0x40A006)) << std::hex << At(pixels, 1, 32);
+    EXPECT_TRUE(Near(At(pixels, 62, 32), 0x40A0F9)) << std::hex << At(pixels, 62, 32);
+  }
+}
+
+// Tokens the driver cannot read are refused at creation, with no shader.
+TEST_F(GlAsmTest, MalformedTokensAreRefusedAtCreation) {
+  std::vector<DWORD> good = Assemble("ps_2_0\nmov oC0, c0\n");
+  ASSERT_FALSE(good.empty());
+  std::vector<DWORD> lengthWrong = good;
+  lengthWrong[4] = 0x03000001;  // the mov says three operand tokens; two follow
+  std::vector<DWORD> noEnd = good;
+  noEnd.back() = 0;  // a nop where the end token was
+  for (const std::vector<DWORD>* words : {&lengthWrong, &noEnd}) {
+    IDirect3DPixelShader9* shader = nullptr;
+    EXPECT_EQ(device_->CreatePixelShader(words->data(), &shader), D3DERR_INVALIDCALL);
+    EXPECT_EQ(shader, nullptr);
+  }
+}
+
+}  // namespace
+}  // namespace gl_test

@@ -201,6 +201,36 @@ TEST_F(GlAsmTest, Version3PairWithLoopSubroutineAndConditional) {
   EXPECT_TRUE(Near(At(pixels, 56, 8), 0x0000FF)) << std::hex << At(pixels, 56, 8);
 }
 
+// Integer and boolean registers the program sets steer rep and if; a
+// change reaches the next draw.
+TEST_F(GlAsmTest, ProgramSetIntegerAndBooleanRegistersSteerFlowControl) {
+  UseShaders(Assemble("vs_2_0\n"
+                      "dcl_position v0\n"
+                      "def c0, 0, 0, 0, 1\n"
+                      "def c1, 0.25, 0, 0, 0\n"
+                      "def c2, 0, 0, 1, 0\n"
+                      "mov oPos, v0\n"
+                      "mov r0, c0\n"
+                      "rep i1\n"
+                      "  add r0, r0, c1\n"
+                      "endrep\n"
+                      "if b5\n"
+                      "  add r0, r0, c2\n"
+                      "endif\n"
+                      "mov oD0, r0\n"),
+             Assemble("ps_2_0\ndcl v0\nmov oC0, v0\n"));
+  const int twice[4] = {2, 0, 0, 0};
+  const BOOL on = TRUE;
+  device_->SetVertexShaderConstantI(1, twice, 1);
+  device_->SetVertexShaderConstantB(5, &on, 1);
+  EXPECT_TRUE(Near(At(Draw(), 32, 32), 0x8000FF)) << std::hex << At(Draw(), 32, 32);
+  const int four[4] = {4, 0, 0, 0};
+  const BOOL off = FALSE;
+  device_->SetVertexShaderConstantI(1, four, 1);
+  device_->SetVertexShaderConstantB(5, &off, 1);
+  EXPECT_TRUE(Near(At(Draw(), 32, 32), 0xFF0000)) << std::hex << At(Draw(), 32, 32);
+}
+
 // An assembled stage links with a compiled one: varyings meet by usage,
 // each stage keeps its own registers.
 TEST_F(GlAsmTest, AssembledAndCompiledStagesLinkEitherWay) {

@@ -198,8 +198,13 @@ std::string Writer::Name(DWORD type, DWORD number) const {
     case kRastOut: return number == kOutPosition ? "oPos" : number == kOutFog ? "oFog" : "oPts";
     case kAttrOut: return "oD" + n;
     case kOutput: return model_ == kVs30 ? "o" + n : "oT" + n;
-    case kConstInt: return intDefs_.count(number) ? "dx_i" + n : "ivec4(0)";
-    case kConstBool: return boolDefs_.count(number) ? "dx_b" + n : "false";
+    case kConstInt:
+      if (intDefs_.count(number)) return "dx_i" + n;
+      return std::string(vertex_ ? "dx_vsInt" : "dx_psInt") + ".i[" + n + "]";
+    case kConstBool:
+      if (boolDefs_.count(number)) return "dx_b" + n;
+      return "(" + std::string(vertex_ ? "dx_vsInt" : "dx_psInt") + ".b[" + std::to_string(number / 4) + "][" +
+             std::to_string(number % 4) + "] != 0)";
     case kColorOut: return "oC" + n;
     case kDepthOut: return "oDepth";
     case kSampler: return SamplerName(number);
@@ -630,6 +635,9 @@ std::string Writer::Declarations(ConvertedShader* out) {
   const UINT registers = vertex_ ? kVertexShaderConstantCount : kPixelShaderConstantCount;
   text += std::string("layout(std140) uniform ") + (vertex_ ? "dx_VsConstants" : "dx_PsConstants") + " {\n  vec4 c[" +
           std::to_string(registers) + "];\n} " + block + ";\n";
+  text += std::string("layout(std140) uniform ") + (vertex_ ? kVertexIntegersBlock : kPixelIntegersBlock) +
+          " {\n  ivec4 i[" + std::to_string(kIntegerRegisters) + "];\n  ivec4 b[" + std::to_string(kBooleanRegisters / 4) +
+          "];\n} " + (vertex_ ? "dx_vsInt" : "dx_psInt") + ";\n";
   for (const auto& [number, v] : floatDefs_)
     text += "const vec4 dx_c" + std::to_string(number) + " = vec4(" + Float(v[0]) + ", " + Float(v[1]) + ", " +
             Float(v[2]) + ", " + Float(v[3]) + ");\n";

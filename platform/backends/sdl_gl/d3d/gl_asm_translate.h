@@ -9,7 +9,8 @@
 // Registers become GLSL globals of the same names (r0, a0, aL, p0); the
 // shader's `def` values shadow the block's registers; subroutines
 // (label ... ret) become functions. Integer and boolean registers come
-// from defi / defb; those the shader does not define read 0 and false.
+// from the stage's integer block (gl_conventions.h) unless defi / defb
+// define them.
 #pragma once
 
 #include <d3d9.h>

@@ -4,6 +4,8 @@
 // with compiled ones by usage.
 #include <d3dx9.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "gl_device_fixture.h"
@@ -229,6 +231,91 @@ TEST_F(GlAsmTest, ProgramSetIntegerAndBooleanRegistersSteerFlowControl) {
   device_->SetVertexShaderConstantI(1, four, 1);
   device_->SetVertexShaderConstantB(5, &off, 1);
   EXPECT_TRUE(Near(At(Draw(), 32, 32), 0xFF0000)) << std::hex << At(Draw(), 32, 32);
+}
+
+// What each instruction computes, drawn through a pixel shader of its model
+// on the constants below and read back (colours saturate at the target).
+struct Arithmetic {
+  const char* model;
+  const char* statements;  // leave the result in r0
+  float r, g, b;
+};
+constexpr const char* kDefs =
+    "def c0, 0.2, 0.4, 0.6, 0.8\n"
+    "def c1, 0.5, 0.25, 0.125, 1\n"
+    "def c2, 2, 4, 0.5, -1\n"
+    "def c3, 0.25, 0.5, 0.75, 0\n";
+const Arithmetic kArithmetic[] = {
+    {"ps_3_0", "add r0, c0, c1", 0.7f, 0.65f, 0.725f},
+    {"ps_3_0", "sub r0, c1, c3", 0.25f, 0, 0},
+    {"ps_3_0", "mad r0, c0, c2.z, c3", 0.35f, 0.7f, 1},
+    {"ps_3_0", "dp3 r0, c0, c1", 0.275f, 0.275f, 0.275f},
+    {"ps_3_0", "dp4 r0, c0, c3", 0.7f, 0.7f, 0.7f},
+    {"ps_3_0", "rcp r0, c2.y", 0.25f, 0.25f, 0.25f},
+    {"ps_3_0", "rsq r0, c2.y", 0.5f, 0.5f, 0.5f},
+    {"ps_3_0", "min r0, c0, c1", 0.2f, 0.25f, 0.125f},
+    {"ps_3_0", "max r0, c0, c1", 0.5f, 0.4f, 0.6f},
+    {"ps_3_0", "exp r0, -c2.x", 0.25f, 0.25f, 0.25f},
+    {"ps_3_0", "log r1, c2.y\nmul r0, r1, c3.x", 0.5f, 0.5f, 0.5f},
+    {"ps_3_0", "lrp r0, c3, c0, c1", 0.425f, 0.325f, 0.48125f},
+    {"ps_3_0", "mul r1, c0, c2.y\nfrc r0, r1", 0.8f, 0.6f, 0.4f},
+    {"ps_3_0", "pow r0, c3.y, c2.x", 0.25f, 0.25f, 0.25f},
+    {"ps_3_0", "mov r0, c3\ncrs r0.xyz, c1, c0", 0.1f, 0, 0.15f},
+    {"ps_3_0", "nrm r0, c3", 0.267f, 0.5345f, 0.8018f},
+    {"ps_3_0", "abs r0, -c0", 0.2f, 0.4f, 0.6f},
+    {"ps_3_0", "mov r0, c3.w\nsincos r0.xy, c3.w", 1, 0, 0},
+    {"ps_3_0", "cmp r0, -c3, c0, c1", 0.5f, 0.25f, 0.125f},
+    {"ps_3_0", "dp2add r0, c0, c1, c3.x", 0.45f, 0.45f, 0.45f},
+    {"ps_3_0", "mov r0, c3.w\nm3x3 r0.xyz, c3, c0", 0.7f, 0.34375f, 1},
+    {"ps_3_0", "mul_sat r0, c2, c3", 0.5f, 1, 0.375f},
+    {"ps_3_0", "mul r0, c2_abs.w, c3", 0.25f, 0.5f, 0.75f},
+    {"ps_3_0", "setp_gt p0, c0, c1\nmov r0, c3\n(p0) mov r0, c2", 0.25f, 1, 0.5f},
+    {"ps_3_0", "defi i0, 10, 0, 0, 0\nmov r0, c3.w\nrep i0\n  add r0, r0, c1.z\n  break_ge r0.x, c3.x\nendrep", 0.25f,
+     0.25f, 0.25f},
+    {"ps_2_0", "mov r0, c1\nmov r0.yz, c0.yxw", 0.5f, 0.2f, 0.8f},
+    {"ps_1_4", "mul_x2 r0, c0, 1-c3", 0.3f, 0.4f, 0.3f},
+    {"ps_1_4", "cnd r0, c3, c0, c1", 0.5f, 0.25f, 0.6f},
+    {"ps_1_1", "add_d2 r0, c0, c1", 0.35f, 0.325f, 0.3625f},
+    {"ps_1_1", "mov r0, c0_bx2\n+mov r0.a, c1", 0, 0, 0.2f},
+};
+
+TEST_F(GlAsmTest, EachInstructionComputesWhatItsModelSays) {
+  UseShaders(Assemble("vs_2_0\ndcl_position v0\nmov oPos, v0\n"), Assemble("ps_2_0\nmov oC0, c0\n"));
+  for (const Arithmetic& c : kArithmetic) {
+    SCOPED_TRACE(std::string(c.model) + ": " + c.statements);
+    const bool version1 = c.model[3] == '1';
+    const std::string source = std::string(c.model) + "\n" + kDefs + c.statements + "\n" + (version1 ? "" : "mov oC0, r0\n");
+    const std::vector<DWORD> pixel = Assemble(source.c_str());
+    ASSERT_FALSE(pixel.empty());
+    pixelShader_->Release();
+    pixelShader_ = nullptr;
+    ASSERT_EQ(device_->CreatePixelShader(pixel.data(), &pixelShader_), D3D_OK);
+    device_->SetPixelShader(pixelShader_);
+    const std::uint32_t shown = At(Draw(), 20, 20);
+    auto channel = [](float value) { return static_cast<int>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f)); };
+    EXPECT_NEAR(int(shown >> 16), channel(c.r), 2) << std::hex << shown;
+    EXPECT_NEAR(int((shown >> 8) & 0xFF), channel(c.g), 2) << std::hex << shown;
+    EXPECT_NEAR(int(shown & 0xFF), channel(c.b), 2) << std::hex << shown;
+  }
+}
+
+// ps_1_1 samples the stage of the t# it names with tex, ps_1_4 with texld
+// at a t# of its choice.
+TEST_F(GlAsmTest, Version1TexturesSampleTheirStage) {
+  MakeTexture();
+  const std::vector<DWORD> vertex = Assemble("vs_1_1\ndcl_position v0\ndcl_texcoord v1\nmov oPos, v0\nmov oT0, v1\nmov oT1, v1\n");
+  for (const char* pixel : {"ps_1_1\ntex t0\nmov r0, t0\n", "ps_1_4\ntexld r0, t1\n"}) {
+    SCOPED_TRACE(pixel);
+    if (vertexShader_) vertexShader_->Release();
+    if (pixelShader_) pixelShader_->Release();
+    vertexShader_ = nullptr;
+    pixelShader_ = nullptr;
+    UseShaders(vertex, Assemble(pixel));
+    const std::vector<std::uint32_t> pixels = Draw();
+    EXPECT_TRUE(Near(At(pixels, 16, 16), 0xFF0000)) << std::hex << At(pixels, 16, 16);
+    EXPECT_TRUE(Near(At(pixels, 48, 16), 0x00FF00)) << std::hex << At(pixels, 48, 16);
+    EXPECT_TRUE(Near(At(pixels, 16, 48), 0x0000FF)) << std::hex << At(pixels, 16, 48);
+  }
 }
 
 // An assembled stage links with a compiled one: varyings meet by usage,

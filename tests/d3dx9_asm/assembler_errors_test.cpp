@@ -2,6 +2,9 @@
 // it points at and the words that say what is wrong; nothing is returned.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "asm_helpers.h"
 
 namespace asm_test {
@@ -72,6 +75,46 @@ TEST(AssemblerErrors, ReportsEveryBadLineAndNullSource) {
   LPD3DXBUFFER shader = reinterpret_cast<LPD3DXBUFFER>(1);
   EXPECT_EQ(D3DXAssembleShader(nullptr, 0, nullptr, nullptr, 0, &shader, nullptr), D3DERR_INVALIDCALL);
   EXPECT_EQ(shader, nullptr);
+}
+
+}  // namespace
+}  // namespace asm_test
+
+namespace asm_test {
+namespace {
+
+// A file with an #include beside it: the included statements assemble, and
+// an error in the included file is reported under its own name and line.
+TEST(AssemblerFiles, IncludesBesideTheFileAndNamesThemInErrors) {
+  const std::string folder = testing::TempDir() + "asm_files_test/";
+  std::filesystem::create_directories(folder);
+  {
+    std::ofstream(folder + "main.vsh") << "vs_2_0\n#include \"body.inc\"\nmov oPos, r0\n";
+    std::ofstream(folder + "body.inc") << "; the body\nmov r0, c4\n";
+    std::ofstream(folder + "bad.vsh") << "vs_2_0\n#include \"bad.inc\"\n";
+    std::ofstream(folder + "bad.inc") << "\nmov r0\n";
+  }
+  LPD3DXBUFFER shader = nullptr;
+  LPD3DXBUFFER errors = nullptr;
+  ASSERT_EQ(D3DXAssembleShaderFromFileA((folder + "main.vsh").c_str(), nullptr, nullptr, 0, &shader, &errors), D3D_OK)
+      << (errors ? static_cast<const char*>(errors->GetBufferPointer()) : "");
+  ASSERT_NE(shader, nullptr);
+  const DWORD* words = static_cast<const DWORD*>(shader->GetBufferPointer());
+  const std::vector<DWORD> tokens(words + 3, words + shader->GetBufferSize() / 4);
+  EXPECT_EQ(tokens, (std::vector<DWORD>{0xFFFE0200, 0x02000001, 0x800F0000, 0xA0E40004, 0x02000001, 0xC00F0000,
+                                        0x80E40000, 0x0000FFFF}));
+  shader->Release();
+  if (errors) errors->Release();
+
+  errors = nullptr;
+  EXPECT_EQ(D3DXAssembleShaderFromFileA((folder + "bad.vsh").c_str(), nullptr, nullptr, 0, &shader, &errors),
+            D3DXERR_INVALIDDATA);
+  ASSERT_NE(errors, nullptr);
+  const std::string text = static_cast<const char*>(errors->GetBufferPointer());
+  EXPECT_NE(text.find("bad.inc(2,1): error X2003: 'mov' takes 2 operands, not 1"), std::string::npos) << text;
+  errors->Release();
+  EXPECT_EQ(D3DXAssembleShaderFromFileA((folder + "missing.vsh").c_str(), nullptr, nullptr, 0, &shader, nullptr),
+            HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
 }
 
 }  // namespace

@@ -18,7 +18,17 @@ HRESULT AssembleText(std::string_view source, const std::string& fileName, const
                      LPD3DXINCLUDE pInclude, LPD3DXBUFFER* ppShader, LPD3DXBUFFER* ppErrorMsgs) {
   Messages messages;
   const std::string text = assembly::BlankSemicolonComments(source);
-  const std::string preprocessed = Preprocess(text, fileName, fx::MakePreprocessOptions(pDefines, pInclude), messages);
+  PreprocessOptions options = fx::MakePreprocessOptions(pDefines, pInclude);
+  // Included files carry ';' comments too.
+  if (options.include) {
+    options.include = [read = std::move(options.include)](const IncludeRequest& request, std::string& included,
+                                                          std::string& file) {
+      if (!read(request, included, file)) return false;
+      included = assembly::BlankSemicolonComments(included);
+      return true;
+    };
+  }
+  const std::string preprocessed = Preprocess(text, fileName, options, messages);
   std::vector<DWORD> container;
   if (!messages.HasErrors()) container = assembly::TokensContainer(assembly::Assemble(preprocessed, fileName, messages));
   fx::MessagesBuffer(messages, ppErrorMsgs);

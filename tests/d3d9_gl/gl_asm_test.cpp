@@ -359,6 +359,44 @@ float4 main(float4 colour : COLOR0, float2 uv : TEXCOORD2) : COLOR {
   }
 }
 
+// asm blocks in an effect, as a shader variable and as a pass state, are
+// what the pass sets.
+TEST_F(GlAsmTest, EffectPassesSetTheirAsmBlocks) {
+  const char* text = R"(
+VertexShader quad = asm {
+  vs_2_0
+  dcl_position v0
+  mov oPos, v0  // through
+};
+technique T {
+  pass P {
+    VertexShader = (quad);
+    PixelShader = asm {
+      ps_2_0
+      def c0, 1, 0.5, 0, 1
+      mov oC0, c0
+    };
+  }
+}
+)";
+  ID3DXEffect* effect = nullptr;
+  LPD3DXBUFFER errors = nullptr;
+  ASSERT_EQ(D3DXCreateEffect(device_, text, static_cast<UINT>(std::strlen(text)), nullptr, nullptr, 0, nullptr, &effect,
+                             &errors),
+            D3D_OK)
+      << (errors ? static_cast<const char*>(errors->GetBufferPointer()) : "");
+  if (errors) errors->Release();
+  UINT passes = 0;
+  ASSERT_EQ(effect->Begin(&passes, 0), D3D_OK);
+  ASSERT_EQ(passes, 1u);
+  ASSERT_EQ(effect->BeginPass(0), D3D_OK);
+  const std::vector<std::uint32_t> pixels = Draw();
+  effect->EndPass();
+  effect->End();
+  EXPECT_TRUE(Near(At(pixels, 32, 32), 0xFF8000)) << std::hex << At(pixels, 32, 32);
+  effect->Release();
+}
+
 // Tokens the driver cannot read are refused at creation, with no shader.
 TEST_F(GlAsmTest, MalformedTokensAreRefusedAtCreation) {
   std::vector<DWORD> good = Assemble("ps_2_0\nmov oC0, c0\n");

@@ -49,6 +49,8 @@ const ErrorCase kErrors[] = {
     {"vs_2_0\nmov r0, @\n", "(2,9): error X2000: expected a source register before '@'"},
     {"ps_2_0\ntexld r0, t0, c0\n", "(2,15): error X2004: expected a sampler register (s#), not 'c0'"},
     {"vs_2_0\nmov r0, c[r0.x]\n", "(2,11): error X2004: a register index is a0.x (or aL) plus a number"},
+    {"vs_2_x\nsetp p0, r0, r1\n", "(2,1): error X2000: 'setp' needs a comparison: _gt, _lt, _ge, _le, _eq or _ne"},
+    {"vs_2_x\n(r0) mov r0, r1\n", "(2,2): error X2004: an instruction is predicated by p0"},
 };
 
 class AssemblerErrors : public testing::TestWithParam<ErrorCase> {};

@@ -185,6 +185,7 @@ TEST(TokenTranslation, RefusesWhatItCannotBind) {
   const char* bad[] = {
       "vs_3_0\ndcl_position o0\nmov o0, v0\n",  // v0 never declared
       "ps_2_0\ntexld r0, t0, s0\nmov oC0, r0\n",  // s0 never declared
+      "vs_2_0\ncall l3\nret\nlabel l2\nret\n",      // l3 never defined
   };
   for (const char* source : bad) {
     const Assembled out = AssembleText(source);
@@ -195,7 +196,8 @@ TEST(TokenTranslation, RefusesWhatItCannotBind) {
         source[0] == 'v' ? platform::d3d9::ShaderStage::Vertex : platform::d3d9::ShaderStage::Pixel, out.tokens.data(),
         out.tokens.size(), &converted, &error))
         << source;
-    EXPECT_NE(error.find("not declared"), std::string::npos) << error;
+    EXPECT_TRUE(error.find("not declared") != std::string::npos || error.find("not define") != std::string::npos)
+        << error;
   }
 }
 

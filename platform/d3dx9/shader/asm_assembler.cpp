@@ -343,16 +343,23 @@ void Assembler::Instruction(const Lexeme& mnemonic, const std::vector<std::strin
                                                            std::end(kComparisonNames), parts[1]) !=
                                                      std::end(kComparisonNames);
   const d3d9::tokens::Instruction* row = nullptr;
-  bool known = false;
+  bool known = false, needsComparison = false;
   for (const d3d9::tokens::Instruction& candidate : kInstructions) {
     if (candidate.mnemonic != base) continue;
     known = true;
-    if (candidate.comparison != hasComparison || (candidate.models & Model()) == 0) continue;
+    if ((candidate.models & Model()) == 0) continue;
+    needsComparison = needsComparison || (candidate.comparison && !hasComparison);
+    if (candidate.comparison != hasComparison) continue;
     row = &candidate;
     break;
   }
   if (!known) {
     Error(mnemonic, MessageCode::AsmUnknownInstruction, "unknown instruction '" + std::string(mnemonic.text) + "'");
+    return;
+  }
+  if (row == nullptr && needsComparison) {
+    Error(mnemonic, MessageCode::AsmSyntax,
+          "'" + base + "' needs a comparison: _gt, _lt, _ge, _le, _eq or _ne");
     return;
   }
   if (row == nullptr) {
@@ -516,10 +523,13 @@ bool Assembler::Relative(DWORD* number, DWORD* addressToken) {
       continue;
     }
     RegisterName reg;
-    if (part.kind != LexemeKind::Name || haveAddress || sign < 0 || !RegisterOf(part, part.text, &reg) ||
-        (reg.type != kAddress && reg.type != kLoop) || (IsVertexModel(Model()) == false && reg.type == kAddress)) {
-      if (messages_.All().empty() || messages_.All().back().at.line != line_)
-        Error(part, MessageCode::AsmBadRegister, "a register index is a0.x (or aL) plus a number");
+    if (part.kind != LexemeKind::Name || haveAddress || sign < 0) {
+      Error(part, MessageCode::AsmBadRegister, "a register index is a0.x (or aL) plus a number");
+      return false;
+    }
+    if (!RegisterOf(part, part.text, &reg)) return false;
+    if (reg.type != kLoop && (reg.type != kAddress || !IsVertexModel(Model()))) {
+      Error(part, MessageCode::AsmBadRegister, "a register index is a0.x (or aL) plus a number");
       return false;
     }
     DWORD component = 0;
@@ -660,9 +670,9 @@ bool Assembler::Predicate(DWORD* token) {
   if (negate) Next();
   const Lexeme& name = Next();
   RegisterName reg;
-  if (name.kind != LexemeKind::Name || !RegisterOf(name, name.text, &reg) || reg.type != kPredicate) {
-    if (messages_.All().empty() || messages_.All().back().at.line != line_)
-      Error(name, MessageCode::AsmBadRegister, "an instruction is predicated by p0");
+  if (name.kind == LexemeKind::Name && !RegisterOf(name, name.text, &reg)) return false;
+  if (name.kind != LexemeKind::Name || reg.type != kPredicate) {
+    Error(name, MessageCode::AsmBadRegister, "an instruction is predicated by p0");
     return false;
   }
   DWORD swizzle = kSwizzleIdentity;

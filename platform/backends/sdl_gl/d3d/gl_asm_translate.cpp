@@ -275,6 +275,20 @@ bool Writer::Collect() {
       sampled_.insert(sampler);
     }
   }
+  // GLSL would refuse calls of missing functions and second definitions;
+  // say which label.
+  std::set<DWORD> labels;
+  for (const AsmInstruction& instruction : program_.instructions) {
+    if (instruction.Opcode() != kLabelOp) continue;
+    if (!labels.insert(instruction.sources[0].token & kRegisterNumberMask).second)
+      return Fail("label l" + std::to_string(instruction.sources[0].token & kRegisterNumberMask) + " is defined twice");
+  }
+  for (const AsmInstruction& instruction : program_.instructions) {
+    const DWORD opcode = instruction.Opcode();
+    if ((opcode == kCall || opcode == kCallNz) && !labels.count(instruction.sources[0].token & kRegisterNumberMask))
+      return Fail("call of label l" + std::to_string(instruction.sources[0].token & kRegisterNumberMask) +
+                  ", which the shader does not define");
+  }
   for (const auto& [type, number] : used_) {
     if (type == kInput && (vertex_ || model_ == kPs30) && !inputs_.count(number))
       return Fail("input register v" + std::to_string(number) + " is used but not declared");

@@ -359,6 +359,42 @@ float4 main(float4 colour : COLOR0, float2 uv : TEXCOORD2) : COLOR {
   }
 }
 
+// An assembled stage with the fixed pipeline for the other: the vertex
+// colour reaches the fixed pixel stage, pre-transformed vertices an
+// assembled pixel shader, whose alpha the alpha test reads.
+TEST_F(GlAsmTest, AssembledStagesWorkWithTheFixedPipeline) {
+  UseShaders(Assemble("vs_1_1\ndcl_position v0\ndcl_color v1\nmov oPos, v0\nmov oD0, v1\n"),
+             Assemble("ps_2_0\ndcl v0\nmul r0, v0, c0\nmov oC0, r0\n"));
+  device_->SetPixelShader(nullptr);
+  device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+  EXPECT_TRUE(Near(At(Draw(), 32, 32), 0x40C0FF)) << std::hex << At(Draw(), 32, 32);
+
+  device_->SetVertexShader(nullptr);
+  device_->SetPixelShader(pixelShader_);
+  const float tint[4] = {1.0f, 0.5f, 0.0f, 1.0f};
+  device_->SetPixelShaderConstantF(0, tint, 1);
+  struct Transformed {
+    float x, y, z, rhw;
+    D3DCOLOR colour;
+  } quad[4] = {{-0.5f, -0.5f, 0.5f, 1, 0xFF40C0FF}, {63.5f, -0.5f, 0.5f, 1, 0xFF40C0FF},
+               {63.5f, 63.5f, 0.5f, 1, 0xFF40C0FF}, {-0.5f, 63.5f, 0.5f, 1, 0xFF40C0FF}};
+  device_->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+  auto drawTransformed = [&] {
+    EXPECT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(device_->BeginScene(), D3D_OK);
+    EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(Transformed)), D3D_OK);
+    EXPECT_EQ(device_->EndScene(), D3D_OK);
+    return At(ReadBackBuffer(), 32, 32);
+  };
+  EXPECT_TRUE(Near(drawTransformed(), 0x406000));
+  device_->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+  device_->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_LESS);
+  device_->SetRenderState(D3DRS_ALPHAREF, 0x80);
+  EXPECT_EQ(drawTransformed(), 0u);  // alpha 1 fails LESS 0x80
+  device_->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+}
+
 // asm blocks in an effect, as a shader variable and as a pass state, are
 // what the pass sets.
 TEST_F(GlAsmTest, EffectPassesSetTheirAsmBlocks) {

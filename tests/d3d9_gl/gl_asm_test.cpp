@@ -359,6 +359,30 @@ float4 main(float4 colour : COLOR0, float2 uv : TEXCOORD2) : COLOR {
   }
 }
 
+// ps_3_0's vPos counts pixels from the top-left, on their integer
+// coordinates; vFace is positive for the clockwise (front) quad and
+// negative once the winding turns.
+TEST_F(GlAsmTest, PixelPositionAndFaceAreDirect3Ds) {
+  UseShaders(Assemble("vs_3_0\ndcl_position v0\ndcl_position o0\nmov o0, v0\n"),
+             Assemble("ps_3_0\n"
+                      "dcl vPos.xy\n"
+                      "dcl vFace\n"
+                      "def c0, 0.015625, 0.015625, 0, 0\n"
+                      "def c1, 0, 0, 1, 1\n"
+                      "def c2, 0, 0, 0, 1\n"
+                      "mul r0.xy, vPos, c0\n"
+                      "cmp r0.zw, vFace.x, c1, c2\n"
+                      "mov oC0, r0\n"));
+  const std::vector<std::uint32_t> pixels = Draw();
+  EXPECT_TRUE(Near(At(pixels, 16, 48), 0x40C0FF)) << std::hex << At(pixels, 16, 48);
+  EXPECT_TRUE(Near(At(pixels, 60, 4), 0xF010FF)) << std::hex << At(pixels, 60, 4);
+  const Vertex turned[4] = {kQuad[0], kQuad[3], kQuad[2], kQuad[1]};
+  EXPECT_EQ(device_->BeginScene(), D3D_OK);
+  EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, turned, sizeof(Vertex)), D3D_OK);
+  EXPECT_EQ(device_->EndScene(), D3D_OK);
+  EXPECT_TRUE(Near(At(ReadBackBuffer(), 16, 48), 0x40C000)) << std::hex << At(ReadBackBuffer(), 16, 48);
+}
+
 // An assembled stage with the fixed pipeline for the other: the vertex
 // colour reaches the fixed pixel stage, pre-transformed vertices an
 // assembled pixel shader, whose alpha the alpha test reads.

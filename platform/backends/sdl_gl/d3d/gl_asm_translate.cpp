@@ -358,6 +358,7 @@ bool Writer::Write(const AsmInstruction& instruction, std::string value, DWORD m
   if (type == kConst || type == kInput || type == kSampler || type == kLabel || type == kConstInt ||
       type == kConstBool || type == kLoop || type == kMiscType)
     return Fail("an instruction writes register " + name + ", which cannot be written");
+  if (type == kPredicate && (shift != 0 || modifiers != 0)) return Fail("a predicate write takes no result modifier");
   if (shift != 0) {
     static constexpr const char* kFactors[16] = {"1.0", "2.0", "4.0", "8.0", "", "", "", "", "",
                                                  "",    "",    "",    "",    "0.125", "0.25", "0.5"};

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "platform/backends/sdl_gl/d3d/gl_asm_translate.h"
+#include "platform/d3dx9/shader/asm_assembler.h"
+#include "platform/d3dx9/shader/asm_lexer.h"
 
 namespace {
 
@@ -66,6 +68,23 @@ void BM_Assemble(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_Assemble)->RangeMultiplier(4)->Range(16, 4096)->Unit(benchmark::kMicrosecond);
+
+// The assembler alone, on text the preprocessor would have passed through:
+// what D3DXAssembleShader spends beyond it is the preprocessor's.
+void BM_AssembleWithoutPreprocessor(benchmark::State& state) {
+  const std::string text = platform::d3dx9::assembly::BlankSemicolonComments(Shader(static_cast<int>(state.range(0))));
+  for (auto _ : state) {
+    platform::d3dx9::Messages messages;
+    const std::vector<DWORD> tokens = platform::d3dx9::assembly::Assemble(text, "bench", messages);
+    if (tokens.empty()) {
+      state.SkipWithError("the shader does not assemble");
+      break;
+    }
+    benchmark::DoNotOptimize(tokens.data());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_AssembleWithoutPreprocessor)->RangeMultiplier(4)->Range(16, 4096)->Unit(benchmark::kMicrosecond);
 
 void BM_TranslateToGlsl(benchmark::State& state) {
   const std::vector<DWORD> container = Assemble(Shader(static_cast<int>(state.range(0))));

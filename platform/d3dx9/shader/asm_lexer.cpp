@@ -40,6 +40,7 @@ std::vector<Lexeme> LexLine(std::string_view line) {
       ++i;
       continue;
     }
+    if (c == ';' || (c == '/' && i + 1 < line.size() && line[i + 1] == '/')) break;  // a comment to the end
     Lexeme lexeme;
     lexeme.column = static_cast<int>(i) + 1;
     size_t length = 1;

@@ -1,7 +1,7 @@
 // Words of one line of shader assembly: names (letters, digits and
 // underscores: "mul_sat", "r0_bx2", "dcl_texcoord1"), numbers and single
-// punctuation marks, each with the column it starts at. Comments are gone
-// before this: ';' and '//' to the end of the line.
+// punctuation marks, each with the column it starts at. A ';' or '//'
+// comment ends the line (the preprocessor has usually taken them already).
 #pragma once
 
 #include <string>

@@ -55,12 +55,15 @@ int ModelIndex(Models model) {
 }  // namespace
 
 RegisterLookup FindRegister(std::string_view name, Models model, RegisterName* out, DWORD* limit) {
-  std::string lower(name);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  // Register names are short: compare in a small buffer, without the heap.
+  char buffer[16];
+  if (name.empty() || name.size() > sizeof buffer) return RegisterLookup::Unknown;
+  for (size_t i = 0; i < name.size(); ++i) buffer[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
+  const std::string_view lower(buffer, name.size());
   const int column = ModelIndex(model);
   for (const RegisterKind& kind : kKinds) {
-    if (lower.compare(0, kind.prefix.size(), kind.prefix) != 0) continue;
-    const std::string rest = lower.substr(kind.prefix.size());
+    if (lower.substr(0, kind.prefix.size()) != kind.prefix) continue;
+    const std::string_view rest = lower.substr(kind.prefix.size());
     DWORD number = kind.fixedNumber;
     bool indexable = false;
     if (!kind.numbered) {
@@ -69,8 +72,9 @@ RegisterLookup FindRegister(std::string_view name, Models model, RegisterName* o
       if (kind.type != kConst) continue;
       indexable = true;  // c[a0.x + n]
     } else {
-      if (rest.size() > 4 || rest.find_first_not_of("0123456789") != std::string::npos) continue;
-      number = static_cast<DWORD>(std::stoul(rest));
+      if (rest.size() > 4 || rest.find_first_not_of("0123456789") != std::string_view::npos) continue;
+      number = 0;
+      for (char digit : rest) number = number * 10 + static_cast<DWORD>(digit - '0');
     }
     const DWORD count = kind.counts.n[column];
     *limit = count;

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "asm_helpers.h"
+#include "platform/d3dx9/shader/asm_assembler.h"
 
 namespace asm_test {
 namespace {
@@ -117,6 +118,28 @@ TEST(AssemblerFiles, IncludesBesideTheFileAndNamesThemInErrors) {
   errors->Release();
   EXPECT_EQ(D3DXAssembleShaderFromFileA((folder + "missing.vsh").c_str(), nullptr, nullptr, 0, &shader, nullptr),
             HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+}
+
+}  // namespace
+}  // namespace asm_test
+
+namespace asm_test {
+namespace {
+
+// Text that carries a map of its own places messages through it: the
+// message stands where the byte at fault came from.
+TEST(AssemblerErrors, ALocatorPlacesEveryMessage) {
+  platform::d3dx9::Messages messages;
+  const std::string text = "vs_2_0\n  foo r0\nrep i0\n";
+  const auto tokens = platform::d3dx9::assembly::Assemble(text, "unused", messages, [](size_t offset) {
+    return platform::d3dx9::SourcePoint{"mapped.vsh", 100, static_cast<int>(offset)};
+  });
+  EXPECT_TRUE(tokens.empty());
+  ASSERT_EQ(messages.All().size(), 2u);
+  EXPECT_EQ(platform::d3dx9::FormatMessage(messages.All()[0]),
+            "mapped.vsh(100,9): error X2001: unknown instruction 'foo'");  // byte 9: the 'f'
+  EXPECT_EQ(platform::d3dx9::FormatMessage(messages.All()[1]),
+            "mapped.vsh(100,16): error X2000: 'rep' has no 'endrep'");  // byte 16: the 'r' of rep
 }
 
 }  // namespace

@@ -463,8 +463,9 @@ class Parser {
     }
     CompileExpression c;
     c.at = At(asmToken);
-    c.assembly = "#line " + std::to_string(open.line) + " \"" + At(open).file + "\"\n" +
-                 std::string(static_cast<size_t>(open.column), ' ') +
+    const SourcePoint brace = At(open);
+    c.assembly = "#line " + std::to_string(brace.line) + " \"" + brace.file + "\"\n" +
+                 std::string(static_cast<size_t>(std::max(brace.column, 0)), ' ') +
                  std::string(text_.substr(open.offset + 1, end - open.offset - 1));
     return c;
   }

@@ -89,15 +89,17 @@ DWORD ReplicatedSwizzle(DWORD component) { return component * 0x55; }
 
 class Assembler {
  public:
-  Assembler(const std::string& file, Messages& messages) : file_(file), messages_(messages) {}
+  Assembler(const std::string& file, Messages& messages, const LocateOffset& locate)
+      : file_(file), messages_(messages), locate_(locate) {}
 
   std::vector<DWORD> Run(std::string_view text);
 
  private:
   // -- positions and errors
-  void Error(int column, MessageCode code, std::string text) {
-    messages_.Error({file_, line_, column}, code, std::move(text));
+  SourcePoint Where(int column) const {
+    return locate_ ? locate_(lineStart_ + static_cast<size_t>(column - 1)) : SourcePoint{file_, line_, column};
   }
+  void Error(int column, MessageCode code, std::string text) { messages_.Error(Where(column), code, std::move(text)); }
   void Error(const Lexeme& at, MessageCode code, std::string text) { Error(at.column, code, std::move(text)); }
   const Lexeme& Peek(size_t ahead = 0) const { return lex_[std::min(at_ + ahead, lex_.size() - 1)]; }
   const Lexeme& Next() {
@@ -153,7 +155,9 @@ class Assembler {
 
   std::string file_;
   int line_ = 1;
+  size_t lineStart_ = 0;  // offset of the line being read
   Messages& messages_;
+  const LocateOffset& locate_;
   std::vector<Lexeme> lex_;
   size_t at_ = 0;
   const ModelInfo* model_ = nullptr;
@@ -161,7 +165,10 @@ class Assembler {
   // Open if / rep / loop blocks, to pair their ends, and where they opened.
   struct Block {
     DWORD opcode;
-    SourcePoint at;
+    std::string file;
+    int line;
+    size_t lineStart;
+    int column;
   };
   std::vector<Block> blocks_;
 };
@@ -174,6 +181,7 @@ std::vector<DWORD> Assembler::Run(std::string_view text) {
   while (start <= text.size()) {
     const size_t end = std::min(text.find('\n', start), text.size());
     const std::string_view line = text.substr(start, end - start);
+    lineStart_ = start;
     if (!MarkerLine(line)) {
       lex_ = LexLine(line);
       at_ = 0;
@@ -184,12 +192,16 @@ std::vector<DWORD> Assembler::Run(std::string_view text) {
   }
   if (model_ == nullptr) {
     line_ = 1;
+    lineStart_ = 0;
     Error(1, MessageCode::AsmVersion, "the shader has no version statement (vs_1_1 to vs_3_0, ps_1_1 to ps_3_0)");
   }
   for (const Block& open : blocks_) {
     const char* name = open.opcode == kLoopOp ? "loop" : open.opcode == kRep ? "rep" : "if";
     const char* end = open.opcode == kLoopOp ? "endloop" : open.opcode == kRep ? "endrep" : "endif";
-    messages_.Error(open.at, MessageCode::AsmSyntax, std::string("'") + name + "' has no '" + end + "'");
+    file_ = open.file;
+    line_ = open.line;
+    lineStart_ = open.lineStart;
+    Error(open.column, MessageCode::AsmSyntax, std::string("'") + name + "' has no '" + end + "'");
   }
   if (messages_.HasErrors()) return {};
   out_.push_back(kEndToken);
@@ -301,7 +313,7 @@ bool Assembler::CheckFlow(const Lexeme& at, DWORD opcode) {
   };
   switch (opcode) {
     case kIf: case kIfc: case kRep: case kLoopOp:
-      blocks_.push_back({opcode == kIfc ? DWORD{kIf} : opcode, {file_, line_, at.column}});
+      blocks_.push_back({opcode == kIfc ? DWORD{kIf} : opcode, file_, line_, lineStart_, at.column});
       return true;
     case kElse:
       if (!close({kIf}, "else")) return false;
@@ -839,8 +851,9 @@ void Assembler::Definition(const Lexeme& mnemonic, const std::string& base) {
 
 }  // namespace
 
-std::vector<DWORD> Assemble(std::string_view text, const std::string& file, Messages& messages) {
-  return Assembler(file, messages).Run(text);
+std::vector<DWORD> Assemble(std::string_view text, const std::string& file, Messages& messages,
+                            const LocateOffset& locate) {
+  return Assembler(file, messages, locate).Run(text);
 }
 
 std::vector<DWORD> TokensContainer(const std::vector<DWORD>& tokens) {

@@ -299,6 +299,54 @@ TEST_F(GlAsmTest, EachInstructionComputesWhatItsModelSays) {
   }
 }
 
+// The vertex shader's own instructions, the same way: the result leaves as
+// the colour, which an assembled pixel shader passes on.
+const Arithmetic kVertexArithmetic[] = {
+    {"vs_1_1", "slt r0, c0, c1", 1, 0, 0},
+    {"vs_1_1", "sge r0, c0, c1", 0, 1, 1},
+    {"vs_1_1", "lit r0, c1", 1, 0.5f, 0.25f},
+    {"vs_1_1", "dst r0, c2, c3", 1, 1, 0.5f},
+    {"vs_1_1", "expp r0, -c2.x", 0.25f, 0, 0.25f},  // 1.1 fills four components
+    {"vs_2_0", "expp r0, -c2.x", 0.25f, 0.25f, 0.25f},  // later models replicate
+    {"vs_1_1", "logp r0, c3.y", 0, 1, 0},
+    {"vs_1_1", "mov a0.x, c3.z\nmov r0, c[a0.x + 1]", 0.5f, 0.25f, 0.125f},  // mov rounds down to a0 = 0
+    {"vs_2_0", "mova a0.x, c3.z\nmov r0, c[a0.x + 1]", 1, 1, 0.5f},       // mova rounds to a0 = 1
+    {"vs_2_0", "exp r0, -c3.y", 0.7071f, 0.7071f, 0.7071f},
+    {"vs_2_0", "log r1, c2.y\nmul r0, r1, c3.x", 0.5f, 0.5f, 0.5f},
+    {"vs_2_0", "mul r1, c0, c2.y\nfrc r0, r1", 0.8f, 0.6f, 0.4f},
+    {"vs_2_0", "sgn r1, c2.wxyz, r2, r3\nmad r0, r1, c3.x, c3.y", 0.25f, 0.75f, 0.75f},
+    {"vs_3_0", "sgn r1, c2.wxyz\nmad r0, r1, c3.x, c3.y", 0.25f, 0.75f, 0.75f},
+    {"vs_2_0", "mov r0, c3.w\nm4x3 r0.xyz, c3, c0", 0.7f, 0.34375f, 1},
+    {"vs_2_0", "mov r0, c3.w\nsincos r0.xy, c3.w, c4, c5", 1, 0, 0},
+    // The inner loop's aL is its own; the outer one's comes back after it.
+    {"vs_3_0",
+     "defi i0, 1, 1, 1, 0\ndefi i1, 1, 3, 0, 0\nmov r0, c3.w\n"
+     "loop aL, i0\n  loop aL, i1\n    add r0, r0, c[aL]\n  endloop\n  add r0, r0, c[aL]\nendloop",
+     0.75f, 0.75f, 0.875f},
+};
+
+TEST_F(GlAsmTest, EachVertexInstructionComputesWhatItsModelSays) {
+  UseShaders(Assemble("vs_2_0\ndcl_position v0\nmov oPos, v0\n"), Assemble("ps_2_0\ndcl v0\nmov oC0, v0\n"));
+  for (const Arithmetic& c : kVertexArithmetic) {
+    SCOPED_TRACE(std::string(c.model) + ": " + c.statements);
+    const bool version3 = c.model[3] == '3';
+    const std::string source = std::string(c.model) + "\ndcl_position v0\n" +
+                               (version3 ? "dcl_position o0\ndcl_color o1\n" : "") + kDefs + c.statements + "\n" +
+                               (version3 ? "mov o0, v0\nmov o1, r0\n" : "mov oPos, v0\nmov oD0, r0\n");
+    const std::vector<DWORD> vertex = Assemble(source.c_str());
+    ASSERT_FALSE(vertex.empty());
+    vertexShader_->Release();
+    vertexShader_ = nullptr;
+    ASSERT_EQ(device_->CreateVertexShader(vertex.data(), &vertexShader_), D3D_OK);
+    device_->SetVertexShader(vertexShader_);
+    const std::uint32_t shown = At(Draw(), 20, 20);
+    auto channel = [](float value) { return static_cast<int>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f)); };
+    EXPECT_NEAR(int(shown >> 16), channel(c.r), 2) << std::hex << shown;
+    EXPECT_NEAR(int((shown >> 8) & 0xFF), channel(c.g), 2) << std::hex << shown;
+    EXPECT_NEAR(int(shown & 0xFF), channel(c.b), 2) << std::hex << shown;
+  }
+}
+
 // ps_1_1 samples the stage of the t# it names with tex, ps_1_4 with texld
 // at a t# of its choice.
 TEST_F(GlAsmTest, Version1TexturesSampleTheirStage) {

@@ -277,6 +277,7 @@ const Arithmetic kArithmetic[] = {
     {"ps_1_4", "cnd r0, c3, c0, c1", 0.5f, 0.25f, 0.6f},
     {"ps_1_1", "add_d2 r0, c0, c1", 0.35f, 0.325f, 0.3625f},
     {"ps_1_1", "mov r0, c0_bx2\n+mov r0.a, c1", 0, 0, 0.2f},
+    {"ps_1_1", "mov r0, c1\nmov r0.a, c3.b\n+mov r0.rgb, r0.a", 1, 1, 1},  // a pair reads what was before it
 };
 
 TEST_F(GlAsmTest, EachInstructionComputesWhatItsModelSays) {

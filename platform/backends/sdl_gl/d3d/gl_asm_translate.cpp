@@ -181,6 +181,14 @@ class Writer {
   bool mainDone_ = false;
   std::vector<int> openLoops_;  // numbers of the open loop blocks, innermost last
   std::string shaderMain_;
+  // ps_1_x co-issue: the second of a pair reads the register the first
+  // writes as it was before the pair, from this copy.
+  struct Snapshot {
+    DWORD type = ~0u;
+    DWORD number = 0;
+    std::string name;
+  } snapshot_;
+  int snapshots_ = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -311,6 +319,8 @@ std::string Writer::Source(const AsmSource& source) const {
     if (source.address != 0)
       address = RegisterTypeOf(source.address) == kLoop ? "aL" : "a0." + SwizzleLetters(source.address).substr(0, 1);
     value = "dx_ReadC(" + address + " + " + std::to_string(number) + ")";
+  } else if (type == snapshot_.type && number == snapshot_.number) {
+    value = snapshot_.name;
   } else {
     value = Name(type, number);
   }
@@ -690,8 +700,27 @@ std::string Writer::Declarations(ConvertedShader* out) {
 
 bool Writer::Run(ConvertedShader* out) {
   if (!Collect()) return false;
-  for (const AsmInstruction& instruction : program_.instructions)
-    if (!Instruction(instruction)) return false;
+  const auto& instructions = program_.instructions;
+  for (size_t i = 0; i < instructions.size(); ++i) {
+    // Instructions of a co-issued pair both read the registers as they were
+    // before it: copy the first one's destination when the second reads it.
+    const bool pairs = i + 1 < instructions.size() && (instructions[i + 1].token & kCoissue) != 0 &&
+                       instructions[i].hasDestination;
+    if (pairs) {
+      const DWORD written = instructions[i].destination;
+      for (const AsmSource& source : instructions[i + 1].sources) {
+        if (RegisterTypeOf(source.token) != RegisterTypeOf(written) ||
+            (source.token & kRegisterNumberMask) != (written & kRegisterNumberMask))
+          continue;
+        const std::string name = Name(RegisterTypeOf(written), written & kRegisterNumberMask);
+        snapshot_ = {RegisterTypeOf(written), written & kRegisterNumberMask, "dx_pair" + std::to_string(snapshots_++)};
+        Line("vec4 " + snapshot_.name + " = " + name + ";");
+        break;
+      }
+    }
+    if (!Instruction(instructions[i])) return false;
+    if ((instructions[i].token & kCoissue) != 0) snapshot_ = Snapshot{};
+  }
   if (inFunction_) return Fail("a subroutine has no ret");
   if (!mainDone_) functions_ += "void dx_asm_main() {\n" + body_ + "}\n";
   ConvertedShader converted;

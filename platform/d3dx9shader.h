@@ -188,6 +188,17 @@ HRESULT WINAPI D3DXCompileShaderFromFileA(LPCSTR pSrcFile, const D3DXMACRO* pDef
                                           LPD3DXCONSTANTTABLE* ppConstantTable);
 #define D3DXCompileShaderFromFile D3DXCompileShaderFromFileA
 
+// Assembles Direct3D 9 shader assembly (a version statement, vs_1_1 to
+// ps_3_0, then one instruction a line; ';' and '//' comments; #define and
+// #include as in HLSL) into the shader token format, in the container
+// CreateVertexShader / CreatePixelShader take. The error buffer receives
+// "file(line,col): error X....: message" lines. No constant table.
+HRESULT WINAPI D3DXAssembleShader(LPCSTR pSrcData, UINT SrcDataLen, const D3DXMACRO* pDefines, LPD3DXINCLUDE pInclude,
+                                  DWORD Flags, LPD3DXBUFFER* ppShader, LPD3DXBUFFER* ppErrorMsgs);
+HRESULT WINAPI D3DXAssembleShaderFromFileA(LPCSTR pSrcFile, const D3DXMACRO* pDefines, LPD3DXINCLUDE pInclude,
+                                           DWORD Flags, LPD3DXBUFFER* ppShader, LPD3DXBUFFER* ppErrorMsgs);
+#define D3DXAssembleShaderFromFile D3DXAssembleShaderFromFileA
+
 // The constant table of a shader this process compiled (D3DXCompileShader
 // or an effect); D3DXERR_INVALIDDATA for other words.
 HRESULT WINAPI D3DXGetShaderConstantTable(const DWORD* pFunction, LPD3DXCONSTANTTABLE* ppConstantTable);

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const fx::Technique& t : syntax.techniques)
     for (const fx::Pass& p : t.passes)
       for (const fx::StateAssignment& s : p.states) {
-        if (s.value.kind != fx::StateValue::Kind::Compile) continue;
+        if (s.value.kind != fx::StateValue::Kind::Compile || !s.value.compile.assembly.empty()) continue;
         std::string entry;
         fx::HlslText(syntax, s.value.compile, nullptr, false, entry);
         std::vector<fx::RegisterBinding> bindings;

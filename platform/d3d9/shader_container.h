@@ -1,10 +1,13 @@
 // The "bytecode" D3DX hands to CreateVertexShader / CreatePixelShader: a
-// small container around the SPIR-V of one stage.
+// small container around the program of one stage, in one of two kinds.
 //
 //   word 0   version token: D3DVS_VERSION(x, y) or D3DPS_VERSION(x, y)
-//   word 1   kShaderContainerTag
+//   word 1   the kind's tag: kShaderContainerTag (SPIR-V, from HLSL) or
+//            kShaderTokensTag (Direct3D 9 shader tokens, from assembly)
 //   word 2   payload word count N (N > 0)
-//   word 3.. N payload words (SPIR-V, then whatever the producer appends)
+//   word 3.. N payload words (SPIR-V, then whatever the producer appends;
+//            or the token stream from its version token to its end token,
+//            shader_tokens.h)
 //
 // The front checks the header and copies 3 + N words; the driver receives
 // them all.
@@ -33,6 +36,7 @@
 namespace platform::d3d9 {
 
 constexpr DWORD kShaderContainerTag = MAKEFOURCC('S', 'P', 'V', '9');
+constexpr DWORD kShaderTokensTag = MAKEFOURCC('T', 'O', 'K', '9');
 constexpr DWORD kShaderContainerHeaderWords = 3;
 constexpr DWORD kShaderContainerMaxPayload = 1u << 24;
 
@@ -42,9 +46,13 @@ inline DWORD ShaderContainerWords(const DWORD* words, bool vertex) {
   if (words == nullptr) return 0;
   const DWORD kind = words[0] & 0xFFFF0000u;
   if (kind != (vertex ? 0xFFFE0000u : 0xFFFF0000u)) return 0;
-  if (words[1] != kShaderContainerTag) return 0;
+  if (words[1] != kShaderContainerTag && words[1] != kShaderTokensTag) return 0;
   if (words[2] == 0 || words[2] > kShaderContainerMaxPayload) return 0;
   return kShaderContainerHeaderWords + words[2];
 }
+
+// Whether a container (whose header ShaderContainerWords accepted) holds
+// shader tokens rather than SPIR-V.
+inline bool ShaderContainerHoldsTokens(const DWORD* words) { return words[1] == kShaderTokensTag; }
 
 }  // namespace platform::d3d9

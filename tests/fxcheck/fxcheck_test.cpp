@@ -66,6 +66,22 @@ TEST(Fxcheck, AnnotationsAndShaderVariables) {
   EXPECT_NE(run.out.find("    = compile vs_2_0 VS()\n"), std::string::npos) << run.out;
 }
 
+TEST(Fxcheck, AsmBlocksShowTheirVersionAndTheirErrors) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("fxcheck-asm-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "asm.fx") << "VertexShader v = asm { vs_2_0\n dcl_position v0\n mov oPos, v0 };\n"
+                                      "technique T { pass { VertexShader = (v);\n PixelShader = asm {\n ps_2_0\n mov oC0, c0\n }; } }\n";
+  std::ofstream(folder / "bad.fx") << "technique T { pass { PixelShader = asm {\n ps_2_0\n mov oC0, c99\n }; } }\n";
+  ToolRun run = Fxcheck((folder / "asm.fx").string());
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("    = asm { vs_2_0 ... }\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("      PixelShader = asm { ps_2_0 ... }\n"), std::string::npos) << run.out;
+  run = Fxcheck((folder / "bad.fx").string());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, (folder / "bad.fx").string() + "(3,11): error X2004: register 'c99' is out of range (ps_2_0 has 32)\n");
+  std::filesystem::remove_all(folder);
+}
+
 TEST(Fxcheck, ErrorsAndExitCodes) {
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("fxcheck-test-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder / "include");

@@ -53,6 +53,14 @@ std::string StateValueText(const fx::StateValue& v) {
     case fx::StateValue::Kind::Null: return "NULL";
     case fx::StateValue::Kind::Reference: return "<" + v.reference + ">";
     case fx::StateValue::Kind::Compile: {
+      if (!v.compile.assembly.empty()) {
+        // An asm block: its version statement says what it makes (the text
+        // starts with the parser's #line marker).
+        const std::string& text = v.compile.assembly;
+        const size_t start = text.find_first_not_of(" \t\r\n", text.find('\n') + 1);
+        const size_t end = start == std::string::npos ? start : text.find_first_of(" \t\r\n", start);
+        return "asm { " + (start == std::string::npos ? std::string() : text.substr(start, end - start)) + " ... }";
+      }
       std::string args;
       for (size_t i = 0; i < v.compile.arguments.size(); ++i) args += (i ? ", " : "") + v.compile.arguments[i];
       return "compile " + v.compile.profile + " " + v.compile.function + "(" + args + ")";

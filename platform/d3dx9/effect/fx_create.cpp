@@ -11,6 +11,7 @@
 #include "platform/d3dx9/effect/fx_effect.h"
 #include "platform/d3dx9/effect/fx_entry_point.h"
 #include "platform/d3dx9/files/file_bytes.h"
+#include "platform/d3dx9/shader/asm_assembler.h"
 #include "platform/d3dx9/shader/preprocessor.h"
 
 namespace platform::d3dx9::fx {
@@ -41,7 +42,22 @@ IncludeReader MakeIncludeReader(ID3DXInclude* include) {
 }
 
 bool SameCompile(const CompileExpression& a, const CompileExpression& b) {
-  return a.profile == b.profile && a.function == b.function && a.arguments == b.arguments;
+  return a.profile == b.profile && a.function == b.function && a.arguments == b.arguments && a.assembly == b.assembly;
+}
+
+// An asm block's shader: its tokens in the container, no constant bindings.
+bool AssembleBlock(const CompileExpression& c, bool vertex, CompiledShader& out, Messages& messages) {
+  const std::vector<DWORD> tokens = assembly::Assemble(c.assembly, c.at.file, messages);
+  if (tokens.empty()) return false;
+  out.profile = FindProfileByVersion(tokens[0]);
+  if (out.profile == nullptr || out.profile->vertex != vertex) {
+    messages.Error(c.at, MessageCode::TypeMismatch,
+                   std::string("the asm block does not make a ") + (vertex ? "vertex" : "pixel") + " shader");
+    return false;
+  }
+  const std::vector<DWORD> container = assembly::TokensContainer(tokens);
+  out.container.assign(container.begin(), container.end());
+  return true;
 }
 
 }  // namespace
@@ -78,11 +94,13 @@ bool CompileEffect(const std::string& text, const std::string& fileName, const D
   options.cache = cache.Enabled() ? &cache : nullptr;
 
   std::vector<const CompileExpression*> compiled;
-  auto programOf = [&](const CompileExpression& c) -> int {
+  auto programOf = [&](const CompileExpression& c, bool vertex) -> int {
     for (size_t i = 0; i < compiled.size(); ++i)
       if (SameCompile(*compiled[i], c)) return static_cast<int>(i);
     CompiledShader shader;
-    if (!BuildShader(out.syntax, c, options, shader, messages)) return -1;
+    if (!c.assembly.empty() ? !AssembleBlock(c, vertex, shader, messages)
+                            : !BuildShader(out.syntax, c, options, shader, messages))
+      return -1;
     compiled.push_back(&c);
     out.shaders.push_back(std::move(shader));
     return static_cast<int>(out.shaders.size() - 1);
@@ -91,14 +109,14 @@ bool CompileEffect(const std::string& text, const std::string& fileName, const D
     for (const Pass& p : t.passes)
       for (const StateAssignment& s : p.states)
         if (s.value.kind == StateValue::Kind::Compile) {
-          const int program = programOf(s.value.compile);
+          const int program = programOf(s.value.compile, s.state->kind == StateKind::VertexShader);
           if (program < 0) return false;
           out.statePrograms.push_back(program);
         }
   for (const Parameter& p : out.syntax.parameters) {
     int program = -1;
     if (p.shader.kind == StateValue::Kind::Compile) {
-      program = programOf(p.shader.compile);
+      program = programOf(p.shader.compile, p.type.type == D3DXPT_VERTEXSHADER);
       if (program < 0) return false;
     }
     out.variablePrograms.push_back(program);

@@ -468,6 +468,33 @@ class Parser {
     return c;
   }
 
+  // asm { ... }: the text between the braces, for the assembler, led by a
+  // #line marker and the columns before the brace so that its messages
+  // point into the effect.
+  CompileExpression AsmBlock() {
+    const Token& asmToken = Next();
+    const Token& open = Peek();
+    Expect("{");
+    int depth = 1;
+    size_t end = open.offset + 1;
+    for (;;) {
+      const Token& t = Next();
+      if (t.kind == TokenKind::End) Unexpected(t);
+      if (t.text == "{") ++depth;
+      if (t.text == "}" && --depth == 0) {
+        end = t.offset;
+        break;
+      }
+    }
+    CompileExpression c;
+    c.at = At(asmToken);
+    const SourcePoint brace = At(open);
+    c.assembly = "#line " + std::to_string(brace.line) + " \"" + brace.file + "\"\n" +
+                 std::string(static_cast<size_t>(std::max(brace.column, 0)), ' ') +
+                 std::string(text_.substr(open.offset + 1, end - open.offset - 1));
+    return c;
+  }
+
   // A reference written <p>, (p) or p.
   bool Reference(std::string& name) {
     if (Is("<") && Peek(1).kind == TokenKind::Identifier && Is(">", 2)) {
@@ -491,7 +518,11 @@ class Parser {
     StateValue v;
     const Token& first = Peek();
     if (state.kind == StateKind::VertexShader || state.kind == StateKind::PixelShader) {
-      if (Is("asm")) Fail(first, MessageCode::AsmNotSupported, "asm shader blocks are not supported; write the shader in HLSL");
+      if (Is("asm")) {
+        v.kind = StateValue::Kind::Compile;
+        v.compile = AsmBlock();
+        return v;
+      }
       if (Accept("compile")) {
         v.kind = StateValue::Kind::Compile;
         v.compile = Compile(first);
@@ -732,7 +763,6 @@ class Parser {
     }
     if (p.type.type == D3DXPT_VERTEXSHADER || p.type.type == D3DXPT_PIXELSHADER) {
       const StateInfo* state = FindState(p.type.type == D3DXPT_VERTEXSHADER ? "VertexShader" : "PixelShader", false);
-      if (Is("asm")) Fail(first, MessageCode::AsmNotSupported, "asm shader blocks are not supported; write the shader in HLSL");
       p.shader = StateRightHandSide(*state, eq);
       if (p.shader.kind == StateValue::Kind::Reference)
         Fail(first, MessageCode::Syntax, "a shader variable takes 'compile <profile> <function>(...)' or NULL");
@@ -825,6 +855,7 @@ class Parser {
   }
 
   void CheckCompile(const CompileExpression& c) {
+    if (!c.assembly.empty()) return;  // assembled when the effect compiles its shaders
     for (const Function& f : syntax_.functions) {
       if (f.name != c.function) continue;
       size_t uniforms = 0;

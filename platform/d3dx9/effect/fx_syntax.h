@@ -62,12 +62,13 @@ struct Annotation {
   Literal value;
 };
 
-// `compile <profile> fn(args)`.
+// `compile <profile> fn(args)`, or `asm { ... }`.
 struct CompileExpression {
   std::string profile;
   std::string function;
   std::vector<std::string> arguments;  // HLSL text of each argument
   SourcePoint at;
+  std::string assembly;  // asm blocks: the text between the braces (no profile or function)
 };
 
 // The right-hand side of a state assignment.

@@ -31,6 +31,13 @@ enum class MessageCode : int {
   ProfileLimit = 4717,  // warning: exceeds a limit of the profile
   InputTooLarge = 1100,  // more than the compiler or the effect loader holds
   Unsupported = 3055,  // effect pools and other parts this platform does not offer
+  // The shader assembler
+  AsmSyntax = 2000,
+  AsmUnknownInstruction = 2001,
+  AsmNotInModel = 2002,  // an instruction, register or modifier the shader model lacks
+  AsmOperandCount = 2003,
+  AsmBadRegister = 2004,
+  AsmVersion = 2005,
 };
 
 struct SourcePoint {

@@ -30,6 +30,12 @@ const Profile* FindProfile(std::string_view name) {
   return nullptr;
 }
 
+const Profile* FindProfileByVersion(DWORD version) {
+  for (const Profile& p : kProfiles)
+    if (p.version == version) return &p;
+  return nullptr;
+}
+
 bool IsLaterProfile(std::string_view name) {
   if (name.size() < 6 || name[2] != '_') return false;
   const std::string_view stage = name.substr(0, 2);

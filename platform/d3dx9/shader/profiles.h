@@ -17,6 +17,9 @@ struct Profile {
 
 // The Direct3D 9 profile called `name`, or null.
 const Profile* FindProfile(std::string_view name);
+// The profile whose shaders carry `version` as their version token (the
+// 2_x models: vs_2_a, ps_2_a), or null.
+const Profile* FindProfileByVersion(DWORD version);
 // Whether `name` is a profile of a later Direct3D (vs_4_0, ps_5_0, fx_4_0 ...),
 // which this compiler refuses.
 bool IsLaterProfile(std::string_view name);

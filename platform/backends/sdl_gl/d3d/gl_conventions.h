@@ -53,5 +53,16 @@ constexpr unsigned kVertexConstantsBinding = 0;
 constexpr unsigned kPixelConstantsBinding = 1;
 constexpr unsigned kTargetBinding = 2;
 constexpr unsigned kClipBinding = 3;
+constexpr unsigned kVertexIntegersBinding = 4;
+constexpr unsigned kPixelIntegersBinding = 5;
+
+// A stage's integer and boolean registers as one block (assembled shaders
+// read them; HLSL's arrive as floats): i0..i15 as ivec4, then b0..b15 four
+// to an ivec4, non-zero for TRUE.
+constexpr unsigned kIntegerRegisters = 16;
+constexpr unsigned kBooleanRegisters = 16;
+constexpr unsigned kIntegerBlockRegisters = kIntegerRegisters + kBooleanRegisters / 4;
+inline constexpr const char* kVertexIntegersBlock = "dx_VsIntegers";
+inline constexpr const char* kPixelIntegersBlock = "dx_PsIntegers";
 
 }  // namespace platform::d3d9::gl

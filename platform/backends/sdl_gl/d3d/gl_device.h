@@ -148,8 +148,8 @@ class GlDevice final : public DeviceDriver {
   // Shaders from the HLSL front end keep integers and booleans among their
   // globals, which the effect framework writes as float registers: no
   // converted shader reads these registers.
-  void SetShaderIntConstants(ShaderStage, UINT, const int*, UINT) override {}
-  void SetShaderBoolConstants(ShaderStage, UINT, const BOOL*, UINT) override {}
+  void SetShaderIntConstants(ShaderStage stage, UINT start, const int* values, UINT count) override;
+  void SetShaderBoolConstants(ShaderStage stage, UINT start, const BOOL* values, UINT count) override;
   void SetScissorRect(const RECT& rect) override {
     draw_.scissor = rect;
     glState_.renderStatesSent = false;
@@ -334,6 +334,10 @@ class GlDevice final : public DeviceDriver {
   VertexArrayCache vertexArrays_;
   RegisterFile vertexConstants_;
   RegisterFile pixelConstants_;
+  // Integer and boolean registers, read by assembled shaders only
+  // (gl_conventions.h: kIntegerRegisters).
+  RegisterFile vertexIntegers_;
+  RegisterFile pixelIntegers_;
   DerivedTransforms transforms_;
   UniformChanges uniformChanges_;  // when each source of the generated programs' uniforms last changed
   GLuint clipBlock_ = 0;    // gl_conventions.h: dx_Clip

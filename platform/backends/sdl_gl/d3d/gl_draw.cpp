@@ -169,6 +169,29 @@ void GlDevice::SetShaderConstants(ShaderStage stage, UINT start, const float* va
   (stage == ShaderStage::Vertex ? vertexConstants_ : pixelConstants_).Write(start, values, count);
 }
 
+void GlDevice::SetShaderIntConstants(ShaderStage stage, UINT start, const int* values, UINT count) {
+  if (start >= kIntegerRegisters || count > kIntegerRegisters - start) return;
+  RegisterFile& file = stage == ShaderStage::Vertex ? vertexIntegers_ : pixelIntegers_;
+  // The registers keep the integers' bits; the block reads them as ivec4.
+  std::array<float, 4> bits{};
+  for (UINT i = 0; i < count; ++i) {
+    std::memcpy(bits.data(), values + 4 * i, sizeof bits);
+    file.Write(start + i, bits.data(), 1);
+  }
+}
+
+void GlDevice::SetShaderBoolConstants(ShaderStage stage, UINT start, const BOOL* values, UINT count) {
+  if (start >= kBooleanRegisters || count > kBooleanRegisters - start) return;
+  RegisterFile& file = stage == ShaderStage::Vertex ? vertexIntegers_ : pixelIntegers_;
+  for (UINT i = start; i < start + count; ++i) {
+    const UINT reg = kIntegerRegisters + i / 4;
+    std::array<float, 4> bits = file.registers[reg];
+    const int value = values[i - start] != FALSE ? 1 : 0;
+    std::memcpy(&bits[i % 4], &value, sizeof value);
+    file.Write(reg, bits.data(), 1);
+  }
+}
+
 void GlDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX& matrix) {
   if (state == D3DTS_WORLD) draw_.world = matrix;
   if (state == D3DTS_VIEW) draw_.view = matrix;
@@ -191,6 +214,13 @@ void GlDevice::CreateDrawObjects() {
                       GL_DYNAMIC_DRAW);
     file->dirtyBegin = file->dirtyEnd = 0;
   }
+  for (RegisterFile* file : {&vertexIntegers_, &pixelIntegers_}) {
+    file->registers.assign(kIntegerBlockRegisters, {0.0f, 0.0f, 0.0f, 0.0f});  // all-zero bits: 0 and FALSE
+    glCreateBuffers(1, &file->buffer);
+    glNamedBufferData(file->buffer, static_cast<GLsizeiptr>(file->registers.size() * 16), file->registers.data(),
+                      GL_DYNAMIC_DRAW);
+    file->dirtyBegin = file->dirtyEnd = 0;
+  }
   glCreateBuffers(1, &targetBlock_);
   glNamedBufferData(targetBlock_, 32, nullptr, GL_DYNAMIC_DRAW);
   targetBlockDirty_ = true;
@@ -208,6 +238,8 @@ void GlDevice::ReleaseDrawObjects() {
   glDeleteBuffers(1, &streamIndices_);
   glDeleteBuffers(1, &vertexConstants_.buffer);
   glDeleteBuffers(1, &pixelConstants_.buffer);
+  glDeleteBuffers(1, &vertexIntegers_.buffer);
+  glDeleteBuffers(1, &pixelIntegers_.buffer);
   glDeleteBuffers(1, &targetBlock_);
   glDeleteBuffers(1, &clipBlock_);
   samplerCache_.Release();
@@ -448,6 +480,8 @@ const GlProgram* GlDevice::ProgramForDraw(const GlDeclaration& declaration, Fixe
 void GlDevice::UploadConstantsAndTarget(UINT targetWidth, UINT targetHeight) {
   vertexConstants_.Upload();
   pixelConstants_.Upload();
+  vertexIntegers_.Upload();
+  pixelIntegers_.Upload();
   if (targetBlockDirty_ || targetBlockWidth_ != targetWidth || targetBlockHeight_ != targetHeight) {
     targetBlockDirty_ = false;
     targetBlockWidth_ = targetWidth;
@@ -474,6 +508,8 @@ void GlDevice::UploadConstantsAndTarget(UINT targetWidth, UINT targetHeight) {
     glBindBufferBase(GL_UNIFORM_BUFFER, kPixelConstantsBinding, pixelConstants_.buffer);
     glBindBufferBase(GL_UNIFORM_BUFFER, kTargetBinding, targetBlock_);
     glBindBufferBase(GL_UNIFORM_BUFFER, kClipBinding, clipBlock_);
+    glBindBufferBase(GL_UNIFORM_BUFFER, kVertexIntegersBinding, vertexIntegers_.buffer);
+    glBindBufferBase(GL_UNIFORM_BUFFER, kPixelIntegersBinding, pixelIntegers_.buffer);
     glState_.uniformBuffersBound = true;
   }
 }

@@ -50,6 +50,8 @@ bool LinkProgram(GLuint vertex, GLuint fragment, const std::vector<ShaderInput>&
   BindBlock(program, "dx_PsConstants", kPixelConstantsBinding);
   BindBlock(program, kTargetBlockName, kTargetBinding);
   BindBlock(program, kClipBlockName, kClipBinding);
+  BindBlock(program, kVertexIntegersBlock, kVertexIntegersBinding);
+  BindBlock(program, kPixelIntegersBlock, kPixelIntegersBinding);
   GlProgram made;
   made.program = program;
   made.serial = gNextSerial++;

@@ -8,6 +8,7 @@
 #include <map>
 #include <regex>
 
+#include "platform/backends/sdl_gl/d3d/gl_asm_translate.h"
 #include "platform/backends/sdl_gl/d3d/gl_conventions.h"
 #include "platform/d3d9/shader_container.h"
 
@@ -188,12 +189,41 @@ std::string VaryingName(BYTE usage, BYTE usageIndex) {
          std::to_string(usageIndex);
 }
 
+std::string StageMain(bool vertex, const std::string& copies, bool alphaTested) {
+  if (vertex) {
+    return std::string(kTargetGlsl) + kClipGlsl + "void main() {\n  dx_shader_main();\n" + copies +
+           "  dx_WriteClipDistances(gl_Position);\n  gl_Position = dx_ToTarget(gl_Position);\n}\n";
+  }
+  // Direct3D's alpha test follows the pixel shader (dx_alphaTest: the
+  // D3DCMP function, 8 = always, and the reference in [0, 1]).
+  std::string text = "uniform vec2 dx_alphaTest;\n";
+  text += "void main() {\n" + copies + "  dx_shader_main();\n";
+  if (alphaTested) {
+    text +=
+        "  int f = int(dx_alphaTest.x);\n"
+        "  float a = dx_ps_colour.a, r = dx_alphaTest.y;\n"
+        "  bool pass = f == 1 ? false : f == 2 ? a < r : f == 3 ? a == r : f == 4 ? a <= r : f == 5 ? a > r\n"
+        "            : f == 6 ? a != r : f == 7 ? a >= r : true;\n"
+        "  if (!pass) discard;\n";
+  }
+  return text + "}\n";
+}
+
 bool ConvertShader(ShaderStage stage, const std::vector<DWORD>& words, ConvertedShader* out, std::string* error) {
   const bool vertex = stage == ShaderStage::Vertex;
   const DWORD total = ShaderContainerWords(words.data(), vertex);
   if (total == 0 || total > words.size()) {
     *error = "the shader container's header is not one of this stage";
     return false;
+  }
+  // Assembled shaders: the token stream, translated on its own path.
+  if (ShaderContainerHoldsTokens(words.data())) {
+    if (words[kShaderContainerHeaderWords] != words[0]) {
+      *error = "the shader tokens' version differs from the container's";
+      return false;
+    }
+    return TranslateShaderTokens(stage, words.data() + kShaderContainerHeaderWords, total - kShaderContainerHeaderWords,
+                                 out, error);
   }
   std::vector<DWORD> spirv(words.begin() + kShaderContainerHeaderWords, words.begin() + total);
   SpirvFacts facts;
@@ -337,26 +367,7 @@ bool ConvertShader(ShaderStage stage, const std::vector<DWORD>& words, Converted
   }
   converted.glsl.replace(main, std::strlen("void main()"), "void dx_shader_main()");
   const std::string copies = WidenVaryings(converted.glsl, vertex);
-  if (vertex) {
-    converted.glsl += kTargetGlsl;
-    converted.glsl += kClipGlsl;
-    converted.glsl += "void main() {\n  dx_shader_main();\n" + copies +
-                      "  dx_WriteClipDistances(gl_Position);\n  gl_Position = dx_ToTarget(gl_Position);\n}\n";
-  } else {
-    // Direct3D's alpha test follows the pixel shader (dx_alphaTest: the
-    // D3DCMP function, 8 = always, and the reference in [0, 1]).
-    converted.glsl += "uniform vec2 dx_alphaTest;\n";
-    converted.glsl += "void main() {\n" + copies + "  dx_shader_main();\n";
-    if (converted.alphaTested) {
-      converted.glsl +=
-          "  int f = int(dx_alphaTest.x);\n"
-          "  float a = dx_ps_colour.a, r = dx_alphaTest.y;\n"
-          "  bool pass = f == 1 ? false : f == 2 ? a < r : f == 3 ? a == r : f == 4 ? a <= r : f == 5 ? a > r\n"
-          "            : f == 6 ? a != r : f == 7 ? a >= r : true;\n"
-          "  if (!pass) discard;\n";
-    }
-    converted.glsl += "}\n";
-  }
+  converted.glsl += StageMain(vertex, copies, converted.alphaTested);
   *out = std::move(converted);
   return true;
 }

@@ -52,9 +52,17 @@ struct ConvertedShader {
 // vertex samplers come after them.
 constexpr UINT kVertexSamplerUnitBase = 16;
 
-// Converts `words` (the whole container). False with a reason in `error`
-// when the payload is not SPIR-V of that stage or SPIRV-Cross refuses it.
+// Converts `words` (the whole container): SPIR-V through SPIRV-Cross,
+// shader tokens through gl_asm_translate.h. False with a reason in `error`
+// when the payload is not a program of that stage or cannot be translated.
 bool ConvertShader(ShaderStage stage, const std::vector<DWORD>& words, ConvertedShader* out, std::string* error);
+
+// The program's main around the stage's own dx_shader_main, shared by both
+// kinds of shader: a vertex shader's position meets the clip planes and the
+// target's conventions (gl_conventions.h), a pixel shader's colour
+// dx_ps_colour the alpha test. `copies` moves varyings in (pixel, before
+// the shader) or out (vertex, after it).
+std::string StageMain(bool vertex, const std::string& copies, bool alphaTested);
 
 // The usage and index an HLSL semantic stands for ("TEXCOORD3" = TEXCOORD,
 // 3; "COLOR" = COLOR, 0); false for a semantic with no declaration usage.

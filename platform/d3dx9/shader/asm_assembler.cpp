@@ -147,6 +147,7 @@ class Assembler {
   bool Source(char kind, std::vector<DWORD>& params);
   bool Relative(DWORD* number, DWORD* addressToken);
   bool Predicate(DWORD* token);
+  bool Swizzle(DWORD* swizzle);
   // -- 4. declarations and definitions
   void Declaration(const Lexeme& mnemonic, const std::vector<std::string>& parts);
   void Definition(const Lexeme& mnemonic, const std::string& base);
@@ -626,18 +627,7 @@ bool Assembler::Source(char kind, std::vector<DWORD>& params) {
     if (!Relative(&number, &addressToken)) return false;
   }
   DWORD swizzle = kSwizzleIdentity;
-  if (Peek().Is('.')) {
-    Next();
-    const Lexeme& letters = Next();
-    DWORD indices[4];
-    size_t count = 0;
-    if (letters.kind != LexemeKind::Name || !ParseComponents(letters.text, indices, &count)) {
-      Error(letters, MessageCode::AsmSyntax, "invalid swizzle '" + std::string(letters.text) + "'");
-      return false;
-    }
-    swizzle = 0;
-    for (size_t i = 0; i < 4; ++i) swizzle |= indices[std::min(i, count - 1)] << (2 * i);
-  }
+  if (!Swizzle(&swizzle)) return false;
   DWORD modifier = negate ? kSrcNegate : complement ? kSrcComplement : logicalNot ? kSrcNot : kSrcNone;
   if (complement && (Model() & kPs1All) == 0) {
     Error(first, MessageCode::AsmNotInModel, "the complement modifier (1 - r) is not available in " + ModelName());
@@ -676,6 +666,23 @@ bool Assembler::Source(char kind, std::vector<DWORD>& params) {
   return true;
 }
 
+// An optional ".xyzw" after a source register; fewer letters repeat the
+// last one, as the platform's assembler reads "r0.x" as "r0.xxxx".
+bool Assembler::Swizzle(DWORD* swizzle) {
+  if (!Peek().Is('.')) return true;
+  Next();
+  const Lexeme& letters = Next();
+  DWORD indices[4];
+  size_t count = 0;
+  if (letters.kind != LexemeKind::Name || !ParseComponents(letters.text, indices, &count)) {
+    Error(letters, MessageCode::AsmSyntax, "invalid swizzle '" + std::string(letters.text) + "'");
+    return false;
+  }
+  *swizzle = 0;
+  for (size_t i = 0; i < 4; ++i) *swizzle |= indices[std::min(i, count - 1)] << (2 * i);
+  return true;
+}
+
 // "p0.x" or "!p0" inside the parentheses of a predicated instruction.
 bool Assembler::Predicate(DWORD* token) {
   const bool negate = Peek().Is('!');
@@ -688,18 +695,7 @@ bool Assembler::Predicate(DWORD* token) {
     return false;
   }
   DWORD swizzle = kSwizzleIdentity;
-  if (Peek().Is('.')) {
-    Next();
-    const Lexeme& letters = Next();
-    DWORD indices[4];
-    size_t count = 0;
-    if (letters.kind != LexemeKind::Name || !ParseComponents(letters.text, indices, &count)) {
-      Error(letters, MessageCode::AsmSyntax, "invalid swizzle '" + std::string(letters.text) + "'");
-      return false;
-    }
-    swizzle = 0;
-    for (size_t i = 0; i < 4; ++i) swizzle |= indices[std::min(i, count - 1)] << (2 * i);
-  }
+  if (!Swizzle(&swizzle)) return false;
   *token = kParameterBit | RegisterTypeBits(kPredicate) | reg.number | swizzle << kSwizzleShift |
            (negate ? kSrcNot : kSrcNone) << kSourceModifierShift;
   return true;

@@ -12,6 +12,7 @@
 #                                                for seeds too large to keep in the repository
 #                   [SEED_GENERATOR_ARGS <arg>...]
 #                   [SEED_GENERATOR_LIBRARIES <target>...]
+#                   [SEED_GENERATOR_DEPENDS <file>...]  inputs of the generator: seeds are rewritten when they change
 #                   [LIBRARIES <target>...]
 #                   [ARGS <libFuzzer flag>...])  e.g. -dict=<file> -max_len=<bytes>
 #
@@ -38,7 +39,7 @@ function(fuzz_add_target name)
     return()
   endif()
   cmake_parse_arguments(PARSE_ARGV 1 FUZZ ""  ""
-                        "SOURCES;CORPUS;LIBRARIES;ARGS;SEED_GENERATOR;SEED_GENERATOR_ARGS;SEED_GENERATOR_LIBRARIES")
+                        "SOURCES;CORPUS;LIBRARIES;ARGS;SEED_GENERATOR;SEED_GENERATOR_ARGS;SEED_GENERATOR_LIBRARIES;SEED_GENERATOR_DEPENDS")
   if(NOT FUZZ_SOURCES OR NOT FUZZ_CORPUS)
     message(FATAL_ERROR "fuzz_add_target(${name}) needs SOURCES and CORPUS")
   endif()
@@ -64,7 +65,7 @@ function(fuzz_add_target name)
                        COMMAND ${CMAKE_COMMAND} -E rm -rf "${generated}"
                        COMMAND ${name}_seeds "${generated}" ${FUZZ_SEED_GENERATOR_ARGS}
                        COMMAND ${CMAKE_COMMAND} -E touch "${generated}.stamp"
-                       DEPENDS ${name}_seeds
+                       DEPENDS ${name}_seeds ${FUZZ_SEED_GENERATOR_DEPENDS}
                        COMMENT "Writing the generated seeds of ${name}")
     add_custom_target(${name}_seed_files DEPENDS "${generated}.stamp")
     add_dependencies(fuzz_targets ${name}_seed_files)

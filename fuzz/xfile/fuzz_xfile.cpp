@@ -8,13 +8,11 @@
 #include <vector>
 
 #include "fuzz/common/heap_peak.h"
+#include "fuzz/xfile/x_input.h"
 #include "platform/d3dx9/xfile/x_document.h"
 #include "platform/d3dx9/xfile/x_mesh.h"
 
 namespace {
-
-const char* const kHeaders[] = {"xof 0303txt 0032", "xof 0303bin 0032", "xof 0303bin 0064", "xof 0303tzip0032",
-                                "xof 0303bzip0032"};
 
 // Heap a plain file may need per byte. Real meshes take 4 to 10 times
 // their size; the worst honest case, a text list of one-digit numbers,
@@ -43,10 +41,9 @@ void ReadAndCheck(const std::vector<std::uint8_t>& file) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  const int form = data[0] % 5;
-  const bool compressed = form >= 3;  // a compressed body may rightly inflate a thousandfold
-  std::vector<std::uint8_t> file(kHeaders[form], kHeaders[form] + 16);
-  file.insert(file.end(), data + 1, data + size);
+  // A compressed body may rightly inflate a thousandfold.
+  const bool compressed = fuzz::xfile::Compressed(fuzz::xfile::FormOf(data));
+  const std::vector<std::uint8_t> file = fuzz::xfile::FileFromInput(data, size);
   fuzz::HeapPeak peak;
   ReadAndCheck(file);
   if (!compressed) fuzz::RequireProportionalHeap(peak.Bytes(), size, kHeapPerByte, kHeapAllowance, "the .x reader");

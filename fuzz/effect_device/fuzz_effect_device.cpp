@@ -57,6 +57,13 @@ struct Summary {
   UINT parameters = 0, techniques = 0, functions = 0;
   std::vector<UINT> passes;
   bool operator==(const Summary&) const = default;
+
+  void Print(const char* which) const {
+    std::fprintf(stderr, "%s: result 0x%08x, %u parameters, %u techniques, %u functions, passes", which,
+                 static_cast<unsigned>(result), parameters, techniques, functions);
+    for (UINT p : passes) std::fprintf(stderr, " %u", p);
+    std::fprintf(stderr, "\nmessages:\n%s\n", messages.c_str());
+  }
 };
 
 class Harness {
@@ -70,7 +77,11 @@ class Harness {
     cache_.Clear();
     const Summary compiled = CreateAndRun(text);
     const Summary cached = CreateAndRun(text);
-    if (!(compiled == cached)) Broken("a creation from the cache matches the one that compiled");
+    if (!(compiled == cached)) {
+      compiled.Print("compiled");
+      cached.Print("from the cache");
+      Broken("a creation from the cache matches the one that compiled");
+    }
     cache_.Clear();
   }
 

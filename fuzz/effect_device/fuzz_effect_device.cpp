@@ -47,7 +47,10 @@ class OneHeader final : public ID3DXInclude {
   HRESULT WINAPI Close(LPCVOID) override { return S_OK; }
 
  private:
-  static constexpr char kText[] = "#define COMMON 1\nfloat4 vCommon : COMMONVALUE;\nfloat4 Common(float4 v) { return v * vCommon; }\n";
+  static constexpr char kText[] =
+      "#define COMMON 1\n"
+      "float4 vCommon : COMMONVALUE;\n"
+      "float4 Common(float4 v) { return v * vCommon; }\n";
 };
 
 // What two creations of the same source must agree on.

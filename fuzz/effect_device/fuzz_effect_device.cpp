@@ -183,11 +183,14 @@ class Harness {
       if (FAILED(effect->SetTechnique(effect->GetTechnique(t)))) Broken("every technique can be made current");
       UINT passes = 0;
       if (FAILED(effect->Begin(&passes, 0))) continue;
+      UINT run = 0;
       for (UINT p = 0; p < passes; ++p) {
         if (FAILED(effect->BeginPass(p))) continue;
         effect->CommitChanges();
         effect->EndPass();
+        ++run;
       }
+      if (std::getenv("FUZZ_VERBOSE")) std::fprintf(stderr, "technique %u: %u of %u passes run\n", t, run, passes);
       if (SUCCEEDED(effect->BeginPass(passes))) Broken("a pass past the last is refused");
       effect->End();
     }

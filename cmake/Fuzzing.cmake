@@ -7,13 +7,20 @@
 #
 #   fuzz_add_target(<name>
 #                   SOURCES <file>...            the LLVMFuzzerTestOneInput and anything it compiles in
-#                   CORPUS <folder>              seed inputs, read only
+#                   CORPUS <folder>...           seed inputs, read only
+#                   [SEED_GENERATOR <file>...]   a program `<it> <folder> [args]` writing more seeds,
+#                                                for seeds too large to keep in the repository
+#                   [SEED_GENERATOR_ARGS <arg>...]
+#                   [SEED_GENERATOR_LIBRARIES <target>...]
+#                   [SEED_GENERATOR_DEPENDS <file>...]  inputs of the generator: seeds are rewritten when they change
 #                   [LIBRARIES <target>...]
-#                   [ARGS <libFuzzer flag>...])  e.g. -dict=<file>
+#                   [ARGS <libFuzzer flag>...])  e.g. -dict=<file> -max_len=<bytes>
 #
 # Each target becomes bin/<name>, joins the `fuzz_targets` build target and
 # gets a CTest test `fuzz.<name>` (label fuzz) that runs it for FUZZ_SECONDS
-# on its seeds; any crash, leak, timeout or sanitizer report fails the test.
+# on its seeds; any crash, leak, timeout, memory blow-up or sanitizer report
+# fails the test. Generated seeds are written at build time into
+# fuzz_seeds/<name> in the build tree.
 option(BUILD_FUZZERS "Build the libFuzzer targets under fuzz/ (clang only)" OFF)
 set(FUZZ_SECONDS 10 CACHE STRING "How long each fuzz test runs its target")
 
@@ -31,24 +38,45 @@ function(fuzz_add_target name)
   if(NOT BUILD_FUZZERS)
     return()
   endif()
-  cmake_parse_arguments(PARSE_ARGV 1 FUZZ "" "CORPUS" "SOURCES;LIBRARIES;ARGS")
+  cmake_parse_arguments(PARSE_ARGV 1 FUZZ ""  ""
+                        "SOURCES;CORPUS;LIBRARIES;ARGS;SEED_GENERATOR;SEED_GENERATOR_ARGS;SEED_GENERATOR_LIBRARIES;SEED_GENERATOR_DEPENDS")
   if(NOT FUZZ_SOURCES OR NOT FUZZ_CORPUS)
     message(FATAL_ERROR "fuzz_add_target(${name}) needs SOURCES and CORPUS")
   endif()
-  get_filename_component(corpus "${FUZZ_CORPUS}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
-  if(NOT IS_DIRECTORY "${corpus}")
-    message(FATAL_ERROR "fuzz_add_target(${name}): no corpus folder ${corpus}")
-  endif()
+  set(seed_folders "")
+  foreach(folder ${FUZZ_CORPUS})
+    get_filename_component(corpus "${folder}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    if(NOT IS_DIRECTORY "${corpus}")
+      message(FATAL_ERROR "fuzz_add_target(${name}): no corpus folder ${corpus}")
+    endif()
+    list(APPEND seed_folders "${corpus}")
+  endforeach()
 
   add_executable(${name} ${FUZZ_SOURCES})
   target_link_libraries(${name} PRIVATE ${FUZZ_LIBRARIES} project_warnings)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   add_dependencies(fuzz_targets ${name})
 
+  if(FUZZ_SEED_GENERATOR)
+    set(generated "${PROJECT_BINARY_DIR}/fuzz_seeds/${name}")
+    add_executable(${name}_seeds ${FUZZ_SEED_GENERATOR})
+    target_link_libraries(${name}_seeds PRIVATE ${FUZZ_SEED_GENERATOR_LIBRARIES} project_warnings)
+    add_custom_command(OUTPUT "${generated}.stamp"
+                       COMMAND ${CMAKE_COMMAND} -E rm -rf "${generated}"
+                       COMMAND ${name}_seeds "${generated}" ${FUZZ_SEED_GENERATOR_ARGS}
+                       COMMAND ${CMAKE_COMMAND} -E touch "${generated}.stamp"
+                       DEPENDS ${name}_seeds ${FUZZ_SEED_GENERATOR_DEPENDS}
+                       COMMENT "Writing the generated seeds of ${name}")
+    add_custom_target(${name}_seed_files DEPENDS "${generated}.stamp")
+    add_dependencies(fuzz_targets ${name}_seed_files)
+    list(APPEND seed_folders "${generated}")
+  endif()
+
   # New inputs go to a fresh folder in the build tree, never into the seeds.
   set(work "${PROJECT_BINARY_DIR}/fuzz_work/${name}")
+  list(JOIN seed_folders ":" seeds)
   add_test(NAME fuzz.${name}
-           COMMAND ${PROJECT_SOURCE_DIR}/fuzz/run-target "${work}" "${corpus}" ${FUZZ_SECONDS}
+           COMMAND ${PROJECT_SOURCE_DIR}/fuzz/run-target "${work}" "${seeds}" ${FUZZ_SECONDS}
                    $<TARGET_FILE:${name}> ${FUZZ_ARGS})
   set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 300)
 endfunction()

@@ -1,30 +1,33 @@
 // Feeds a .x body in one of the five forms to the reader and the mesh
 // builder, and checks what a successful read promises: indices inside the
-// vertices, one attribute per triangle, attributes naming materials.
+// vertices, one attribute per triangle, attributes naming materials. The
+// uncompressed forms must also cost memory in proportion to their size.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "fuzz/common/heap_peak.h"
+#include "fuzz/xfile/x_input.h"
 #include "platform/d3dx9/xfile/x_document.h"
 #include "platform/d3dx9/xfile/x_mesh.h"
 
 namespace {
 
-const char* const kHeaders[] = {"xof 0303txt 0032", "xof 0303bin 0032", "xof 0303bin 0064", "xof 0303tzip0032",
-                                "xof 0303bzip0032"};
+// Heap a plain file may need per byte. Real meshes take 4 to 10 times
+// their size; the worst honest case, a text list of one-digit numbers,
+// turns 2 bytes into a double that a growing vector holds twice while it
+// moves (about 12). What is left over covers the fixed costs of a read.
+constexpr std::size_t kHeapPerByte = 32;
+constexpr std::size_t kHeapAllowance = 64 << 10;
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+// Reads the file and checks what a successful read promises.
+void ReadAndCheck(const std::vector<std::uint8_t>& file) {
   using namespace platform::d3dx9::xfile;
-  if (size == 0) return 0;
-  std::vector<std::uint8_t> file(kHeaders[data[0] % 5], kHeaders[data[0] % 5] + 16);
-  file.insert(file.end(), data + 1, data + size);
   XDocument document;
-  if (FAILED(ReadDocument(file.data(), file.size(), document))) return 0;
+  if (FAILED(ReadDocument(file.data(), file.size(), document))) return;
   LoadedMesh mesh;
-  if (FAILED(BuildMesh(document, mesh))) return 0;
+  if (FAILED(BuildMesh(document, mesh))) return;
   const DWORD vertices = mesh.VertexCount();
   if (mesh.indices.size() != mesh.attributes.size() * 3 || mesh.vertices.size() != std::size_t{vertices} * mesh.stride)
     __builtin_trap();
@@ -32,5 +35,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (index >= vertices) __builtin_trap();
   for (DWORD attribute : mesh.attributes)
     if (!mesh.materials.empty() && attribute >= mesh.materials.size()) __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  // A compressed body may rightly inflate a thousandfold.
+  const bool compressed = fuzz::xfile::Compressed(fuzz::xfile::FormOf(data));
+  const std::vector<std::uint8_t> file = fuzz::xfile::FileFromInput(data, size);
+  fuzz::HeapPeak peak;
+  ReadAndCheck(file);
+  if (!compressed) fuzz::RequireProportionalHeap(peak.Bytes(), size, kHeapPerByte, kHeapAllowance, "the .x reader");
   return 0;
 }

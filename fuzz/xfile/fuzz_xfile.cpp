@@ -15,10 +15,12 @@
 namespace {
 
 // Heap a plain file may need per byte. Real meshes take 4 to 10 times
-// their size; the worst honest case, a text list of one-digit numbers,
-// turns 2 bytes into a double that a growing vector holds twice while it
-// moves (about 12). What is left over covers the fixed costs of a read.
-constexpr std::size_t kHeapPerByte = 32;
+// their size. The reader charges its document 32 bytes of objects, numbers
+// and strings per byte at most (DocumentBudget); the vectors that hold them
+// keep up to twice that in capacity, and three times for the moment one of
+// them moves (2-byte "{}" references come close: about 100 per byte). What
+// is left over covers the fixed costs of a read.
+constexpr std::size_t kHeapPerByte = 128;
 constexpr std::size_t kHeapAllowance = 64 << 10;
 
 // Reads the file and checks what a successful read promises.

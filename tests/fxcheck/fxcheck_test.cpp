@@ -36,13 +36,41 @@ TEST(Fxcheck, ReportsParametersPassesAndRegisters) {
   for (const char* line : {
            "  float4x4 mWVP : WORLDVIEWPROJECTION  (matrix, column_major)\n",
            "  float4 vCol  (vector)\n    = {1, 1, 1, 1}\n",
-           "  sampler sDiffuse  (object)\n    Texture = <tDiffuse>\n    MinFilter = 2\n",
+           "  sampler sDiffuse  (object)\n    Texture = <tDiffuse>\n    MinFilter = LINEAR\n    MagFilter = LINEAR\n    AddressU = CLAMP\n",
            "  technique TShader\n    pass P0\n      VertexShader = compile vs_2_0 VS()\n        mWVP  c0-c3\n"
            "        vLightPos  c4\n        vCamPos  c5\n",
            "        vCol  c0\n        sDiffuse  s0\n        sGp  s1\n        sGs  s2\n",
-           "      CullMode = 3\n",
+           "      CullMode = CCW\n      ZEnable = TRUE\n      AlphaBlendEnable = FALSE\n",
        })
     EXPECT_NE(run.out.find(line), std::string::npos) << line << "\nin:\n" << run.out;
+}
+
+// Each kind of value reads as the effect file would write it; a value
+// without a name stays a number.
+TEST(Fxcheck, StateValuesByName) {
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / ("fxcheck-names-" + std::to_string(getpid()) + ".fx");
+  std::ofstream(file) << "texture t;\n"
+                         "sampler s = sampler_state { Texture = <t>; AddressU = Mirror; MipFilter = None; BorderColor = 0xFF102030; };\n"
+                         "technique T { pass {\n"
+                         "  ZFunc = LessEqual; SrcBlend = SrcAlpha; DestBlend = InvSrcAlpha; ZWriteEnable = false;\n"
+                         "  FillMode = 2; CullMode = 7; FogColor = 0x80FF0000; StencilMask = 255; AlphaRef = 0x40;\n"
+                         "  ColorWriteEnable = 15; ColorWriteEnable1 = 0; Wrap0 = 3;\n"
+                         "  ColorArg1[0] = Texture | Complement; AlphaArg2[1] = Diffuse;\n"
+                         "  TextureTransformFlags[0] = Count2 | Projected; PointSize = 2.5;\n"
+                         "} }\n";
+  const ToolRun run = Fxcheck(file.string());
+  EXPECT_EQ(run.status, 0) << run.out;
+  for (const char* line : {
+           "    AddressU = MIRROR\n", "    MipFilter = NONE\n", "    BorderColor = 0xFF102030\n",
+           "      ZFunc = LESSEQUAL\n", "      SrcBlend = SRCALPHA\n", "      DestBlend = INVSRCALPHA\n",
+           "      ZWriteEnable = FALSE\n", "      FillMode = WIREFRAME\n", "      CullMode = 7\n",
+           "      FogColor = 0x80FF0000\n", "      StencilMask = 0x000000FF\n", "      AlphaRef = 64\n",
+           "      ColorWriteEnable = RED | GREEN | BLUE | ALPHA\n", "      ColorWriteEnable1 = 0\n",
+           "      Wrap0 = U | V\n", "      ColorArg1[0] = TEXTURE | COMPLEMENT\n", "      AlphaArg2[1] = DIFFUSE\n",
+           "      TextureTransformFlags[0] = COUNT2 | PROJECTED\n", "      PointSize = 2.5\n",
+       })
+    EXPECT_NE(run.out.find(line), std::string::npos) << line << "\nin:\n" << run.out;
+  std::filesystem::remove(file);
 }
 
 TEST(Fxcheck, AnnotationsAndShaderVariables) {

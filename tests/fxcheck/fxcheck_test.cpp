@@ -1,34 +1,17 @@
 // fxcheck run as users run it.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "tests/fxcheck/fxcheck_tool.h"
+
 namespace {
 
-struct ToolRun {
-  int status;
-  std::string out;  // standard output and error
-};
-
-ToolRun Fxcheck(const std::string& arguments) {
-  const std::string command = std::string(FXCHECK) + " --no-cache " + arguments + " 2>&1";
-  ToolRun run{-1, ""};
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-  const int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
-
-std::string Fixture(const std::string& name) { return std::string(EFFECT_FIXTURES) + "/" + name; }
+using fxcheck_test::Fixture;
+using fxcheck_test::Fxcheck;
+using fxcheck_test::ToolRun;
 
 TEST(Fxcheck, ReportsParametersPassesAndRegisters) {
   const ToolRun run = Fxcheck(Fixture("shading.fx"));
@@ -79,6 +62,40 @@ TEST(Fxcheck, AnnotationsAndShaderVariables) {
   EXPECT_NE(run.out.find("    <string UIName = \"Value\">\n"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("  technique Annotated\n    <string Purpose = \"tests\">\n"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("    = compile vs_2_0 VS()\n"), std::string::npos) << run.out;
+}
+
+// What the demo asks of its effect, against the effect it ships and against
+// one that lacks some of it.
+TEST(Fxcheck, NamesAProgramAsksFor) {
+  const std::string demoNames =
+      "--technique TShader --parameter mWVP --parameter vCol --parameter vLightPos --parameter vCamPos "
+      "--parameter tDiffuse --parameter tGp --parameter tGs ";
+  ToolRun run = Fxcheck(demoNames + DEMO_EFFECT);
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(run.out.find(": no "), std::string::npos) << run.out;
+
+  const std::string file = Fixture("layouts.fx");
+  run = Fxcheck(demoNames + "--parameter mColumns --parameter lights " + file);
+  EXPECT_EQ(run.status, 1);
+  for (const char* name : {"technique 'TShader'", "parameter 'mWVP'", "parameter 'vCol'", "parameter 'vLightPos'",
+                           "parameter 'vCamPos'", "parameter 'tDiffuse'", "parameter 'tGp'", "parameter 'tGs'"})
+    EXPECT_NE(run.out.find(file + ": no " + name + "\n"), std::string::npos) << name << "\nin:\n" << run.out;
+  for (const char* present : {"'mColumns'", "'lights'"}) EXPECT_EQ(run.out.find(present), std::string::npos) << run.out;
+  // Names are matched as D3DX matches them: exactly.
+  EXPECT_EQ(Fxcheck("--technique layouts " + file).status, 1);
+  EXPECT_EQ(Fxcheck("--technique Layouts " + file).status, 0);
+}
+
+TEST(Fxcheck, UsageAndBadArguments) {
+  const ToolRun help = Fxcheck("--help");
+  EXPECT_EQ(help.status, 0);
+  for (const char* option : {"--technique NAME", "--parameter NAME", "--run", "--image DIR", "Exit status"})
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  for (const char* arguments : {"--technique", "--parameter", "--image", "-D", "-I", "--technique '' x.fx"}) {
+    const ToolRun run = Fxcheck(arguments);
+    EXPECT_EQ(run.status, 2) << arguments;
+    EXPECT_EQ(run.out.rfind("usage: fxcheck", 0), 0u) << arguments << ": " << run.out;
+  }
 }
 
 TEST(Fxcheck, ErrorsAndExitCodes) {

@@ -80,6 +80,22 @@ TEST(FxcheckRun, AnEffectTheDriverRefusesFailsWithTheDriversReason) {
   EXPECT_TRUE(Has(run.out, "    gl driver: vertex shader refused: a shader input has no semantic")) << run.out;
 }
 
+// Where the GL driver cannot be had, the run says so and fails; a picture
+// folder that cannot be made is a bad argument.
+TEST(FxcheckRun, NoDeviceAndNoPictureFolderAreSaid) {
+  const std::string file = Fixture("shading.fx");
+  ToolRun run = Fxcheck("--run " + file, "PLATFORM_D3D_DRIVER=none");
+  EXPECT_EQ(run.status, 1) << run.out;
+  EXPECT_TRUE(Has(run.out, "\nrun: no GL device can be made here: Direct3DCreate9 gave no Direct3D")) << run.out;
+  EXPECT_TRUE(Has(run.out, "PLATFORM_D3D_DRIVER=none")) << run.out;
+
+  const ScratchFolder folder("fxcheck-run-no-folder");
+  const std::string notAFolder = folder.Write("plain-file", "");
+  run = Fxcheck("--image " + notAFolder + "/pictures " + file);
+  EXPECT_EQ(run.status, 2) << run.out;
+  EXPECT_TRUE(Has(run.out, "fxcheck: cannot make the folder '" + notAFolder + "/pictures'")) << run.out;
+}
+
 struct Picture {
   UINT width = 0, height = 0;
   std::vector<std::uint32_t> pixels;  // 0x00RRGGBB, top row first

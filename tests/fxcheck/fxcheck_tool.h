@@ -16,8 +16,9 @@ struct ToolRun {
   std::string out;  // standard output and error
 };
 
-inline ToolRun Fxcheck(const std::string& arguments) {
-  const std::string command = std::string(FXCHECK) + " --no-cache " + arguments + " 2>&1";
+// `environment`: "NAME=VALUE ..." for this run only.
+inline ToolRun Fxcheck(const std::string& arguments, const std::string& environment = "") {
+  const std::string command = environment + " " + std::string(FXCHECK) + " --no-cache " + arguments + " 2>&1";
   ToolRun run{-1, ""};
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;

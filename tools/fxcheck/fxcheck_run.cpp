@@ -132,7 +132,12 @@ bool MakeWindow(Device& made) {
 // Empty: made. Otherwise why no device could be made, and what the driver said.
 std::string MakeDevice(Device& made, DriverLog& log) {
   made.direct3d = Direct3DCreate9(D3D_SDK_VERSION);
-  if (made.direct3d == nullptr) return "Direct3DCreate9 gave no Direct3D\n" + log.Take();
+  if (made.direct3d == nullptr) {
+    // The GL driver runs on the SDL host only; either may be named away.
+    auto value = [](const char* name) { return std::string(name) + "=" + (std::getenv(name) ? std::getenv(name) : ""); };
+    return "Direct3DCreate9 gave no Direct3D (the GL driver needs PLATFORM_HOST=sdl and PLATFORM_D3D_DRIVER=gl; here " +
+           value("PLATFORM_HOST") + ", " + value("PLATFORM_D3D_DRIVER") + ")\n" + log.Take();
+  }
   D3DADAPTER_IDENTIFIER9 identifier{};
   if (SUCCEEDED(made.direct3d->GetAdapterIdentifier(D3DADAPTER_DEFAULT, 0, &identifier)))
     made.adapter = identifier.Description;
@@ -352,7 +357,7 @@ RunResult RunEffect(const std::string& file, const D3DXMACRO* macros, ID3DXInclu
     if (error) {
       std::fprintf(stderr, "fxcheck: cannot make the folder '%s': %s\n", options.imageFolder.c_str(),
                    error.message().c_str());
-      return RunResult::Failed;
+      return RunResult::NoImageFolder;
     }
   }
 

@@ -17,7 +17,8 @@ struct RunOptions {
 // Exit statuses of a run, as fxcheck's own.
 enum class RunResult {
   AllDrawn = 0,
-  Failed = 1,  // no GL device, the effect was not created, or a pass did not draw
+  Failed = 1,        // no GL device, the effect was not created, or a pass did not draw
+  NoImageFolder = 2,  // --image names a folder that cannot be made: a bad argument
 };
 
 // Creates a hidden window and a device on the GL driver (no screen needed:

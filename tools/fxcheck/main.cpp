@@ -4,6 +4,7 @@
 // shader gives its parameters), or the compiler's messages; checks that the
 // techniques and parameters a program asks for are there; with --run draws
 // every pass on the GL driver (the usage text below says it all).
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -125,6 +126,6 @@ int main(int argc, char** argv) {
     std::fputs(missing.c_str(), stderr);
     status = 1;
   }
-  if (run.run && fxcheck::RunEffect(file, macros.data(), &include, run) != fxcheck::RunResult::AllDrawn) status = 1;
+  if (run.run) status = std::max(status, static_cast<int>(fxcheck::RunEffect(file, macros.data(), &include, run)));
   return status;
 }

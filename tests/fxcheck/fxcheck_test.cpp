@@ -72,14 +72,14 @@ TEST(Fxcheck, NamesAProgramAsksFor) {
       "--parameter tDiffuse --parameter tGp --parameter tGs ";
   ToolRun run = Fxcheck(demoNames + DEMO_EFFECT);
   EXPECT_EQ(run.status, 0) << run.out;
-  EXPECT_EQ(run.out.find(": no "), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find(": error: "), std::string::npos) << run.out;
 
   const std::string file = Fixture("layouts.fx");
   run = Fxcheck(demoNames + "--parameter mColumns --parameter lights " + file);
   EXPECT_EQ(run.status, 1);
   for (const char* name : {"technique 'TShader'", "parameter 'mWVP'", "parameter 'vCol'", "parameter 'vLightPos'",
                            "parameter 'vCamPos'", "parameter 'tDiffuse'", "parameter 'tGp'", "parameter 'tGs'"})
-    EXPECT_NE(run.out.find(file + ": no " + name + "\n"), std::string::npos) << name << "\nin:\n" << run.out;
+    EXPECT_NE(run.out.find(file + ": error: no " + name + "\n"), std::string::npos) << name << "\nin:\n" << run.out;
   for (const char* present : {"'mColumns'", "'lights'"}) EXPECT_EQ(run.out.find(present), std::string::npos) << run.out;
   // Names are matched as D3DX matches them: exactly.
   EXPECT_EQ(Fxcheck("--technique layouts " + file).status, 1);

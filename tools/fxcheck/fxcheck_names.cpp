@@ -76,6 +76,9 @@ constexpr ValueName kVertexBlend[] = {{"DISABLE", D3DVBF_DISABLE},   {"1WEIGHTS"
                                       {"TWEENING", D3DVBF_TWEENING}, {"0WEIGHTS", D3DVBF_0WEIGHTS}};
 constexpr ValueName kColorWrite[] = {{"RED", D3DCOLORWRITEENABLE_RED}, {"GREEN", D3DCOLORWRITEENABLE_GREEN},
                                      {"BLUE", D3DCOLORWRITEENABLE_BLUE}, {"ALPHA", D3DCOLORWRITEENABLE_ALPHA}};
+constexpr ValueName kPatchEdge[] = {{"DISCRETE", D3DPATCHEDGE_DISCRETE}, {"CONTINUOUS", D3DPATCHEDGE_CONTINUOUS}};
+constexpr ValueName kLightType[] = {{"POINT", D3DLIGHT_POINT}, {"SPOT", D3DLIGHT_SPOT},
+                                    {"DIRECTIONAL", D3DLIGHT_DIRECTIONAL}};
 constexpr ValueName kWrap[] = {{"U", D3DWRAP_U}, {"V", D3DWRAP_V}, {"W", D3DWRAP_W}};
 constexpr ValueName kTextureOp[] = {{"DISABLE", D3DTOP_DISABLE},
                                     {"SELECTARG1", D3DTOP_SELECTARG1},
@@ -154,6 +157,7 @@ constexpr StateShown kStates[] = {
     {"AmbientMaterialSource", S::Enum, kMaterialSource},
     {"EmissiveMaterialSource", S::Enum, kMaterialSource},
     {"VertexBlend", S::Enum, kVertexBlend},
+    {"PatchEdgeStyle", S::Enum, kPatchEdge},
     {"ColorWriteEnable", S::Flags, kColorWrite},
     {"ColorWriteEnable1", S::Flags, kColorWrite},
     {"ColorWriteEnable2", S::Flags, kColorWrite},
@@ -226,6 +230,7 @@ constexpr StateShown kStates[] = {
     {"BorderColor", S::Hex},
     {"SRGBTexture", S::Bool},
     // Lights.
+    {"LightType", S::Enum, kLightType},
     {"LightEnable", S::Bool},
 };
 

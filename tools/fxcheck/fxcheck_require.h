@@ -15,7 +15,9 @@ struct RequiredNames {
   std::vector<std::string> parameters;  // top-level parameters, as GetParameterByName(NULL, name) finds them
 };
 
-// One line per name the effect lacks ("file: no technique 'T'"); empty when
+// One line per name the effect lacks ("file: error: no technique 'T'", in
+// the compiler's manner but without a place, as nothing in the file is at
+// fault but what is not there); empty when
 // it has them all. Names are matched exactly, as D3DX matches them.
 std::string MissingNames(const platform::d3dx9::fx::CompiledEffect& effect, const RequiredNames& required,
                          const std::string& file);

@@ -223,7 +223,7 @@ bool IsTexture2D(D3DXPARAMETER_TYPE type) {
 std::string FillUnsetParameters(ID3DXEffect* effect, IDirect3DTexture9* checker) {
   D3DXEFFECT_DESC desc{};
   if (FAILED(effect->GetDesc(&desc))) return "";
-  std::string textures, matrices;
+  std::string textures, matrices, unbound;
   for (UINT i = 0; i < desc.Parameters; ++i) {
     D3DXHANDLE parameter = effect->GetParameter(nullptr, i);
     D3DXPARAMETER_DESC p{};
@@ -235,6 +235,8 @@ std::string FillUnsetParameters(ID3DXEffect* effect, IDirect3DTexture9* checker)
         continue;
       }
       if (SUCCEEDED(effect->SetTexture(parameter, checker))) textures += std::string(" ") + p.Name;
+    } else if (p.Type == D3DXPT_TEXTURECUBE || p.Type == D3DXPT_TEXTURE3D) {
+      unbound += std::string(" ") + p.Name;
     } else if ((p.Class == D3DXPC_MATRIX_ROWS || p.Class == D3DXPC_MATRIX_COLUMNS) && p.Type == D3DXPT_FLOAT &&
                p.Rows == 4 && p.Columns == 4) {
       D3DXMATRIX m;
@@ -249,6 +251,7 @@ std::string FillUnsetParameters(ID3DXEffect* effect, IDirect3DTexture9* checker)
   std::string line;
   if (!textures.empty()) line += "  checker texture in" + textures + "\n";
   if (!matrices.empty()) line += "  identity in" + matrices + "\n";
+  if (!unbound.empty()) line += "  nothing in" + unbound + " (the platform has no cube or volume textures)\n";
   return line;
 }
 

@@ -391,6 +391,7 @@ RunResult RunEffect(const std::string& file, const D3DXMACRO* macros, ID3DXInclu
     return RunResult::Failed;
   }
   Release(errors);
+  std::printf("%s", Indented(log.Take(), "    ").c_str());  // what creating the shaders brought up
 
   IDirect3DTexture9* checker = nullptr;
   IDirect3DVertexDeclaration9* declaration = nullptr;

@@ -22,6 +22,6 @@ inline constexpr char kUsage[] =
     "\n"
     "Exit status: 0 compiled (and every name found, every pass drawn); 1 compile errors,\n"
     "a missing technique or parameter, or a pass that did not draw (or no GL device);\n"
-    "2 bad arguments or an unreadable file.\n";
+    "2 bad arguments, an unreadable file or an --image folder that cannot be made.\n";
 
 }  // namespace fxcheck

@@ -127,6 +127,7 @@ bool Near(std::uint32_t a, std::uint32_t b) {
 // One flat colour over the whole target; the checker in an unset texture,
 // read through an unset matrix (the identity) with point filtering: 8x8
 // texels over 128x128 pixels, 16 pixels each, white where x + y is even.
+// A technique without passes draws nothing and writes no picture.
 TEST(FxcheckRun, PicturesHoldWhatEachPassDrew) {
   const ScratchFolder folder("fxcheck-run-pictures");
   const std::string file = folder.Write("known.fx", R"(
@@ -139,12 +140,14 @@ float4 Flat() : COLOR { return float4(1, 0.5, 0, 1); }
 float4 Textured(float2 uv : TEXCOORD0) : COLOR { return tex2D(sImage, uv); }
 technique Known { pass Fill { VertexShader = compile vs_2_0 VS(); PixelShader = compile ps_2_0 Flat(); } }
 technique Checker { pass { VertexShader = compile vs_2_0 VS(); PixelShader = compile ps_2_0 Textured(); } }
+technique Empty { }
 )");
   const std::filesystem::path pictures = folder.path() / "pictures";
   const ToolRun run = Fxcheck("--image " + pictures.string() + " " + file);
   ASSERT_EQ(run.status, 0) << run.out;
   EXPECT_TRUE(Has(run.out, "  technique Known, pass Fill: drawn, picture " + (pictures / "Known_Fill.png").string()))
       << run.out;
+  EXPECT_TRUE(Has(run.out, "  technique Empty: no passes\n")) << run.out;
 
   const Picture flat = ReadPng(pictures / "Known_Fill.png");
   ASSERT_EQ(flat.width, 128u) << run.out;

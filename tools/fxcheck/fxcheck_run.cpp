@@ -306,12 +306,14 @@ RunResult RunPasses(Device& made, ID3DXEffect* effect, IDirect3DVertexDeclaratio
   RunResult result = RunResult::AllDrawn;
   D3DXEFFECT_DESC desc{};
   effect->GetDesc(&desc);
+  if (desc.Techniques == 0) std::printf("  no techniques: nothing to draw\n");
   for (UINT t = 0; t < desc.Techniques; ++t) {
     D3DXHANDLE technique = effect->GetTechnique(t);
     D3DXTECHNIQUE_DESC techniqueDesc{};
     effect->GetTechniqueDesc(technique, &techniqueDesc);
     const std::string techniqueName = techniqueDesc.Name && *techniqueDesc.Name ? techniqueDesc.Name : std::to_string(t);
     const HRESULT chosen = effect->SetTechnique(technique);
+    if (techniqueDesc.Passes == 0) std::printf("  technique %s: no passes\n", techniqueName.c_str());
     for (UINT p = 0; p < techniqueDesc.Passes; ++p) {
       D3DXPASS_DESC passDesc{};
       effect->GetPassDesc(effect->GetPass(technique, p), &passDesc);

@@ -148,6 +148,8 @@ technique Empty { }
   EXPECT_TRUE(Has(run.out, "  technique Known, pass Fill: drawn, picture " + (pictures / "Known_Fill.png").string()))
       << run.out;
   EXPECT_TRUE(Has(run.out, "  technique Empty: no passes\n")) << run.out;
+  for (const auto& entry : std::filesystem::directory_iterator(pictures))
+    EXPECT_NE(entry.path().filename().string().rfind("Empty", 0), 0u) << entry.path();
 
   const Picture flat = ReadPng(pictures / "Known_Fill.png");
   ASSERT_EQ(flat.width, 128u) << run.out;

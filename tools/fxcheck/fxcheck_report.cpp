@@ -1,5 +1,7 @@
 #include "fxcheck_report.h"
 
+#include "fxcheck_names.h"
+
 #include <glslang/SPIRV/disassemble.h>
 
 #include <cstdio>
@@ -48,7 +50,9 @@ void Annotations(std::ostringstream& out, const std::vector<fx::Annotation>& ann
     out << indent << "<" << TypeText(a.type, a.elements) << " " << a.name << " = " << LiteralText(a.value) << ">\n";
 }
 
-std::string StateValueText(const fx::StateValue& v) {
+// `state` names the state the value is for; a single number then reads as
+// that state's value name.
+std::string StateValueText(const fx::StateValue& v, std::string_view state = {}) {
   switch (v.kind) {
     case fx::StateValue::Kind::Null: return "NULL";
     case fx::StateValue::Kind::Reference: return "<" + v.reference + ">";
@@ -65,7 +69,9 @@ std::string StateValueText(const fx::StateValue& v) {
       for (size_t i = 0; i < v.compile.arguments.size(); ++i) args += (i ? ", " : "") + v.compile.arguments[i];
       return "compile " + v.compile.profile + " " + v.compile.function + "(" + args + ")";
     }
-    case fx::StateValue::Kind::Literal: return LiteralText(v.literal);
+    case fx::StateValue::Kind::Literal:
+      if (!v.literal.isString && v.literal.numbers.size() == 1) return StateValueName(state, v.literal.numbers[0]);
+      return LiteralText(v.literal);
   }
   return "";
 }
@@ -100,7 +106,7 @@ std::string Report(const fx::CompiledEffect& effect, const ReportOptions& option
     if (!p.semantic.empty()) out << " : " << p.semantic;
     out << "  (" << ClassName(p.type.cls, p.type.packing) << (p.shared ? ", shared" : "") << ")\n";
     if (p.hasInitializer) out << "    = " << LiteralText(p.initializer) << "\n";
-    for (const fx::StateAssignment& s : p.samplerStates) out << "    " << StateName(s, false) << " = " << StateValueText(s.value) << "\n";
+    for (const fx::StateAssignment& s : p.samplerStates) out << "    " << StateName(s, false) << " = " << StateValueText(s.value, s.state->name) << "\n";
     if (p.shader.kind == fx::StateValue::Kind::Compile) out << "    = " << StateValueText(p.shader) << "\n";
     Annotations(out, p.annotations, "    ");
   }
@@ -114,7 +120,7 @@ std::string Report(const fx::CompiledEffect& effect, const ReportOptions& option
       out << "    pass " << (pass.name.empty() ? std::to_string(p) : pass.name) << "\n";
       Annotations(out, pass.annotations, "      ");
       for (const fx::StateAssignment& s : pass.states) {
-        out << "      " << StateName(s) << " = " << StateValueText(s.value) << "\n";
+        out << "      " << StateName(s) << " = " << StateValueText(s.value, s.state->name) << "\n";
         if (s.value.kind != fx::StateValue::Kind::Compile) continue;
         const fx::CompiledShader& shader = effect.shaders[effect.statePrograms[compileIndex++]];
         Registers(out, effect, shader);

@@ -1,12 +1,10 @@
 // fxcheck: compiles an effect file as D3DXCreateEffectFromFile does and
 // prints its parameters (type, semantic, initial value, annotations), its
-// techniques and passes (states, shader profiles, the registers each
-// shader gives its parameters), or the compiler's messages.
-//
-//   fxcheck [-D NAME[=VALUE]]... [-I DIR]... [--spirv] [--no-cache] file.fx
-//
-// Exit status: 0 compiled, 1 compile errors, 2 bad arguments, an unreadable file or
-// no memory left.
+// techniques and passes (states by name, shader profiles, the registers each
+// shader gives its parameters), or the compiler's messages; checks that the
+// techniques and parameters a program asks for are there; with --run draws
+// every pass on the GL driver (the usage text below says it all).
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,12 +14,15 @@
 #include <vector>
 
 #include "fxcheck_report.h"
+#include "fxcheck_require.h"
+#include "fxcheck_run.h"
+#include "fxcheck_usage.h"
 #include "platform/d3dx9/effect/fx_compile.h"
 
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: fxcheck [-D NAME[=VALUE]]... [-I DIR]... [--spirv] [--no-cache] file.fx\n");
+  std::fputs(fxcheck::kUsage, stderr);
   return 2;
 }
 
@@ -67,6 +68,8 @@ int Run(int argc, char** argv) {
   std::vector<std::string> names, values, folders;
   std::string file;
   fxcheck::ReportOptions options;
+  fxcheck::RequiredNames required;
+  fxcheck::RunOptions run;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     auto value = [&](size_t prefix) -> std::string {
@@ -87,6 +90,17 @@ int Run(int argc, char** argv) {
       options.spirv = true;
     } else if (arg == "--no-cache") {
       setenv("PLATFORM_SHADER_CACHE", "none", 1);
+    } else if (arg == "--help") {
+      std::fputs(fxcheck::kUsage, stdout);
+      return 0;
+    } else if (arg == "--run") {
+      run.run = true;
+    } else if (arg == "--image" || arg == "--technique" || arg == "--parameter") {
+      if (i + 1 >= argc || argv[i + 1][0] == '\0') return Usage();
+      const std::string name = argv[++i];
+      if (arg == "--image") run.imageFolder = name;
+      if (arg == "--technique") required.techniques.push_back(name);
+      if (arg == "--parameter") required.parameters.push_back(name);
     } else if (!arg.empty() && arg[0] == '-') {
       return Usage();
     } else if (file.empty()) {
@@ -96,6 +110,7 @@ int Run(int argc, char** argv) {
     }
   }
   if (file.empty()) return Usage();
+  if (!run.imageFolder.empty()) run.run = true;  // a picture needs a run
   std::string text;
   const HRESULT read = platform::d3dx9::fx::ReadEffectFile(file, text);
   if (FAILED(read)) {
@@ -113,7 +128,15 @@ int Run(int argc, char** argv) {
   std::fputs(messages.Text().c_str(), ok ? stdout : stderr);
   if (!ok) return 1;
   std::fputs(fxcheck::Report(effect, options).c_str(), stdout);
-  return 0;
+  int status = 0;
+  const std::string missing = fxcheck::MissingNames(effect, required, file);
+  if (!missing.empty()) {
+    std::fflush(stdout);
+    std::fputs(missing.c_str(), stderr);
+    status = 1;
+  }
+  if (run.run) status = std::max(status, static_cast<int>(fxcheck::RunEffect(file, macros.data(), &include, run)));
+  return status;
 }
 
 }  // namespace

@@ -368,8 +368,11 @@ class Parser {
     if (depth > 16) Fail(Peek(), MessageCode::Syntax, "initializer nested too deeply");
     const Token& t = Peek();
     if (t.kind == TokenKind::String) {
+      // Adjacent literals are one string, as in C: long scripts are
+      // written a line per literal.
       out.isString = true;
-      out.string = Unquote(Next().text);
+      out.string.clear();
+      while (Peek().kind == TokenKind::String) out.string += Unquote(Next().text);
       return;
     }
     if (Accept("{")) {
@@ -504,7 +507,12 @@ class Parser {
       }
     }
     if (state.type == ValueType::Object || state.type == ValueType::Matrix) {
-      if (Is("NULL") || Is("null")) {
+      // A shader of 0 is no shader, as NULL is: that stage runs fixed
+      // function.
+      const bool zeroShader = state.type == ValueType::Object && first.kind == TokenKind::Number &&
+                              (state.kind == StateKind::VertexShader || state.kind == StateKind::PixelShader) &&
+                              NumberValue(first) == 0;
+      if (Is("NULL") || Is("null") || zeroShader) {
         Next();
         v.kind = StateValue::Kind::Null;
         return v;
@@ -513,7 +521,9 @@ class Parser {
         v.kind = StateValue::Kind::Reference;
         return v;
       }
-      Fail(first, MessageCode::BadStateValue, "state '" + std::string(nameToken.text) + "' needs a parameter");
+      const bool shader = state.kind == StateKind::VertexShader || state.kind == StateKind::PixelShader;
+      Fail(first, MessageCode::BadStateValue,
+           "state '" + std::string(nameToken.text) + "' needs a parameter" + (shader ? ", a compile, NULL or 0" : ""));
     }
     if (Reference(v.reference)) {
       v.kind = StateValue::Kind::Reference;

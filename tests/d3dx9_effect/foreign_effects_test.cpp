@@ -56,3 +56,46 @@ TEST_F(EffectTest, AdjacentStringLiteralsJoinInParametersAndAnnotations) {
 
 }  // namespace
 }  // namespace effect_test
+
+namespace effect_test {
+namespace {
+
+UINT Elements(ID3DXEffect* effect, LPCSTR name) {
+  D3DXPARAMETER_DESC desc{};
+  if (FAILED(effect->GetParameterDesc(name, &desc))) return ~0u;
+  return desc.Elements;
+}
+
+TEST_F(EffectTest, ArraySizesAreIntegerConstantExpressions) {
+  ASSERT_EQ(FromFile("foreign_array_sizes.fx"), D3D_OK) << errors;
+  EXPECT_EQ(Elements(effect, "wLiteral"), 15u);
+  EXPECT_EQ(Elements(effect, "wMacro"), 15u);
+  EXPECT_EQ(Elements(effect, "wStatic"), 15u);
+  EXPECT_EQ(Elements(effect, "vMixed"), 7u + 1 - 4 + 1 + 1);
+  EXPECT_EQ(Elements(effect, "tTaps.offset"), 2u);
+}
+
+TEST_F(EffectTest, ArraySizesThatAreNotPositiveConstantsAreLocated) {
+  const struct {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"float n = 3;\nfloat w[n];\n", "(2,9): error X3058: array size must be a constant integer expression: 'n' is not a constant"},
+      {"float w[4 - 4];\n", "(1,9): error X3058: array size 0 is out of range"},
+      {"float w[-2];\n", "(1,9): error X3058: array size -2 is out of range"},
+      {"float w[8 / (2 - 2)];\n", "(1,11): error X3058: array size must be a constant integer expression: division by zero"},
+      {"float w[8 % 0];\n", "(1,11): error X3058: array size must be a constant integer expression: division by zero"},
+      {"float w[2.5];\n", "(1,9): error X3058: array size must be a constant integer expression: '2.5' is not an integer"},
+      {"static int k = 2;\nfloat w[k];\n", "(2,9): error X3058"},  // not const
+      {"float w[1 << 40];\n", "(1,11): error X3058: array size must be a constant integer expression: shift count"},
+      {"float w[(3];\n", "(1,11): error X3058: array size must be a constant integer expression: expected ')'"},
+      {"float w[65537];\n", "(1,9): error X3058: array size 65537 is out of range"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FromText(c.text), E_FAIL) << c.text;
+    EXPECT_NE(errors.find(c.message), std::string::npos) << c.text << "\n" << errors;
+  }
+}
+
+}  // namespace
+}  // namespace effect_test

@@ -19,6 +19,7 @@
 #include <map>
 #include <set>
 
+#include "platform/d3dx9/effect/fx_int_expression.h"
 #include "platform/d3dx9/effect/fx_lexer.h"
 #include "platform/d3dx9/effect/fx_numbers.h"
 #include "platform/d3dx9/effect/fx_syntax.h"
@@ -286,14 +287,48 @@ class Parser {
     return static_cast<UINT>(value);
   }
 
-  // "[n]" after a name; 0 without one.
+  // "[n]" after a name; 0 without one. The size is an integer constant
+  // expression, from 1 to 65536.
   UINT ArraySuffix() {
     if (!Is("[")) return 0;
     const Token& open = Next();
-    const UINT n = SmallCount(65536);
+    const UINT n = ArraySize();
     if (!Accept("]")) Unexpected(Peek());
     if (Is("[")) Fail(open, MessageCode::Syntax, "arrays of arrays are not supported in effect parameters");
     return n;
+  }
+
+  UINT ArraySize() {
+    const Token& first = Peek();
+    std::int64_t value = 0;
+    IntExpressionError error;
+    if (!EvaluateIntExpression(tokens_, pos_, Constants(), value, error))
+      Fail(tokens_[error.token], MessageCode::ArraySize, "array size must be a constant integer expression: " + error.text);
+    if (value < 1 || value > 65536)
+      Fail(first, MessageCode::ArraySize, "array size " + std::to_string(value) + " is out of range (1 to 65536)");
+    return static_cast<UINT>(value);
+  }
+
+  ConstantLookup Constants() const {
+    return [this](std::string_view name) -> std::optional<std::int64_t> {
+      const auto found = constants_.find(name);
+      if (found == constants_.end()) return std::nullopt;
+      return found->second;
+    };
+  }
+
+  // `static const int N = <constant expression>;` defines a name array
+  // sizes may use. Anything else static is the shader's own and is left to
+  // the HLSL compiler, as is a constant this cannot evaluate.
+  void StaticConstant(const Type& type, bool isConst, const Token& name) {
+    if (!isConst || type.cls != D3DXPC_SCALAR || type.type != D3DXPT_INT || !Is("=")) return;
+    const size_t saved = pos_;
+    Next();
+    std::int64_t value = 0;
+    IntExpressionError error;
+    if (EvaluateIntExpression(tokens_, pos_, Constants(), value, error) && Is(";"))
+      constants_[std::string(name.text)] = value;
+    pos_ = saved;
   }
 
   // -------------------------------------------------------------------------
@@ -670,14 +705,15 @@ class Parser {
 
   void Declaration() {
     const Token& first = Peek();
-    bool isStatic = false, shared = false;
+    bool isStatic = false, shared = false, isConst = false;
     Packing packing = Packing::Default;
     for (;;) {
       if (Is("static")) isStatic = true;
+      else if (Is("const")) isConst = true;
       else if (Is("shared")) shared = true;
       else if (Is("row_major")) packing = Packing::RowMajor;
       else if (Is("column_major")) packing = Packing::ColumnMajor;
-      else if (!(Is("uniform") || Is("extern") || Is("const") || Is("volatile") || Is("inline") || Is("precise")))
+      else if (!(Is("uniform") || Is("extern") || Is("volatile") || Is("inline") || Is("precise")))
         break;
       Next();
     }
@@ -689,6 +725,7 @@ class Parser {
     if (type.type == D3DXPT_VOID && type.cls == D3DXPC_OBJECT) Fail(typeToken, MessageCode::Syntax, "a variable cannot be void");
     if (isStatic) {
       // Statics are the shader's own; the HLSL compiler reads them as written.
+      StaticConstant(type, isConst, name);
       while (!Accept(";")) {
         if (Peek().kind == TokenKind::End) Unexpected(Peek());
         if (Is("{")) SkipGroup("{", "}");
@@ -933,6 +970,7 @@ class Parser {
   std::vector<Slot> slots_;
   std::vector<std::pair<size_t, size_t>> blanks_;
   std::map<std::string, int, std::less<>> parameterIndex_;
+  std::map<std::string, std::int64_t, std::less<>> constants_;  // static const ints, for array sizes
   std::uint64_t heldNodes_ = 0;  // of every value so far, each within the bounds
   std::uint64_t heldBytes_ = 0;
 };

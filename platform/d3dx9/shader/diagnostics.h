@@ -30,6 +30,7 @@ enum class MessageCode : int {
   TooManySamplers = 4510,
   ProfileLimit = 4717,  // warning: exceeds a limit of the profile
   InputTooLarge = 1100,  // more than the compiler or the effect loader holds
+  ArraySize = 3058,  // an array size that is not a positive integer constant
   Unsupported = 3055,  // effect pools and other parts this platform does not offer
 };
 

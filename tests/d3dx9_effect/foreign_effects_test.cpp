@@ -99,3 +99,45 @@ TEST_F(EffectTest, ArraySizesThatAreNotPositiveConstantsAreLocated) {
 
 }  // namespace
 }  // namespace effect_test
+
+namespace effect_test {
+namespace {
+
+TEST_F(EffectTest, LaterApiTechniquesAreSkippedWithAWarningBesideDirect3D9Ones) {
+  ID3DXBuffer* buffer = nullptr;
+  ASSERT_EQ(D3DXCreateEffectFromFileA(device, Fixture("foreign_several_apis.fx").c_str(), nullptr, nullptr, 0, nullptr,
+                                      &effect, &buffer),
+            D3D_OK);
+  ASSERT_NE(buffer, nullptr);
+  const std::string warnings = static_cast<const char*>(buffer->GetBufferPointer());
+  buffer->Release();
+  EXPECT_NE(warnings.find("foreign_several_apis.fx(28,1): warning X4580: technique10 'Render10'"), std::string::npos)
+      << warnings;
+  EXPECT_NE(warnings.find("(39,1): warning X4580: fxgroup 'Later'"), std::string::npos) << warnings;
+  EXPECT_NE(warnings.find("(55,1): warning X4580: technique11 'Render11b'"), std::string::npos) << warnings;
+  EXPECT_EQ(warnings.find("error"), std::string::npos) << warnings;
+
+  D3DXEFFECT_DESC desc{};
+  ASSERT_EQ(effect->GetDesc(&desc), D3D_OK);
+  EXPECT_EQ(desc.Techniques, 1u);
+  EXPECT_NE(effect->GetTechniqueByName("Render9"), nullptr);
+  EXPECT_EQ(effect->GetTechniqueByName("Render10"), nullptr);
+  // The later API's objects are not Direct3D 9 parameters.
+  EXPECT_EQ(effect->GetParameterByName(nullptr, "rsNoCull"), nullptr);
+  EXPECT_NE(effect->GetParameterByName(nullptr, "vColor"), nullptr);
+  ASSERT_EQ(effect->Begin(nullptr, 0), D3D_OK);
+  EXPECT_EQ(effect->BeginPass(0), D3D_OK);
+  EXPECT_EQ(effect->End(), D3D_OK);
+}
+
+TEST_F(EffectTest, AFileWithOnlyLaterApiTechniquesIsStillRefused) {
+  const std::string text =
+      "float4 PS() : SV_Target { return 1; }\n"
+      "technique10 T { pass P { SetPixelShader(CompileShader(ps_4_0, PS())); } }\n";
+  EXPECT_EQ(FromText(text), E_FAIL);
+  EXPECT_NE(errors.find("(2,1): warning X4580"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("(2,1): error X3051: no Direct3D 9 technique"), std::string::npos) << errors;
+}
+
+}  // namespace
+}  // namespace effect_test

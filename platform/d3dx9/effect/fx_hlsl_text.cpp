@@ -31,6 +31,7 @@ std::string Declaration(const Syntax& syntax, int index, const std::vector<Regis
     if (bindings) d += " : register(s" + std::to_string(binding ? binding->index : kExtraSamplerBase + index) + ")";
     return d + ";";
   }
+  if (!p.laterApiTexture.empty()) return p.laterApiTexture + " " + p.name + ";";
   if (!IsNumeric(p.type)) return "";  // textures, strings, shaders: the effect's own
   const std::string type = PackingPrefix(p.type, defaultRowMajor) + p.type.text;
   if (!bindings) return type + " " + p.name + ArrayText(p.elements) + ";";

@@ -65,6 +65,9 @@ class Parser {
       CheckNesting();
       while (Peek().kind != TokenKind::End) TopLevel();
       CheckReferences();
+      if (firstSkipped_ && syntax_.techniques.empty())
+        Fail(*firstSkipped_, MessageCode::UnsupportedTechnique,
+             "no Direct3D 9 technique: the file has only technique10, technique11 and fxgroup blocks");
     } catch (const ParseFailure&) {
     }
     BuildText();
@@ -639,9 +642,11 @@ class Parser {
   void TopLevel() {
     const Token& t = Peek();
     if (Accept(";")) return;
-    if (t.kind == TokenKind::Identifier && (t.text == "technique10" || t.text == "technique11"))
-      Fail(t, MessageCode::UnsupportedTechnique,
-           "'" + std::string(t.text) + "' blocks belong to Direct3D 10 and 11 effects; use 'technique'");
+    if (t.kind == TokenKind::Identifier && (t.text == "technique10" || t.text == "technique11" || t.text == "fxgroup"))
+      return SkipLaterApiBlock();
+    if (t.kind == TokenKind::Identifier && IsLaterApiStateObject(t.text)) return SkipLaterApiDeclaration(true);
+    if (t.kind == TokenKind::Identifier && (t.text == "SamplerState" || t.text == "SamplerComparisonState"))
+      return SkipLaterApiDeclaration(false);
     if (t.kind == TokenKind::Identifier && (t.text == "technique" || t.text == "Technique")) return TechniqueBlock();
     if (Is("struct")) return StructDefinition();
     if (Is("typedef")) {
@@ -655,6 +660,55 @@ class Parser {
       Fail(t, MessageCode::Syntax, "'" + std::string(t.text) + "' is not part of Direct3D 9 effects");
     if (Is("[")) return SkipGroup("[", "]");
     Declaration();
+  }
+
+  // Files that serve Direct3D 9, 10 and 11 at once carry blocks and objects
+  // only the later APIs read. Their techniques are skipped with a warning
+  // and the Direct3D 9 ones kept; the later API's state objects are taken
+  // out of the text, since the HLSL compiler knows none of them.
+  static bool IsLaterApiStateObject(std::string_view name) {
+    for (std::string_view later : {"RasterizerState", "BlendState", "DepthStencilState", "GeometryShader",
+                                   "HullShader", "DomainShader", "ComputeShader"})
+      if (name == later) return true;
+    return false;
+  }
+
+  static bool IsLaterApiTextureName(std::string_view name) {
+    for (std::string_view later : {"Texture1D", "Texture2D", "Texture3D", "TextureCube"})
+      if (name == later) return true;
+    return false;
+  }
+
+  void SkipLaterApiBlock() {
+    const Token& keyword = Next();
+    std::string what = std::string(keyword.text);
+    if (Peek().kind == TokenKind::Identifier) what += " '" + std::string(Next().text) + "'";
+    if (Is("<")) SkipGroup("<", ">");
+    if (!Is("{")) Unexpected(Peek());
+    SkipGroup("{", "}");
+    messages_.Warning(At(keyword), MessageCode::LaterApiSkipped,
+                      what + " is skipped: its passes are for Direct3D 10 and 11");
+    if (!firstSkipped_) firstSkipped_ = &keyword;
+    blanks_.push_back({keyword.offset, tokens_[pos_ - 1].offset + 1});
+  }
+
+  // `Type name [= ...] [{ ... }];`, blanked; or (SamplerState, which the
+  // HLSL compiler declares itself) left in the text without its block of
+  // states, which the compiler would only warn it does not implement.
+  void SkipLaterApiDeclaration(bool blank) {
+    const Token& first = Peek();
+    while (!Is(";")) {
+      if (Peek().kind == TokenKind::End) Unexpected(Peek());
+      if (Is("{")) {
+        const size_t begin = Peek().offset;
+        SkipGroup("{", "}");
+        if (!blank) blanks_.push_back({begin, tokens_[pos_ - 1].offset + 1});
+      } else {
+        Next();
+      }
+    }
+    const Token& semicolon = Next();
+    if (blank) blanks_.push_back({first.offset, semicolon.offset + 1});
   }
 
   void StructDefinition() {
@@ -720,6 +774,15 @@ class Parser {
     const Token& typeToken = Peek();
     Type type = ParseType();
     type.packing = packing;
+    // Texture2D and its kin, as Direct3D 10 code spells them (with an
+    // element type or without), are kept in the HLSL text for the
+    // functions of later techniques that sample them.
+    std::string laterApiTexture;
+    if (IsTexture(type) && IsLaterApiTextureName(typeToken.text)) {
+      const size_t begin = typeToken.offset;
+      if (Is("<")) SkipGroup("<", ">");
+      laterApiTexture = std::string(text_.substr(begin, Peek().offset - begin));
+    }
     const Token& name = ExpectIdentifier();
     if (Is("(")) return FunctionDefinition(typeToken, name);
     if (type.type == D3DXPT_VOID && type.cls == D3DXPC_OBJECT) Fail(typeToken, MessageCode::Syntax, "a variable cannot be void");
@@ -741,6 +804,7 @@ class Parser {
       p.at = At(*declaratorName);
       p.type = type;
       p.shared = shared;
+      p.laterApiTexture = laterApiTexture;
       if (IsParameterName(p.name)) Fail(*declaratorName, MessageCode::Redefinition, "redefinition of '" + p.name + "'");
       p.elements = ArraySuffix();
       Hold(p.type, p.elements, *declaratorName, p.name);
@@ -970,6 +1034,7 @@ class Parser {
   std::vector<Slot> slots_;
   std::vector<std::pair<size_t, size_t>> blanks_;
   std::map<std::string, int, std::less<>> parameterIndex_;
+  const Token* firstSkipped_ = nullptr;  // technique10, technique11 or fxgroup
   std::map<std::string, std::int64_t, std::less<>> constants_;  // static const ints, for array sizes
   std::uint64_t heldNodes_ = 0;  // of every value so far, each within the bounds
   std::uint64_t heldBytes_ = 0;

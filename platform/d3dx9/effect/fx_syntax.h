@@ -96,6 +96,7 @@ struct Parameter {
   Literal initializer;
   std::vector<StateAssignment> samplerStates;  // sampler_state { ... }
   StateValue shader;                           // VertexShader / PixelShader variables
+  std::string laterApiTexture;  // "Texture2D<float4>" as written: declared in the HLSL text too
   SourcePoint at;
 };
 

@@ -19,7 +19,8 @@ enum class MessageCode : int {
   TypeMismatch = 3017,
   UnknownState = 3049,
   BadStateValue = 3050,
-  UnsupportedTechnique = 3051,  // technique10 / technique11
+  UnsupportedTechnique = 3051,  // a file with only technique10 / technique11 blocks
+  LaterApiSkipped = 4580,  // warning: a technique10 / technique11 / fxgroup block is skipped
   UnknownProfile = 3052,
   UnsupportedProfile = 3053,  // above 3.0
   AsmNotSupported = 3054,

@@ -141,3 +141,44 @@ TEST_F(EffectTest, AFileWithOnlyLaterApiTechniquesIsStillRefused) {
 
 }  // namespace
 }  // namespace effect_test
+
+namespace effect_test {
+namespace {
+
+TEST_F(EffectTest, EachElementOfASamplerArrayHasItsOwnSamplerState) {
+  ASSERT_EQ(FromFile("foreign_sampler_array.fx"), D3D_OK) << errors;
+  IDirect3DTexture9* textures[2] = {};
+  for (IDirect3DTexture9*& t : textures)
+    ASSERT_EQ(device->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t, nullptr), D3D_OK);
+  ASSERT_EQ(effect->SetTexture("tFirst", textures[0]), D3D_OK);
+  ASSERT_EQ(effect->SetTexture("tSecond", textures[1]), D3D_OK);
+  EXPECT_TRUE(effect->IsParameterUsed("tSecond", "T"));
+  ASSERT_EQ(effect->Begin(nullptr, D3DXFX_DONOTSAVESTATE), D3D_OK);
+  ASSERT_EQ(effect->BeginPass(0), D3D_OK);
+  const DWORD address[2] = {D3DTADDRESS_CLAMP, D3DTADDRESS_MIRROR};
+  const DWORD filter[2] = {D3DTEXF_POINT, D3DTEXF_LINEAR};
+  for (DWORD stage = 0; stage < 2; ++stage) {
+    IDirect3DBaseTexture9* bound = nullptr;
+    device->GetTexture(stage, &bound);
+    EXPECT_EQ(bound, textures[stage]) << "stage " << stage;
+    if (bound) bound->Release();
+    DWORD value = 0;
+    device->GetSamplerState(stage, D3DSAMP_ADDRESSU, &value);
+    EXPECT_EQ(value, address[stage]) << "stage " << stage;
+    device->GetSamplerState(stage, D3DSAMP_MINFILTER, &value);
+    EXPECT_EQ(value, filter[stage]) << "stage " << stage;
+  }
+  ASSERT_EQ(effect->End(), D3D_OK);
+  for (IDirect3DTexture9* t : textures) t->Release();
+}
+
+TEST_F(EffectTest, ASamplerArrayTakesNoMoreBlocksThanElements) {
+  const std::string text =
+      "sampler s[1] = { sampler_state { MinFilter = Point; },\n"
+      "                 sampler_state { MinFilter = Point; } };\n";
+  EXPECT_EQ(FromText(text), E_FAIL);
+  EXPECT_NE(errors.find("(2,18): error X3017: 's' has 1 elements"), std::string::npos) << errors;
+}
+
+}  // namespace
+}  // namespace effect_test

@@ -137,9 +137,15 @@ HRESULT Effect::Create(std::vector<CompiledShader> shaders, const std::vector<in
   }
   scratch_.assign(scratchRegisters * 4 + 4, 0.0f);
 
-  samplerStates_.resize(syntax_.parameters.size());
-  for (size_t i = 0; i < syntax_.parameters.size(); ++i)
-    for (const StateAssignment& a : syntax_.parameters[i].samplerStates) samplerStates_[i].push_back(Resolve(a, -1));
+  samplerStates_.resize(values_.nodes.size());
+  for (size_t i = 0; i < syntax_.parameters.size(); ++i) {
+    const Parameter& p = syntax_.parameters[i];
+    const int node = parameterNodes_[i];
+    for (const StateAssignment& a : p.samplerStates) samplerStates_[node].push_back(Resolve(a, -1));
+    for (size_t e = 0; e < p.elementSamplerStates.size() && e < values_.nodes[node].children.size(); ++e)
+      for (const StateAssignment& a : p.elementSamplerStates[e])
+        samplerStates_[values_.nodes[node].children[e]].push_back(Resolve(a, -1));
+  }
 
   size_t nextCompile = 0;
   for (const Technique& t : syntax_.techniques) {

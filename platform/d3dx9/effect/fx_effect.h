@@ -224,7 +224,9 @@ class Effect final : public ComObject<Effect, ID3DXEffect, IID_ID3DXBaseEffect, 
   std::vector<int> parameterNodes_;  // per Syntax parameter: its node
   std::vector<Program> programs_;
   std::vector<int> variablePrograms_;  // per Syntax parameter: program of a shader variable, or -1
-  std::vector<std::vector<PassState>> samplerStates_;  // per Syntax parameter: its sampler_state
+  // Per value node: the sampler_state of a sampler, or of one element of
+  // a sampler array.
+  std::vector<std::vector<PassState>> samplerStates_;
   std::vector<TechniqueRuntime> techniques_;
   std::vector<FunctionInfo> functions_;
   std::map<std::string, int, std::less<>> nodeByPath_;

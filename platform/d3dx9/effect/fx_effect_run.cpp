@@ -99,7 +99,7 @@ BOOL WINAPI Effect::IsParameterUsed(D3DXHANDLE hParameter, D3DXHANDLE hTechnique
   auto samplerUses = [&](int samplerNode) {
     const int parameter = values_.nodes[samplerNode].parameter;
     if (parameterNodes_[parameter] == top) return true;
-    for (const PassState& s : samplerStates_[parameter])
+    for (const PassState& s : samplerStates_[samplerNode])
       if (s.node >= 0 && values_.nodes[s.node].parameter >= 0 && parameterNodes_[values_.nodes[s.node].parameter] == top)
         return true;
     return false;
@@ -128,8 +128,7 @@ void Effect::CollectTouched(TechniqueRuntime& technique) {
   std::vector<SavedState>& list = technique.saved;
   auto samplerStates = [&](int samplerNode, DWORD stage) {
     AddTouched(list, Kind::Texture, stage, 0);
-    const int parameter = values_.nodes[samplerNode].parameter;
-    for (const PassState& s : samplerStates_[parameter])
+    for (const PassState& s : samplerStates_[samplerNode])
       if (s.state->kind == StateKind::Sampler) AddTouched(list, Kind::Sampler, stage, s.state->code);
   };
   for (const PassRuntime& pass : technique.passes) {
@@ -237,8 +236,7 @@ DWORD Effect::StateValue(const PassState& s) const {
 }
 
 void Effect::ApplySamplerStates(int samplerNode, DWORD stage) {
-  const int parameter = values_.nodes[samplerNode].parameter;
-  for (const PassState& s : samplerStates_[parameter]) {
+  for (const PassState& s : samplerStates_[samplerNode]) {
     if (s.state->kind == StateKind::Texture) {
       IDirect3DBaseTexture9* texture = nullptr;
       if (s.node >= 0) texture = values_.holders[values_.nodes[s.node].holder].textures[values_.nodes[s.node].firstObject];
@@ -330,9 +328,8 @@ void Effect::UploadProgram(Program& program, bool all) {
 void Effect::ApplySampler(bool vertex, Program::Sampler& sampler, bool all) {
   (void)vertex;
   // A sampler changes with its texture parameter's value.
-  const int parameter = values_.nodes[sampler.node].parameter;
   std::uint64_t version = 0;
-  for (const PassState& s : samplerStates_[parameter])
+  for (const PassState& s : samplerStates_[sampler.node])
     if (s.node >= 0) version += values_.holders[values_.nodes[s.node].holder].version;
   if (!all && version == sampler.uploaded) return;
   ApplySamplerStates(sampler.node, sampler.stage);

@@ -836,9 +836,17 @@ class Parser {
   void Initializer(const Token& eq, Parameter& p) {
     const Token& first = Peek();
     if (IsSampler(p.type)) {
-      if (!Accept("sampler_state")) Fail(first, MessageCode::Syntax, "a sampler is initialized with sampler_state { ... }");
-      Expect("{");
-      while (!Accept("}")) p.samplerStates.push_back(State(true));
+      if (p.elements == 0) return SamplerState(first, p.samplerStates);
+      if (!Accept("{")) Fail(first, MessageCode::Syntax, "a sampler array is initialized with { sampler_state { ... }, ... }");
+      while (!Is("}")) {
+        if (p.elementSamplerStates.size() == p.elements)
+          Fail(Peek(), MessageCode::TypeMismatch,
+               "'" + p.name + "' has " + std::to_string(p.elements) + " elements; the initializer has more");
+        p.elementSamplerStates.emplace_back();
+        SamplerState(Peek(), p.elementSamplerStates.back());
+        if (!Accept(",")) break;
+      }
+      Expect("}");
       return;
     }
     if (p.type.type == D3DXPT_VERTEXSHADER || p.type.type == D3DXPT_PIXELSHADER) {
@@ -853,6 +861,12 @@ class Parser {
     p.hasInitializer = true;
     Value(p.initializer);
     CheckInitializer(eq, p.type, p.elements, p.initializer);
+  }
+
+  void SamplerState(const Token& first, std::vector<StateAssignment>& states) {
+    if (!Accept("sampler_state")) Fail(first, MessageCode::Syntax, "a sampler is initialized with sampler_state { ... }");
+    Expect("{");
+    while (!Accept("}")) states.push_back(State(true));
   }
 
   void FunctionDefinition(const Token& typeToken, const Token& name) {
@@ -985,6 +999,8 @@ class Parser {
   void CheckReferences() {
     for (const Parameter& p : syntax_.parameters) {
       for (const StateAssignment& s : p.samplerStates) CheckState(s);
+      for (const std::vector<StateAssignment>& element : p.elementSamplerStates)
+        for (const StateAssignment& s : element) CheckState(s);
       if (p.shader.kind == StateValue::Kind::Compile) CheckCompile(p.shader.compile);
     }
     for (const Technique& t : syntax_.techniques)

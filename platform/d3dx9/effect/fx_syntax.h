@@ -95,6 +95,8 @@ struct Parameter {
   bool hasInitializer = false;
   Literal initializer;
   std::vector<StateAssignment> samplerStates;  // sampler_state { ... }
+  // Of a sampler array, { sampler_state { ... }, ... }: one per element.
+  std::vector<std::vector<StateAssignment>> elementSamplerStates;
   StateValue shader;                           // VertexShader / PixelShader variables
   std::string laterApiTexture;  // "Texture2D<float4>" as written: declared in the HLSL text too
   SourcePoint at;

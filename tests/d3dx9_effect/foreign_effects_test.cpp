@@ -182,3 +182,26 @@ TEST_F(EffectTest, ASamplerArrayTakesNoMoreBlocksThanElements) {
 
 }  // namespace
 }  // namespace effect_test
+
+namespace effect_test {
+namespace {
+
+TEST_F(EffectTest, IncludesTakeThePlatformsSeparatorAndLetterCase) {
+  ASSERT_EQ(FromFile("foreign_backslash_include.fx"), D3D_OK) << errors;
+  EXPECT_NE(effect->GetParameterByName(nullptr, "vDark"), nullptr);
+  EXPECT_NE(effect->GetParameterByName(nullptr, "vBright"), nullptr);
+}
+
+TEST_F(EffectTest, AMissingIncludeWithBackslashesIsLocated) {
+  ID3DXBuffer* buffer = nullptr;
+  EXPECT_EQ(D3DXCreateEffectFromFileA(device, Fixture("foreign_missing_include.fx").c_str(), nullptr, nullptr, 0,
+                                      nullptr, &effect, &buffer),
+            E_FAIL);
+  ASSERT_NE(buffer, nullptr);
+  const std::string messages = static_cast<const char*>(buffer->GetBufferPointer());
+  buffer->Release();
+  EXPECT_NE(messages.find("foreign_missing_include.fx(2,1): error X1507"), std::string::npos) << messages;
+}
+
+}  // namespace
+}  // namespace effect_test

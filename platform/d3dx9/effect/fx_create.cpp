@@ -2,6 +2,7 @@
 // shader the effect names, and build the effect on the device.
 #include <d3dx9effect.h>
 
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -16,6 +17,18 @@
 namespace platform::d3dx9::fx {
 
 namespace {
+
+std::string WithSlashes(std::string path) {
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  return path;
+}
+
+// "/x", "C:/x" and "C:x" are not relative to the including file.
+bool IsAbsolutePlatformPath(const std::string& path) {
+  if (!path.empty() && path[0] == '/') return true;
+  return path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
+}
 
 // Files and include handlers both feed the preprocessor.
 IncludeReader MakeIncludeReader(ID3DXInclude* include) {
@@ -32,11 +45,19 @@ IncludeReader MakeIncludeReader(ID3DXInclude* include) {
       return true;
     };
   }
-  // Without a handler #include is relative to the including file.
+  // Without a handler #include is relative to the including file. Effects
+  // name includes with the platform's path rules ("base\\inc.fxh", any
+  // letter case): the name is read through the platform's file functions.
   return [](const IncludeRequest& request, std::string& text, std::string& file) {
-    std::filesystem::path path(request.name);
-    if (path.is_relative()) path = std::filesystem::path(request.parentFile).parent_path() / path;
-    return ReadTextFile(path.string(), text) && (file = path.lexically_normal().string(), true);
+    std::filesystem::path path(WithSlashes(request.name));
+    if (!IsAbsolutePlatformPath(path.string()))
+      path = std::filesystem::path(WithSlashes(request.parentFile)).parent_path() / path;
+    const std::string name = path.lexically_normal().string();
+    std::vector<std::uint8_t> bytes;
+    if (FAILED(ReadWholeFile(name.c_str(), bytes, kMaxEffectFileBytes))) return false;
+    text.assign(bytes.begin(), bytes.end());
+    file = name;
+    return true;
   };
 }
 

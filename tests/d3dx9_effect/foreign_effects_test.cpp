@@ -205,3 +205,33 @@ TEST_F(EffectTest, AMissingIncludeWithBackslashesIsLocated) {
 
 }  // namespace
 }  // namespace effect_test
+
+namespace effect_test {
+namespace {
+
+using Registers = std::array<float, 4>;
+
+TEST_F(EffectTest, ArraysOfArraysHoldTheirElementsInIndexOrderOneRegisterEach) {
+  ASSERT_EQ(FromFile("foreign_array_of_arrays.fx"), D3D_OK) << errors;
+  EXPECT_EQ(Elements(effect, "W"), 9u);
+  EXPECT_EQ(Elements(effect, "G"), 4u);
+  float initial[9] = {};
+  ASSERT_EQ(effect->GetFloatArray("W", initial, 9), D3D_OK);
+  EXPECT_EQ(initial[5], 6.0f);  // W[1][2]
+  ASSERT_EQ(effect->Begin(nullptr, D3DXFX_DONOTSAVESTATE), D3D_OK);
+  ASSERT_EQ(effect->BeginPass(0), D3D_OK);
+  for (UINT i = 0; i < 9; ++i) EXPECT_EQ(PixelRegister(i)[0], static_cast<float>(i + 1)) << "W element " << i;
+  D3DXHANDLE element = effect->GetParameterElement("W", 7);  // W[2][1]
+  ASSERT_NE(element, nullptr);
+  ASSERT_EQ(effect->SetFloat(element, -3), D3D_OK);
+  const float g[16] = {0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  ASSERT_EQ(effect->SetFloatArray("G", g, 16), D3D_OK);
+  ASSERT_EQ(effect->CommitChanges(), D3D_OK);
+  EXPECT_EQ(PixelRegister(7), (Registers{-3, 0, 0, 0}));
+  EXPECT_EQ(PixelRegister(9 + 1), (Registers{1, 2, 3, 4}));   // G[0][1]
+  EXPECT_EQ(PixelRegister(9 + 2), (Registers{5, 6, 7, 8}));   // G[1][0]
+  ASSERT_EQ(effect->End(), D3D_OK);
+}
+
+}  // namespace
+}  // namespace effect_test

@@ -46,7 +46,7 @@ IncludeReader MakeIncludeReader(ID3DXInclude* include) {
     };
   }
   // Without a handler #include is relative to the including file. Effects
-  // name includes with the platform's path rules ("base\\inc.fxh", any
+  // name includes with the platform's path rules ("base\inc.fxh", any
   // letter case): the name is read through the platform's file functions.
   return [](const IncludeRequest& request, std::string& text, std::string& file) {
     std::filesystem::path path(WithSlashes(request.name));

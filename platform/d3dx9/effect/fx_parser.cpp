@@ -301,6 +301,23 @@ class Parser {
     return n;
   }
 
+  // A parameter's "[a][b]...": an array of arrays holds its a*b elements in
+  // index order, each on its registers, as the HLSL compiler lays it out.
+  UINT ParameterArraySuffix(std::vector<UINT>& dimensions) {
+    dimensions.clear();
+    const Token& open = Peek();
+    std::uint64_t elements = 1;
+    while (Accept("[")) {
+      dimensions.push_back(ArraySize());
+      Expect("]");
+      elements *= dimensions.back();
+      if (elements > 65536) Fail(open, MessageCode::ArraySize, "array of more than 65536 elements");
+    }
+    if (dimensions.empty()) return 0;
+    if (dimensions.size() == 1) dimensions.clear();
+    return static_cast<UINT>(elements);
+  }
+
   UINT ArraySize() {
     const Token& first = Peek();
     std::int64_t value = 0;
@@ -806,7 +823,7 @@ class Parser {
       p.shared = shared;
       p.laterApiTexture = laterApiTexture;
       if (IsParameterName(p.name)) Fail(*declaratorName, MessageCode::Redefinition, "redefinition of '" + p.name + "'");
-      p.elements = ArraySuffix();
+      p.elements = ParameterArraySuffix(p.dimensions);
       Hold(p.type, p.elements, *declaratorName, p.name);
       while (Accept(":")) {
         const Token& semantic = ExpectIdentifier();

@@ -25,6 +25,7 @@ CacheKey KeyOf(const Syntax& syntax, const CompileExpression& compile, const Sha
     key.Add(p.name);
     key.Add(p.type.text);
     key.Add(static_cast<std::uint64_t>(p.type.packing) << 32 | p.elements);
+    for (UINT d : p.dimensions) key.Add(d);
   }
   key.Add(compile.profile);
   key.Add(compile.function);

@@ -88,7 +88,8 @@ struct StateAssignment {
 struct Parameter {
   std::string name;
   Type type;
-  UINT elements = 0;
+  UINT elements = 0;  // of an array of arrays: all its elements, in index order
+  std::vector<UINT> dimensions;  // of an array of arrays (W[3][3]: 3, 3); else empty
   std::string semantic;
   std::vector<Annotation> annotations;
   bool shared = false;

@@ -235,3 +235,58 @@ TEST_F(EffectTest, ArraysOfArraysHoldTheirElementsInIndexOrderOneRegisterEach) {
 
 }  // namespace
 }  // namespace effect_test
+
+namespace effect_test {
+namespace {
+
+TEST_F(EffectTest, ShaderConstantStatesWriteTheirRegistersWhenThePassIsApplied) {
+  ASSERT_EQ(FromFile("foreign_constant_states.fx"), D3D_OK) << errors;
+  const Matrix world = Counting();
+  ASSERT_EQ(effect->SetMatrix("mWorld", world.get()), D3D_OK);
+  const float list[12] = {1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3};
+  ASSERT_EQ(effect->SetVectorArray("vList", reinterpret_cast<const D3DXVECTOR4*>(list), 3), D3D_OK);
+  ASSERT_EQ(effect->Begin(nullptr, 0), D3D_OK);
+  ASSERT_EQ(effect->BeginPass(0), D3D_OK);
+  // A matrix lands in the registers as a column_major parameter would.
+  EXPECT_EQ(VertexRegister(0), (Registers{1, 5, 9, 13}));
+  EXPECT_EQ(VertexRegister(3), (Registers{4, 8, 12, 16}));
+  EXPECT_EQ(VertexRegister(4), (Registers{0.5f, 0.25f, 0.125f, 1}));
+  EXPECT_EQ(VertexRegister(5), (Registers{1, 1, 1, 1}));
+  EXPECT_EQ(VertexRegister(7), (Registers{3, 3, 3, 3}));
+  EXPECT_EQ(VertexRegister(8), (Registers{1, 2, 3, 4}));
+  EXPECT_EQ(VertexRegister(9), (Registers{5, 6, 0, 0}));
+  EXPECT_EQ(PixelRegister(0), (Registers{2, 0, 0, 0}));
+  EXPECT_EQ(PixelRegister(1), (Registers{9, 8, 7, 6}));
+  EXPECT_EQ(PixelRegister(3), (Registers{0.5f, 0.25f, 0.125f, 1}));
+  EXPECT_EQ(PixelRegister(4), (Registers{0, 0, 0, 0}));  // the second register of two, past the vector
+  // A parameter changed inside the pass reaches its registers on commit.
+  ASSERT_EQ(effect->SetFloat("fScale", 3), D3D_OK);
+  ASSERT_EQ(effect->CommitChanges(), D3D_OK);
+  EXPECT_EQ(PixelRegister(0), (Registers{3, 0, 0, 0}));
+  ASSERT_EQ(effect->End(), D3D_OK);
+}
+
+TEST_F(EffectTest, ShaderConstantStatesCheckTheirValues) {
+  const struct {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"technique T { pass { PixelShaderConstant1[0] = {1, 2, 3, 4, 5}; } }",
+       "(1,48): error X3050: state 'PixelShaderConstant1' writes 1 registers; 5 numbers given"},
+      {"technique T { pass { PixelShaderConstantF[223] = {1, 2, 3, 4, 5}; } }",
+       "(1,50): error X3050: state 'PixelShaderConstantF' writes past the last register (223)"},
+      {"technique T { pass { VertexShaderConstant1[256] = {1}; } }",
+       "(1,43): error X3050: index out of range for state 'VertexShaderConstant1'"},
+      {"string s = \"x\";\ntechnique T { pass { VertexShaderConstant1[0] = <s>; } }",
+       "(2,22): error X3017: parameter 's' has the wrong type"},
+      {"technique T { pass { VertexShaderConstant1[0] = \"x\"; } }",
+       "(1,49): error X3050: state 'VertexShaderConstant1' needs a parameter or numbers"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FromText(c.text), E_FAIL) << c.text;
+    EXPECT_NE(errors.find(c.message), std::string::npos) << c.text << "\n" << errors;
+  }
+}
+
+}  // namespace
+}  // namespace effect_test

@@ -1,6 +1,7 @@
 // Effect: lifetime, handles, descriptions and annotations.
 #include "platform/d3dx9/effect/fx_effect.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
@@ -75,6 +76,13 @@ PassState Effect::Resolve(const StateAssignment& a, int program) const {
   switch (a.value.kind) {
     case StateValue::Kind::Reference:
       s.node = NodeOfParameter(a.value.reference);
+      if (a.state->type == ValueType::Registers) {
+        const Parameter& p = syntax_.parameters[values_.nodes[s.node].parameter];
+        s.registers = a.state->code ? a.state->code
+                                    : RegisterCount(syntax_, p.type, p.elements, (flags_ & D3DXSHADER_PACKMATRIX_ROWMAJOR) != 0);
+        // Only the registers the file has are written.
+        s.registers = std::min(s.registers, a.state->maxIndex + 1 - a.index);
+      }
       if (a.state->kind == StateKind::VertexShader || a.state->kind == StateKind::PixelShader) {
         const int parameter = values_.nodes[s.node].parameter;
         s.program = variablePrograms_[parameter];
@@ -90,7 +98,11 @@ PassState Effect::Resolve(const StateAssignment& a, int program) const {
       break;
     case StateValue::Kind::Literal: {
       const std::vector<double>& numbers = a.value.literal.numbers;
-      if (a.state->type == ValueType::Color4) {
+      if (a.state->type == ValueType::Registers) {
+        s.registers = a.state->code ? a.state->code : static_cast<UINT>((numbers.size() + 3) / 4);
+        s.numbers.assign(4 * s.registers, 0.0f);
+        for (size_t i = 0; i < numbers.size() && i < s.numbers.size(); ++i) s.numbers[i] = NumberAsFloat(numbers[i]);
+      } else if (a.state->type == ValueType::Color4) {
         for (size_t i = 0; i < 4 && i < numbers.size(); ++i) s.color[i] = NumberAsFloat(numbers[i]);
       } else if (!numbers.empty()) {
         if (a.state->type == ValueType::Float) {
@@ -175,7 +187,12 @@ HRESULT Effect::Create(std::vector<CompiledShader> shaders, const std::vector<in
     }
     techniques_.push_back(std::move(runtime));
   }
-  for (TechniqueRuntime& t : techniques_) CollectTouched(t);
+  for (TechniqueRuntime& t : techniques_) {
+    CollectTouched(t);
+    for (const PassRuntime& pass : t.passes)
+      for (const PassState& state : pass.states)
+        if (scratch_.size() < 4 * state.registers) scratch_.resize(4 * state.registers);
+  }
   if (!techniques_.empty()) current_ = 0;
   BuildHandles();
   return D3D_OK;

@@ -52,6 +52,8 @@ struct PassState {
   int node = -1;         // a referenced parameter, or -1
   int program = -1;      // VertexShader / PixelShader: the program, -1 with `null`
   bool null = false;
+  UINT registers = 0;              // shader-constant states: how many they write
+  std::vector<float> numbers;      // shader-constant states with a literal: the registers' image
 };
 
 struct PassRuntime {
@@ -204,6 +206,7 @@ class Effect final : public ComObject<Effect, ID3DXEffect, IID_ID3DXBaseEffect, 
   // Running
   void ApplyPass(const PassRuntime& pass);
   void ApplyState(const PassState& state);
+  void ApplyShaderConstants(const PassState& state);
   void UploadProgram(Program& program, bool all);
   void ApplySampler(bool vertex, Program::Sampler& sampler, bool all);
   void ApplySamplerStates(int samplerNode, DWORD stage);

@@ -145,7 +145,9 @@ void Effect::CollectTouched(TechniqueRuntime& technique) {
         case StateKind::PixelShader: AddTouched(list, Kind::PixelShader, 0, 0); break;
         case StateKind::Transform: AddTouched(list, Kind::Transform, 0, s.state->code + s.index); break;
         case StateKind::Material: AddTouched(list, Kind::Material, 0, 0); break;
-        case StateKind::Light: break;
+        case StateKind::Light:
+        case StateKind::VertexShaderConstant:
+        case StateKind::PixelShaderConstant: break;  // registers are the shaders' to set again
       }
     }
     for (int program : {pass.vertexProgram, pass.pixelProgram})
@@ -298,7 +300,22 @@ void Effect::ApplyState(const PassState& s) {
     }
     case StateKind::Light:
       break;  // the device has no fixed-function lights
+    case StateKind::VertexShaderConstant:
+    case StateKind::PixelShaderConstant:
+      ApplyShaderConstants(s);
+      break;
   }
+}
+
+void Effect::ApplyShaderConstants(const PassState& s) {
+  const float* image = s.numbers.data();
+  if (s.node >= 0) {
+    RegisterImage(syntax_, values_, values_.nodes[s.node], scratch_.data(), s.registers);
+    image = scratch_.data();
+  }
+  if (s.registers == 0) return;
+  if (s.state->kind == StateKind::VertexShaderConstant) device_->SetVertexShaderConstantF(s.index, image, s.registers);
+  else device_->SetPixelShaderConstantF(s.index, image, s.registers);
 }
 
 // Neighbouring register ranges that need sending go out in one call.

@@ -584,6 +584,22 @@ class Parser {
       v.kind = StateValue::Kind::Reference;
       return v;
     }
+    if (state.type == ValueType::Registers) {
+      if (first.kind == TokenKind::Identifier && IsParameterName(first.text)) {
+        v.kind = StateValue::Kind::Reference;
+        v.reference = std::string(Next().text);
+        return v;
+      }
+      Value(v.literal);
+      if (v.literal.isString || v.literal.numbers.empty())
+        Fail(first, MessageCode::BadStateValue, "state '" + std::string(nameToken.text) + "' needs a parameter or numbers");
+      const size_t registers = state.code ? state.code : (v.literal.numbers.size() + 3) / 4;
+      if (v.literal.numbers.size() > 4 * registers)
+        Fail(first, MessageCode::BadStateValue,
+             "state '" + std::string(nameToken.text) + "' writes " + std::to_string(registers) + " registers; " +
+                 std::to_string(v.literal.numbers.size()) + " numbers given");
+      return v;
+    }
     if (state.type == ValueType::Color4) {
       Value(v.literal);
       if (v.literal.isString || v.literal.numbers.size() != 4)
@@ -648,7 +664,15 @@ class Parser {
       s.index = static_cast<DWORD>(index);
     }
     Expect("=");
+    const Token& value = Peek();
     s.value = StateRightHandSide(*s.state, name);
+    if (s.state->type == ValueType::Registers && s.value.kind == StateValue::Kind::Literal) {
+      const size_t registers = s.state->code ? s.state->code : (s.value.literal.numbers.size() + 3) / 4;
+      if (s.index + registers > s.state->maxIndex + 1u)
+        Fail(value, MessageCode::BadStateValue,
+             "state '" + std::string(name.text) + "' writes past the last register (" + std::to_string(s.state->maxIndex) +
+                 ")");
+    }
     Expect(";");
     return s;
   }
@@ -1001,12 +1025,15 @@ class Parser {
       case StateKind::Texture: fits = IsTexture(p->type); break;
       case StateKind::SamplerObject: fits = IsSampler(p->type); break;
       case StateKind::Transform: fits = p->type.type == D3DXPT_FLOAT && p->type.rows == 4 && p->type.columns == 4; break;
+      case StateKind::VertexShaderConstant:
+      case StateKind::PixelShaderConstant: fits = IsNumeric(p->type); break;
       default:
         fits = IsNumeric(p->type) && p->elements == 0 && p->type.cls != D3DXPC_STRUCT &&
                (s.state->type == ValueType::Color4 ? p->type.rows * p->type.columns == 4
                                                    : p->type.rows * p->type.columns == 1);
     }
-    if (!fits || p->elements != 0) {
+    const bool registers = s.state->type == ValueType::Registers;
+    if (!fits || (p->elements != 0 && !registers)) {
       messages_.Error(s.at, MessageCode::TypeMismatch,
                       "parameter '" + p->name + "' has the wrong type for state '" + std::string(s.state->name) + "'");
       throw ParseFailure{};

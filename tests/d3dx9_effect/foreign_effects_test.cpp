@@ -3,6 +3,7 @@
 // use, each in a fixture of its own.
 #include "effect_fixture.h"
 
+#include <climits>
 #include <string>
 
 namespace effect_test {
@@ -286,6 +287,110 @@ TEST_F(EffectTest, ShaderConstantStatesCheckTheirValues) {
     EXPECT_EQ(FromText(c.text), E_FAIL) << c.text;
     EXPECT_NE(errors.find(c.message), std::string::npos) << c.text << "\n" << errors;
   }
+}
+
+}  // namespace
+}  // namespace effect_test
+
+namespace effect_test {
+namespace {
+
+class ShaderArrayTest : public EffectTest {
+ protected:
+  // Whether the device's pixel shader is element `e` of PSArray.
+  bool PixelShaderIs(UINT e) {
+    IDirect3DPixelShader9* expected = nullptr;
+    IDirect3DPixelShader9* bound = nullptr;
+    effect->GetPixelShader(effect->GetParameterElement("PSArray", e), &expected);
+    device->GetPixelShader(&bound);
+    const bool same = expected != nullptr && bound == expected;
+    if (expected) expected->Release();
+    if (bound) bound->Release();
+    return same;
+  }
+  bool VertexShaderIs(UINT e) {
+    IDirect3DVertexShader9* expected = nullptr;
+    IDirect3DVertexShader9* bound = nullptr;
+    effect->GetVertexShader(effect->GetParameterElement("VSArray", e), &expected);
+    device->GetVertexShader(&bound);
+    const bool same = expected != nullptr && bound == expected;
+    if (expected) expected->Release();
+    if (bound) bound->Release();
+    return same;
+  }
+};
+
+TEST_F(ShaderArrayTest, ALiteralIndexPicksItsElement) {
+  ASSERT_EQ(FromFile("foreign_shader_arrays.fx"), D3D_OK) << errors;
+  EXPECT_EQ(Elements(effect, "PSArray"), 3u);
+  ASSERT_EQ(effect->Begin(nullptr, D3DXFX_DONOTSAVESTATE), D3D_OK);
+  ASSERT_EQ(effect->BeginPass(0), D3D_OK);
+  EXPECT_TRUE(VertexShaderIs(1));
+  EXPECT_TRUE(PixelShaderIs(2));
+  EXPECT_EQ(PixelRegister(0), (Registers{1, 0, 0, 0}));  // fLevel, in the chosen shader's registers
+  ASSERT_EQ(effect->End(), D3D_OK);
+}
+
+TEST_F(ShaderArrayTest, AParameterIndexIsReadWhenThePassIsAppliedOrCommitted) {
+  ASSERT_EQ(FromFile("foreign_shader_arrays.fx"), D3D_OK) << errors;
+  ASSERT_EQ(effect->SetTechnique("ByParameter"), D3D_OK);
+  EXPECT_TRUE(effect->IsParameterUsed("iIndex", "ByParameter"));
+  ASSERT_EQ(effect->Begin(nullptr, D3DXFX_DONOTSAVESTATE), D3D_OK);
+  ASSERT_EQ(effect->BeginPass(0), D3D_OK);
+  EXPECT_TRUE(VertexShaderIs(0));
+  EXPECT_TRUE(PixelShaderIs(1));
+  ASSERT_EQ(effect->SetInt("iIndex", 2), D3D_OK);
+  EXPECT_TRUE(PixelShaderIs(1));  // not before the commit
+  ASSERT_EQ(effect->SetFloat("fLevel", 0.5f), D3D_OK);
+  ASSERT_EQ(effect->CommitChanges(), D3D_OK);
+  EXPECT_TRUE(PixelShaderIs(2));
+  EXPECT_EQ(PixelRegister(0), (Registers{0.5f, 0, 0, 0}));  // the newly chosen shader gets its registers
+  ASSERT_EQ(effect->EndPass(), D3D_OK);
+
+  // Out of range: the nearest element is set, and the call says so.
+  const struct {
+    int index;
+    UINT element;
+  } outside[] = {{3, 2}, {-1, 0}, {INT_MAX, 2}, {INT_MIN, 0}};
+  for (const auto& c : outside) {
+    ASSERT_EQ(effect->SetInt("iIndex", c.index), D3D_OK);
+    EXPECT_EQ(effect->BeginPass(0), D3DERR_INVALIDCALL) << c.index;
+    EXPECT_TRUE(PixelShaderIs(c.element)) << c.index;
+    ASSERT_EQ(effect->EndPass(), D3D_OK);
+  }
+  ASSERT_EQ(effect->SetInt("iIndex", 0), D3D_OK);
+  ASSERT_EQ(effect->BeginPass(0), D3D_OK);
+  ASSERT_EQ(effect->SetInt("iIndex", 7), D3D_OK);
+  EXPECT_EQ(effect->CommitChanges(), D3DERR_INVALIDCALL);
+  EXPECT_TRUE(PixelShaderIs(2));
+  ASSERT_EQ(effect->End(), D3D_OK);
+}
+
+TEST_F(EffectTest, ShaderArrayReferencesAreChecked) {
+  const std::string common =
+      "float4 PS() : COLOR { return 1; }\n"
+      "PixelShader A[2] = { compile ps_2_0 PS(), NULL };\n"
+      "float4 v;\n";
+  const struct {
+    const char* pass;
+    const char* message;
+  } cases[] = {
+      {"PixelShader = (A[2]);", "(4,39): error X3050: index 2 is past the end of 'A' (2 elements)"},
+      {"PixelShader = (A);", "(4,22): error X3017: 'A' is an array: the pass names one element"},
+      {"PixelShader = (A[v]);", "(4,39): error X3017: the index of 'A' must be a scalar parameter; 'v' is not"},
+      {"PixelShader = (A[q]);", "(4,39): error X3050: a shader array's index is an int parameter or a constant: 'q' is not a constant"},
+      {"VertexShader = (A[0]);", "(4,22): error X3017: 'A' is not an array of vertex shaders"},
+  };
+  for (const auto& c : cases) {
+    const std::string text = common + "technique T { pass { " + c.pass + " } }\n";
+    EXPECT_EQ(FromText(text), E_FAIL) << c.pass;
+    EXPECT_NE(errors.find(c.message), std::string::npos) << c.pass << "\n" << errors;
+  }
+  EXPECT_EQ(FromText("float4 PS() : COLOR { return 1; }\n"
+                     "PixelShader A[1] = { compile ps_2_0 PS(), NULL };\n"),
+            E_FAIL);
+  EXPECT_NE(errors.find("(2,43): error X3017: 'A' has 1 elements; the initializer has more"), std::string::npos)
+      << errors;
 }
 
 }  // namespace

@@ -90,5 +90,39 @@ TEST_F(ForeignEffectDrawTest, EachSamplerArrayElementReadsItsOwnTexture) {
   EXPECT_TRUE(Near(centre, 0xFF8000)) << std::hex << centre;  // red + half green
 }
 
+TEST_F(ForeignEffectDrawTest, TheShaderArrayElementAnIndexChoosesDraws) {
+  Load("foreign_shader_arrays.fx");
+  ASSERT_EQ(effect_->SetTechnique("ByParameter"), D3D_OK);
+  const std::uint32_t expected[3] = {0xFF0000, 0x00FF00, 0x0000FF};
+  for (int index = 0; index < 3; ++index) {
+    ASSERT_EQ(effect_->SetInt("iIndex", index), D3D_OK);
+    const std::uint32_t centre = DrawPass(0);
+    EXPECT_TRUE(Near(centre, expected[index])) << index << ": " << std::hex << centre;
+  }
+  // The literal technique's vertex shader halves the quad: the corner stays clear.
+  ASSERT_EQ(effect_->SetTechnique("Literal"), D3D_OK);
+  EXPECT_TRUE(Near(DrawPass(0), 0x0000FF));
+  const std::vector<std::uint32_t> pixels = ReadBackBuffer();
+  ASSERT_FALSE(pixels.empty());
+  EXPECT_EQ(pixels[1 * kSize + 1] & 0xFFFFFF, 0u);
+}
+
+// Direct3D 9's technique of a file that serves later APIs too, and a pass
+// whose pixel stage is fixed function (0): its texture stage shows the
+// texture factor the pass sets.
+TEST_F(ForeignEffectDrawTest, ALaterApiFileAndAFixedFunctionPixelStageDraw) {
+  Load("foreign_several_apis.fx");
+  D3DXMATRIX identity{};
+  identity._11 = identity._22 = identity._33 = identity._44 = 1;
+  ASSERT_EQ(effect_->SetMatrix("mWorldViewProj", &identity), D3D_OK);
+  EXPECT_TRUE(Near(DrawPass(0), 0x4080BF));  // vColor
+  effect_->Release();
+  effect_ = nullptr;
+  Load("foreign_null_shaders.fx");
+  EXPECT_TRUE(Near(DrawPass(0), 0xFF8040));  // vTint
+  const std::uint32_t fixed = DrawPass(1);
+  EXPECT_TRUE(Near(fixed, 0x336699)) << std::hex << fixed;
+}
+
 }  // namespace
 }  // namespace gl_test

@@ -123,6 +123,14 @@ bool CompileEffect(const std::string& text, const std::string& fileName, const D
       if (program < 0) return false;
     }
     out.variablePrograms.push_back(program);
+    std::vector<int> elements;
+    for (const StateValue& element : p.shaderElements) {
+      int elementProgram = -1;
+      if (element.kind == StateValue::Kind::Compile && (elementProgram = programOf(element.compile)) < 0) return false;
+      elements.push_back(elementProgram);
+    }
+    elements.resize(p.shaderElements.empty() ? 0 : p.elements, -1);  // elements not initialised: no shader
+    out.elementPrograms.push_back(std::move(elements));
   }
   return !messages.HasErrors();
 }
@@ -157,7 +165,8 @@ HRESULT CreateEffectFromText(IDirect3DDevice9* device, const std::string& text, 
   Effect* created = new Effect(device, std::move(compiled.syntax), flags);
   HRESULT hr;
   try {
-    hr = created->Create(std::move(compiled.shaders), compiled.statePrograms, compiled.variablePrograms);
+    hr = created->Create(std::move(compiled.shaders), compiled.statePrograms, compiled.variablePrograms,
+                         compiled.elementPrograms);
   } catch (...) {
     created->Release();  // its shaders and the device go with it; the entry point gives the code
     throw;

@@ -85,9 +85,17 @@ PassState Effect::Resolve(const StateAssignment& a, int program) const {
       }
       if (a.state->kind == StateKind::VertexShader || a.state->kind == StateKind::PixelShader) {
         const int parameter = values_.nodes[s.node].parameter;
+        s.node = -1;
+        if (a.value.indexed) {
+          // The element is chosen when the pass is applied; an index held
+          // by a parameter is read then (and again on commit).
+          s.shaderArray = parameter;
+          s.arrayIndex = a.value.index;
+          if (!a.value.indexParameter.empty()) s.node = NodeOfParameter(a.value.indexParameter);
+          break;
+        }
         s.program = variablePrograms_[parameter];
         s.null = s.program < 0;
-        s.node = -1;
       }
       break;
     case StateValue::Kind::Null:
@@ -119,8 +127,10 @@ PassState Effect::Resolve(const StateAssignment& a, int program) const {
 }
 
 HRESULT Effect::Create(std::vector<CompiledShader> shaders, const std::vector<int>& statePrograms,
-                       const std::vector<int>& variablePrograms) {
+                       const std::vector<int>& variablePrograms,
+                       const std::vector<std::vector<int>>& elementPrograms) {
   variablePrograms_ = variablePrograms;
+  elementPrograms_ = elementPrograms;
   size_t scratchRegisters = 0;
   for (CompiledShader& compiled : shaders) {
     Program program;
@@ -181,6 +191,10 @@ HRESULT Effect::Create(std::vector<CompiledShader> shaders, const std::vector<in
         PassState state = Resolve(a, program);
         if (a.state->kind == StateKind::VertexShader) pass.vertexProgram = state.program;
         if (a.state->kind == StateKind::PixelShader) pass.pixelProgram = state.program;
+        if (state.program >= 0) pass.programs.push_back(state.program);
+        if (state.shaderArray >= 0)
+          for (int element : elementPrograms_[state.shaderArray])
+            if (element >= 0) pass.programs.push_back(element);
         pass.states.push_back(state);
       }
       runtime.passes.push_back(std::move(pass));

@@ -61,14 +61,12 @@ HRESULT WINAPI Effect::ValidateTechnique(D3DXHANDLE hTechnique) {
   if (t < 0) return D3DERR_INVALIDCALL;
   D3DCAPS9 caps{};
   if (FAILED(device_->GetDeviceCaps(&caps))) return D3DERR_INVALIDCALL;
-  for (const PassRuntime& pass : techniques_[t].passes) {
-    if (pass.vertexProgram >= 0 &&
-        (caps.VertexShaderVersion & 0xFFFF) < (programs_[pass.vertexProgram].compiled.profile->version & 0xFF00))
-      return D3DERR_INVALIDCALL;
-    if (pass.pixelProgram >= 0 &&
-        (caps.PixelShaderVersion & 0xFFFF) < (programs_[pass.pixelProgram].compiled.profile->version & 0xFF00))
-      return D3DERR_INVALIDCALL;
-  }
+  for (const PassRuntime& pass : techniques_[t].passes)
+    for (int program : pass.programs) {
+      const Profile& profile = *programs_[program].compiled.profile;
+      const DWORD supported = (profile.vertex ? caps.VertexShaderVersion : caps.PixelShaderVersion) & 0xFFFF;
+      if (supported < (profile.version & 0xFF00)) return D3DERR_INVALIDCALL;
+    }
   return D3D_OK;
 }
 
@@ -110,8 +108,7 @@ BOOL WINAPI Effect::IsParameterUsed(D3DXHANDLE hParameter, D3DXHANDLE hTechnique
           (parameterNodes_[values_.nodes[s.node].parameter] == top ||
            (s.state->kind == StateKind::SamplerObject && samplerUses(s.node))))
         return TRUE;
-    for (int program : {pass.vertexProgram, pass.pixelProgram}) {
-      if (program < 0) continue;
+    for (int program : pass.programs) {
       for (const Program::Constants& c : programs_[program].constants)
         if (c.node == top) return TRUE;
       for (const Program::Sampler& s : programs_[program].samplers)
@@ -150,9 +147,8 @@ void Effect::CollectTouched(TechniqueRuntime& technique) {
         case StateKind::PixelShaderConstant: break;  // registers are the shaders' to set again
       }
     }
-    for (int program : {pass.vertexProgram, pass.pixelProgram})
-      if (program >= 0)
-        for (const Program::Sampler& s : programs_[program].samplers) samplerStates(s.node, s.stage);
+    for (int program : pass.programs)
+      for (const Program::Sampler& s : programs_[program].samplers) samplerStates(s.node, s.stage);
   }
 }
 
@@ -270,10 +266,12 @@ void Effect::ApplyState(const PassState& s) {
       if (s.node >= 0) ApplySamplerStates(s.node, s.index);
       break;
     case StateKind::VertexShader:
-      device_->SetVertexShader(s.program >= 0 ? programs_[s.program].vertexShader : nullptr);
+      activeVertexProgram_ = ProgramOf(s);
+      device_->SetVertexShader(activeVertexProgram_ >= 0 ? programs_[activeVertexProgram_].vertexShader : nullptr);
       break;
     case StateKind::PixelShader:
-      device_->SetPixelShader(s.program >= 0 ? programs_[s.program].pixelShader : nullptr);
+      activePixelProgram_ = ProgramOf(s);
+      device_->SetPixelShader(activePixelProgram_ >= 0 ? programs_[activePixelProgram_].pixelShader : nullptr);
       break;
     case StateKind::Transform: {
       if (s.node < 0) break;
@@ -353,10 +351,30 @@ void Effect::ApplySampler(bool vertex, Program::Sampler& sampler, bool all) {
   sampler.uploaded = version;
 }
 
+int Effect::ProgramOf(const PassState& s) const {
+  if (s.shaderArray < 0) return s.program;
+  const std::vector<int>& elements = elementPrograms_[s.shaderArray];
+  if (elements.empty()) return -1;
+  std::int64_t index = s.arrayIndex;
+  if (s.node >= 0) {
+    float value = 0;
+    ReadNumbers(values_, values_.nodes[s.node], &value, 1);
+    index = SaturateToInt32(value);
+  }
+  const std::int64_t last = static_cast<std::int64_t>(elements.size()) - 1;
+  if (index < 0 || index > last) {
+    stateOutOfRange_ = true;
+    index = index < 0 ? 0 : last;
+  }
+  return elements[static_cast<size_t>(index)];
+}
+
 void Effect::ApplyPass(const PassRuntime& pass) {
+  activeVertexProgram_ = pass.vertexProgram;
+  activePixelProgram_ = pass.pixelProgram;
   for (const PassState& s : pass.states) ApplyState(s);
-  if (pass.vertexProgram >= 0) UploadProgram(programs_[pass.vertexProgram], true);
-  if (pass.pixelProgram >= 0) UploadProgram(programs_[pass.pixelProgram], true);
+  if (activeVertexProgram_ >= 0) UploadProgram(programs_[activeVertexProgram_], true);
+  if (activePixelProgram_ >= 0) UploadProgram(programs_[activePixelProgram_], true);
 }
 
 HRESULT WINAPI Effect::Begin(UINT* pPasses, DWORD Flags) {
@@ -388,10 +406,13 @@ HRESULT WINAPI Effect::CommitChanges() {
   if (activePass_ < 0) return D3D_OK;
   const PassRuntime& pass = techniques_[current_].passes[activePass_];
   stateOutOfRange_ = false;
+  const int vertexBefore = activeVertexProgram_, pixelBefore = activePixelProgram_;
   for (const PassState& s : pass.states)
     if (s.node >= 0) ApplyState(s);
-  if (pass.vertexProgram >= 0) UploadProgram(programs_[pass.vertexProgram], false);
-  if (pass.pixelProgram >= 0) UploadProgram(programs_[pass.pixelProgram], false);
+  // A shader an index has just chosen gets all its registers.
+  if (activeVertexProgram_ >= 0)
+    UploadProgram(programs_[activeVertexProgram_], activeVertexProgram_ != vertexBefore);
+  if (activePixelProgram_ >= 0) UploadProgram(programs_[activePixelProgram_], activePixelProgram_ != pixelBefore);
   return stateOutOfRange_ ? D3DERR_INVALIDCALL : D3D_OK;
 }
 

@@ -543,6 +543,36 @@ class Parser {
     return false;
   }
 
+  // An element of a shader array: (a[i]), <a[i]> or a[i], the index a
+  // number, a constant expression or an int parameter read when the pass
+  // is applied.
+  bool IndexedReference(StateValue& v) {
+    const bool parenthesized = Is("(") || Is("<");
+    const size_t name = parenthesized ? 1 : 0;
+    if (Peek(name).kind != TokenKind::Identifier || !Is("[", name + 1)) return false;
+    const std::string_view close = Is("(") ? ")" : ">";
+    if (parenthesized) Next();
+    v.reference = std::string(Next().text);
+    Next();  // [
+    const Token& index = Peek();
+    v.indexed = true;
+    v.indexAt = At(index);
+    if (index.kind == TokenKind::Identifier && IsParameterName(index.text) && Is("]", 1)) {
+      v.indexParameter = std::string(Next().text);
+    } else {
+      std::int64_t value = 0;
+      IntExpressionError error;
+      if (!EvaluateIntExpression(tokens_, pos_, Constants(), value, error))
+        Fail(tokens_[error.token], MessageCode::BadStateValue, "a shader array's index is an int parameter or a constant: " + error.text);
+      if (value < 0 || value > 65535) Fail(index, MessageCode::BadStateValue, "shader array index " + std::to_string(value) + " is out of range");
+      v.index = static_cast<UINT>(value);
+    }
+    Expect("]");
+    if (parenthesized) Expect(close);
+    v.kind = StateValue::Kind::Reference;
+    return true;
+  }
+
   bool IsParameterName(std::string_view name) const { return parameterIndex_.find(name) != parameterIndex_.end(); }
 
   StateValue StateRightHandSide(const StateInfo& state, const Token& nameToken) {
@@ -561,6 +591,7 @@ class Parser {
         return v;
       }
     }
+    if ((state.kind == StateKind::VertexShader || state.kind == StateKind::PixelShader) && IndexedReference(v)) return v;
     if (state.type == ValueType::Object || state.type == ValueType::Matrix) {
       // A shader of 0 is no shader, as NULL is: that stage runs fixed
       // function.
@@ -892,10 +923,27 @@ class Parser {
     }
     if (p.type.type == D3DXPT_VERTEXSHADER || p.type.type == D3DXPT_PIXELSHADER) {
       const StateInfo* state = FindState(p.type.type == D3DXPT_VERTEXSHADER ? "VertexShader" : "PixelShader", false);
-      if (Is("asm")) Fail(first, MessageCode::AsmNotSupported, "asm shader blocks are not supported; write the shader in HLSL");
-      p.shader = StateRightHandSide(*state, eq);
-      if (p.shader.kind == StateValue::Kind::Reference)
-        Fail(first, MessageCode::Syntax, "a shader variable takes 'compile <profile> <function>(...)' or NULL");
+      auto shader = [&]() {
+        const Token& at = Peek();
+        if (Is("asm")) Fail(at, MessageCode::AsmNotSupported, "asm shader blocks are not supported; write the shader in HLSL");
+        StateValue value = StateRightHandSide(*state, eq);
+        if (value.kind == StateValue::Kind::Reference)
+          Fail(at, MessageCode::Syntax, "a shader variable takes 'compile <profile> <function>(...)', NULL or 0");
+        return value;
+      };
+      if (p.elements == 0) {
+        p.shader = shader();
+        return;
+      }
+      if (!Accept("{")) Fail(first, MessageCode::Syntax, "a shader array is initialized with { compile ..., ... }");
+      while (!Is("}")) {
+        if (p.shaderElements.size() == p.elements)
+          Fail(Peek(), MessageCode::TypeMismatch,
+               "'" + p.name + "' has " + std::to_string(p.elements) + " elements; the initializer has more");
+        p.shaderElements.push_back(shader());
+        if (!Accept(",")) break;
+      }
+      Expect("}");
       return;
     }
     if (IsTexture(p.type)) Fail(first, MessageCode::Syntax, "a texture has no initial value");
@@ -1018,6 +1066,9 @@ class Parser {
       messages_.Error(s.at, MessageCode::UndeclaredIdentifier, "undeclared identifier '" + s.value.reference + "'");
       throw ParseFailure{};
     }
+    if (s.value.indexed || ((s.state->kind == StateKind::VertexShader || s.state->kind == StateKind::PixelShader) &&
+                            p->elements != 0))
+      return CheckShaderElement(s, *p);
     bool fits = false;
     switch (s.state->kind) {
       case StateKind::VertexShader: fits = p->type.type == D3DXPT_VERTEXSHADER; break;
@@ -1040,12 +1091,42 @@ class Parser {
     }
   }
 
+  void CheckShaderElement(const StateAssignment& s, const Parameter& array) {
+    const bool vertex = s.state->kind == StateKind::VertexShader;
+    if (array.type.type != (vertex ? D3DXPT_VERTEXSHADER : D3DXPT_PIXELSHADER) || array.elements == 0) {
+      messages_.Error(s.at, MessageCode::TypeMismatch,
+                      "'" + array.name + "' is not an array of " + (vertex ? "vertex" : "pixel") + " shaders");
+      throw ParseFailure{};
+    }
+    if (!s.value.indexed) {
+      messages_.Error(s.at, MessageCode::TypeMismatch, "'" + array.name + "' is an array: the pass names one element");
+      throw ParseFailure{};
+    }
+    if (s.value.indexParameter.empty()) {
+      if (s.value.index >= array.elements) {
+        messages_.Error(s.value.indexAt, MessageCode::BadStateValue,
+                        "index " + std::to_string(s.value.index) + " is past the end of '" + array.name + "' (" +
+                            std::to_string(array.elements) + " elements)");
+        throw ParseFailure{};
+      }
+      return;
+    }
+    const Parameter* index = FindParameter(s.value.indexParameter);
+    if (!IsNumeric(index->type) || index->type.cls != D3DXPC_SCALAR || index->elements != 0) {
+      messages_.Error(s.value.indexAt, MessageCode::TypeMismatch,
+                      "the index of '" + array.name + "' must be a scalar parameter; '" + index->name + "' is not");
+      throw ParseFailure{};
+    }
+  }
+
   void CheckReferences() {
     for (const Parameter& p : syntax_.parameters) {
       for (const StateAssignment& s : p.samplerStates) CheckState(s);
       for (const std::vector<StateAssignment>& element : p.elementSamplerStates)
         for (const StateAssignment& s : element) CheckState(s);
       if (p.shader.kind == StateValue::Kind::Compile) CheckCompile(p.shader.compile);
+      for (const StateValue& element : p.shaderElements)
+        if (element.kind == StateValue::Kind::Compile) CheckCompile(element.compile);
     }
     for (const Technique& t : syntax_.techniques)
       for (const Pass& p : t.passes)

@@ -76,6 +76,13 @@ struct StateValue {
   Literal literal;          // numbers, enumerators already resolved
   std::string reference;    // parameter named by <p>, (p) or p
   CompileExpression compile;
+  // An element of a shader array, (VSArray[1]) or (VSArray[iIndex]): the
+  // index as a number, or the int parameter that holds it when the pass
+  // is applied.
+  bool indexed = false;
+  UINT index = 0;
+  std::string indexParameter;
+  SourcePoint indexAt;
 };
 
 struct StateAssignment {
@@ -99,6 +106,7 @@ struct Parameter {
   // Of a sampler array, { sampler_state { ... }, ... }: one per element.
   std::vector<std::vector<StateAssignment>> elementSamplerStates;
   StateValue shader;                           // VertexShader / PixelShader variables
+  std::vector<StateValue> shaderElements;      // of a shader array: one per element
   std::string laterApiTexture;  // "Texture2D<float4>" as written: declared in the HLSL text too
   SourcePoint at;
 };

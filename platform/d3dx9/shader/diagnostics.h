@@ -29,7 +29,8 @@ enum class MessageCode : int {
   HlslCompiler = 3500,  // anything the HLSL compiler reports beyond the above
   TooManyConstants = 4509,
   TooManySamplers = 4510,
-  ProfileLimit = 4717,  // warning: exceeds a limit of the profile
+  ProfileLimit = 4717,  // warning: more constant registers than the profile has
+  InstructionLimit = 4550,  // warning: more instructions or temporaries than the profile allows
   InputTooLarge = 1100,  // more than the compiler or the effect loader holds
   ArraySize = 3058,  // an array size that is not a positive integer constant
   Unsupported = 3055,  // effect pools and other parts this platform does not offer

@@ -395,3 +395,68 @@ TEST_F(EffectTest, ShaderArrayReferencesAreChecked) {
 
 }  // namespace
 }  // namespace effect_test
+
+namespace effect_test {
+namespace {
+
+TEST_F(EffectTest, ShadersPastTheirModelsLimitsCompileWithAWarning) {
+  ID3DXBuffer* buffer = nullptr;
+  ASSERT_EQ(D3DXCreateEffectFromFileA(device, Fixture("foreign_limits.fx").c_str(), nullptr, nullptr, 0, nullptr,
+                                      &effect, &buffer),
+            D3D_OK);
+  ASSERT_NE(buffer, nullptr);
+  const std::string warnings = static_cast<const char*>(buffer->GetBufferPointer());
+  buffer->Release();
+  const struct {
+    int line;             // of the technique, where its compile stands
+    const char* warning;  // with its position; null: no message on that line
+  } cases[] = {
+      {31, "(31,61): warning X4550: 'Blur' uses 60 texture reads, ps_2_0 allows 32"},
+      {31, "(31,61): warning X4550: 'Blur' uses 237 instruction slots, ps_2_0 allows 96"},
+      {32, nullptr},  // eight taps
+      {33, nullptr},  // ps_2_a: no limit of texture reads, 512 slots
+      {34, "(34,61): warning X4550: 'Blur' uses 60 texture reads, ps_2_b allows 32"},
+      {35, nullptr},  // ps_3_0
+      {36, "(36,67): warning X4550: 'Skin' uses 199 instruction slots, vs_1_1 allows 128"},
+      {36, "(36,67): warning X4717: 'Skin' needs 160 constant registers, more than vs_1_1 has (96)"},
+      {37, nullptr},  // vs_2_0
+      {38, "(38,61): warning X4550: 'Held' uses 17 temporary registers, ps_2_0 allows 12"},
+      {39, nullptr},  // ps_3_0
+  };
+  for (const auto& c : cases) {
+    const std::string at = "foreign_limits.fx(" + std::to_string(c.line) + ",";
+    if (c.warning)
+      EXPECT_NE(warnings.find("foreign_limits.fx" + std::string(c.warning)), std::string::npos) << c.warning << "\n" << warnings;
+    else
+      EXPECT_EQ(warnings.find(at), std::string::npos) << "line " << c.line << "\n" << warnings;
+  }
+  // They run: the device has what the model lacks.
+  ASSERT_EQ(effect->SetTechnique("WideOn2_0"), D3D_OK);
+  ASSERT_EQ(effect->Begin(nullptr, 0), D3D_OK);
+  EXPECT_EQ(effect->BeginPass(0), D3D_OK);
+  EXPECT_EQ(effect->End(), D3D_OK);
+}
+
+TEST_F(EffectTest, D3DXCompileShaderWarnsOfTheModelsLimitsToo) {
+  const std::string text =
+      "sampler s;\n"
+      "float4 PS(float2 uv : TEXCOORD0) : COLOR {\n"
+      "  float4 r = 0;\n"
+      "  for (int i = 0; i < 40; ++i) r += tex2D(s, uv * i);\n"
+      "  return r;\n"
+      "}\n";
+  ID3DXBuffer* code = nullptr;
+  ID3DXBuffer* messages = nullptr;
+  ASSERT_EQ(D3DXCompileShader(text.data(), static_cast<UINT>(text.size()), nullptr, nullptr, "PS", "ps_2_0", 0, &code,
+                              &messages, nullptr),
+            D3D_OK);
+  ASSERT_NE(messages, nullptr);
+  EXPECT_NE(std::string(static_cast<const char*>(messages->GetBufferPointer()))
+                .find("warning X4550: 'PS' uses 40 texture reads, ps_2_0 allows 32"),
+            std::string::npos);
+  messages->Release();
+  code->Release();
+}
+
+}  // namespace
+}  // namespace effect_test

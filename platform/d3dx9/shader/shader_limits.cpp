@@ -63,6 +63,13 @@ std::vector<std::uint32_t> Unrolled(const std::vector<std::uint32_t>& original) 
       .RegisterPass(spvtools::CreateDeadBranchElimPass())
       .RegisterPass(spvtools::CreateBlockMergePass())
       .RegisterPass(spvtools::CreateLoopUnrollPass(true))
+      // Unrolled, local arrays have constant indices: their elements
+      // become values of their own.
+      .RegisterPass(spvtools::CreateCCPPass())
+      .RegisterPass(spvtools::CreateScalarReplacementPass())
+      .RegisterPass(spvtools::CreateLocalAccessChainConvertPass())
+      .RegisterPass(spvtools::CreateLocalSingleStoreElimPass())
+      .RegisterPass(spvtools::CreateSSARewritePass())
       .RegisterPass(spvtools::CreateCCPPass())
       .RegisterPass(spvtools::CreateSimplificationPass())
       .RegisterPass(spvtools::CreateAggressiveDCEPass())

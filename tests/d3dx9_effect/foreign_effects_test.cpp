@@ -91,6 +91,8 @@ TEST_F(EffectTest, ArraySizesThatAreNotPositiveConstantsAreLocated) {
       {"float w[1 << 40];\n", "(1,11): error X3058: array size must be a constant integer expression: shift count"},
       {"float w[(3];\n", "(1,11): error X3058: array size must be a constant integer expression: expected ')'"},
       {"float w[65537];\n", "(1,9): error X3058: array size 65537 is out of range"},
+      {"float w[4294967295 * 4294967295];\n", "(1,20): error X3058: array size must be a constant integer expression: integer constant out of range"},
+      {"float w[4294967296];\n", "(1,9): error X3058: array size must be a constant integer expression: integer constant out of range"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FromText(c.text), E_FAIL) << c.text;

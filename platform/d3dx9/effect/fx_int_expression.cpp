@@ -91,7 +91,12 @@ class Evaluator {
   std::int64_t Apply(std::string_view op, std::int64_t a, std::int64_t b, size_t at) {
     if (op == "+") return a + b;
     if (op == "-") return a - b;
-    if (op == "*") return a * b;  // both within 33 bits: no overflow in 64
+    if (op == "*") {
+      // Each factor fits 33 bits; their product may not fit 64.
+      const __int128 product = static_cast<__int128>(a) * b;
+      if (product < kMin || product > kMax) Fail(at, "integer constant out of range");
+      return static_cast<std::int64_t>(product);
+    }
     if (op == "/" || op == "%") {
       if (b == 0) Fail(at, "division by zero in a constant expression");
       return op == "/" ? a / b : a % b;

@@ -114,10 +114,10 @@ TEST_F(EffectTest, LaterApiTechniquesAreSkippedWithAWarningBesideDirect3D9Ones) 
   ASSERT_NE(buffer, nullptr);
   const std::string warnings = static_cast<const char*>(buffer->GetBufferPointer());
   buffer->Release();
-  EXPECT_NE(warnings.find("foreign_several_apis.fx(28,1): warning X4580: technique10 'Render10'"), std::string::npos)
+  EXPECT_NE(warnings.find("foreign_several_apis.fx(29,1): warning X4580: technique10 'Render10'"), std::string::npos)
       << warnings;
-  EXPECT_NE(warnings.find("(39,1): warning X4580: fxgroup 'Later'"), std::string::npos) << warnings;
-  EXPECT_NE(warnings.find("(55,1): warning X4580: technique11 'Render11b'"), std::string::npos) << warnings;
+  EXPECT_NE(warnings.find("(40,1): warning X4580: fxgroup 'Later'"), std::string::npos) << warnings;
+  EXPECT_NE(warnings.find("(56,1): warning X4580: technique11 'Render11b'"), std::string::npos) << warnings;
   EXPECT_EQ(warnings.find("error"), std::string::npos) << warnings;
 
   D3DXEFFECT_DESC desc{};
@@ -127,6 +127,7 @@ TEST_F(EffectTest, LaterApiTechniquesAreSkippedWithAWarningBesideDirect3D9Ones) 
   EXPECT_EQ(effect->GetTechniqueByName("Render10"), nullptr);
   // The later API's objects are not Direct3D 9 parameters.
   EXPECT_EQ(effect->GetParameterByName(nullptr, "rsNoCull"), nullptr);
+  EXPECT_EQ(effect->GetParameterByName(nullptr, "vsLater"), nullptr);
   EXPECT_NE(effect->GetParameterByName(nullptr, "vColor"), nullptr);
   ASSERT_EQ(effect->Begin(nullptr, 0), D3D_OK);
   EXPECT_EQ(effect->BeginPass(0), D3D_OK);

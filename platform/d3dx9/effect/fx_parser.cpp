@@ -891,6 +891,15 @@ class Parser {
       p.annotations = Annotations();
       if (Is("=")) {
         const Token& eq = Next();
+        // A shader object of the later APIs, for their techniques only.
+        if ((p.type.type == D3DXPT_VERTEXSHADER || p.type.type == D3DXPT_PIXELSHADER) &&
+            (Is("CompileShader") || Is("ConstructGSWithSO"))) {
+          Next();
+          SkipGroup("(", ")");
+          if (!Accept(",")) break;
+          declaratorName = &ExpectIdentifier();
+          continue;
+        }
         Initializer(eq, p);
       }
       parameterIndex_.emplace(p.name, static_cast<int>(syntax_.parameters.size()));

@@ -917,14 +917,14 @@ class Parser {
   void Initializer(const Token& eq, Parameter& p) {
     const Token& first = Peek();
     if (IsSampler(p.type)) {
-      if (p.elements == 0) return SamplerState(first, p.samplerStates);
+      if (p.elements == 0) return SamplerStateBlock(first, p.samplerStates);
       if (!Accept("{")) Fail(first, MessageCode::Syntax, "a sampler array is initialized with { sampler_state { ... }, ... }");
       while (!Is("}")) {
         if (p.elementSamplerStates.size() == p.elements)
           Fail(Peek(), MessageCode::TypeMismatch,
                "'" + p.name + "' has " + std::to_string(p.elements) + " elements; the initializer has more");
         p.elementSamplerStates.emplace_back();
-        SamplerState(Peek(), p.elementSamplerStates.back());
+        SamplerStateBlock(Peek(), p.elementSamplerStates.back());
         if (!Accept(",")) break;
       }
       Expect("}");
@@ -961,7 +961,7 @@ class Parser {
     CheckInitializer(eq, p.type, p.elements, p.initializer);
   }
 
-  void SamplerState(const Token& first, std::vector<StateAssignment>& states) {
+  void SamplerStateBlock(const Token& first, std::vector<StateAssignment>& states) {
     if (!Accept("sampler_state")) Fail(first, MessageCode::Syntax, "a sampler is initialized with sampler_state { ... }");
     Expect("{");
     while (!Accept("}")) states.push_back(State(true));

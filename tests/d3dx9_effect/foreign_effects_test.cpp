@@ -332,6 +332,11 @@ TEST_F(ShaderArrayTest, ALiteralIndexPicksItsElement) {
   EXPECT_TRUE(PixelShaderIs(2));
   EXPECT_EQ(PixelRegister(0), (Registers{1, 0, 0, 0}));  // fLevel, in the chosen shader's registers
   ASSERT_EQ(effect->End(), D3D_OK);
+  D3DXPASS_DESC literal{}, byParameter{};
+  ASSERT_EQ(effect->GetPassDesc(effect->GetPass("Literal", 0), &literal), D3D_OK);
+  EXPECT_NE(literal.pPixelShaderFunction, nullptr);
+  ASSERT_EQ(effect->GetPassDesc(effect->GetPass("ByParameter", 0), &byParameter), D3D_OK);
+  EXPECT_EQ(byParameter.pPixelShaderFunction, nullptr);  // chosen only when the pass is applied
 }
 
 TEST_F(ShaderArrayTest, AParameterIndexIsReadWhenThePassIsAppliedOrCommitted) {

@@ -189,8 +189,11 @@ HRESULT Effect::Create(std::vector<CompiledShader> shaders, const std::vector<in
       for (const StateAssignment& a : p.states) {
         const int program = a.value.kind == StateValue::Kind::Compile ? statePrograms.at(nextCompile++) : -1;
         PassState state = Resolve(a, program);
-        if (a.state->kind == StateKind::VertexShader) pass.vertexProgram = state.program;
-        if (a.state->kind == StateKind::PixelShader) pass.pixelProgram = state.program;
+        // An element a literal index names is the pass's own shader, as
+        // GetPassDesc reports it; one a parameter names is not known yet.
+        const int fixed = state.shaderArray >= 0 && state.node < 0 ? ProgramOf(state) : state.program;
+        if (a.state->kind == StateKind::VertexShader) pass.vertexProgram = fixed;
+        if (a.state->kind == StateKind::PixelShader) pass.pixelProgram = fixed;
         if (state.program >= 0) pass.programs.push_back(state.program);
         if (state.shaderArray >= 0)
           for (int element : elementPrograms_[state.shaderArray])

@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -155,9 +156,11 @@ ShaderCounts CountShader(const std::vector<std::uint32_t>& original) {
     const auto op = static_cast<spv::Op>(word & 0xFFFF);
     if (length == 0 || i + length > spirv.size()) break;
     const std::uint32_t* operands = &spirv[i + 1];
-    if (op == spv::OpExtInstImport && length >= 3 &&
-        std::string(reinterpret_cast<const char*>(&operands[1])).rfind("GLSL.std.450", 0) == 0)
-      glslExtended = operands[0];
+    if (op == spv::OpExtInstImport && length >= 3) {
+      // The set's name, within the instruction's own words.
+      const std::string_view name(reinterpret_cast<const char*>(&operands[1]), (length - 2) * 4);
+      if (name.substr(0, name.find('\0')) == "GLSL.std.450") glslExtended = operands[0];
+    }
     if (op == spv::OpTypeMatrix && length >= 4) matrixColumns[operands[0]] = operands[2];
     bool counted = false;
     if (IsTextureRead(op)) {

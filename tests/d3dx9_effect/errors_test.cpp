@@ -36,9 +36,9 @@ TEST_F(EffectTest, BrokenEffectsReportPositionAndCode) {
       {"unbalanced braces", "float4 VS(float4 p : POSITION) : POSITION {\n  return p;\n",
        "memory(1,43): error X3000: syntax error: '{' is never closed"},
       {"technique10", std::string(kVs) + "technique10 T { pass { } }\n",
-       "memory(2,1): error X3051: 'technique10' blocks belong to Direct3D 10 and 11 effects; use 'technique'"},
+       "memory(2,1): warning X4580: technique10 'T' is skipped: its passes are for Direct3D 10 and 11"},
       {"technique11", std::string(kVs) + "technique11 T { pass { } }\n",
-       "memory(2,1): error X3051: 'technique11' blocks belong to Direct3D 10 and 11 effects; use 'technique'"},
+       "memory(2,1): warning X4580: technique11 'T' is skipped: its passes are for Direct3D 10 and 11"},
       {"profile above 3.0", std::string(kVs) + "technique T { pass { VertexShader = compile vs_4_0 VS(); } }\n",
        "memory(2,45): error X3053: profile 'vs_4_0' is not a Direct3D 9 profile; effects compile for vs_1_1 to "
        "vs_3_0 and ps_1_1 to ps_3_0"},

@@ -19,6 +19,7 @@ struct CompiledEffect {
   std::vector<CompiledShader> shaders;
   std::vector<int> statePrograms;     // each `compile` state, techniques -> passes -> states
   std::vector<int> variablePrograms;  // per parameter, -1 unless a compiled shader variable
+  std::vector<std::vector<int>> elementPrograms;  // per parameter: of a shader array, each element's (or -1)
 };
 
 bool CompileEffect(const std::string& text, const std::string& fileName, const D3DXMACRO* defines,

@@ -2,6 +2,7 @@
 // shader the effect names, and build the effect on the device.
 #include <d3dx9effect.h>
 
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -18,6 +19,18 @@ namespace platform::d3dx9::fx {
 
 namespace {
 
+std::string WithSlashes(std::string path) {
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  return path;
+}
+
+// "/x", "C:/x" and "C:x" are not relative to the including file.
+bool IsAbsolutePlatformPath(const std::string& path) {
+  if (!path.empty() && path[0] == '/') return true;
+  return path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
+}
+
 // Files and include handlers both feed the preprocessor.
 IncludeReader MakeIncludeReader(ID3DXInclude* include) {
   if (include) {
@@ -33,11 +46,19 @@ IncludeReader MakeIncludeReader(ID3DXInclude* include) {
       return true;
     };
   }
-  // Without a handler #include is relative to the including file.
+  // Without a handler #include is relative to the including file. Effects
+  // name includes with the platform's path rules ("base\inc.fxh", any
+  // letter case): the name is read through the platform's file functions.
   return [](const IncludeRequest& request, std::string& text, std::string& file) {
-    std::filesystem::path path(request.name);
-    if (path.is_relative()) path = std::filesystem::path(request.parentFile).parent_path() / path;
-    return ReadTextFile(path.string(), text) && (file = path.lexically_normal().string(), true);
+    std::filesystem::path path(WithSlashes(request.name));
+    if (!IsAbsolutePlatformPath(path.string()))
+      path = std::filesystem::path(WithSlashes(request.parentFile)).parent_path() / path;
+    const std::string name = path.lexically_normal().string();
+    std::vector<std::uint8_t> bytes;
+    if (FAILED(ReadWholeFile(name.c_str(), bytes, kMaxEffectFileBytes))) return false;
+    text.assign(bytes.begin(), bytes.end());
+    file = name;
+    return true;
   };
 }
 
@@ -120,6 +141,14 @@ bool CompileEffect(const std::string& text, const std::string& fileName, const D
       if (program < 0) return false;
     }
     out.variablePrograms.push_back(program);
+    std::vector<int> elements;
+    for (const StateValue& element : p.shaderElements) {
+      int elementProgram = -1;
+      if (element.kind == StateValue::Kind::Compile && (elementProgram = programOf(element.compile)) < 0) return false;
+      elements.push_back(elementProgram);
+    }
+    elements.resize(p.shaderElements.empty() ? 0 : p.elements, -1);  // elements not initialised: no shader
+    out.elementPrograms.push_back(std::move(elements));
   }
   return !messages.HasErrors();
 }
@@ -154,7 +183,8 @@ HRESULT CreateEffectFromText(IDirect3DDevice9* device, const std::string& text, 
   Effect* created = new Effect(device, std::move(compiled.syntax), flags);
   HRESULT hr;
   try {
-    hr = created->Create(std::move(compiled.shaders), compiled.statePrograms, compiled.variablePrograms);
+    hr = created->Create(std::move(compiled.shaders), compiled.statePrograms, compiled.variablePrograms,
+                         compiled.elementPrograms);
   } catch (...) {
     created->Release();  // its shaders and the device go with it; the entry point gives the code
     throw;

@@ -1,6 +1,7 @@
 // Effect: lifetime, handles, descriptions and annotations.
 #include "platform/d3dx9/effect/fx_effect.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
@@ -75,11 +76,26 @@ PassState Effect::Resolve(const StateAssignment& a, int program) const {
   switch (a.value.kind) {
     case StateValue::Kind::Reference:
       s.node = NodeOfParameter(a.value.reference);
+      if (a.state->type == ValueType::Registers) {
+        const Parameter& p = syntax_.parameters[values_.nodes[s.node].parameter];
+        s.registers = a.state->code ? a.state->code
+                                    : RegisterCount(syntax_, p.type, p.elements, (flags_ & D3DXSHADER_PACKMATRIX_ROWMAJOR) != 0);
+        // Only the registers the file has are written.
+        s.registers = std::min(s.registers, a.state->maxIndex + 1 - a.index);
+      }
       if (a.state->kind == StateKind::VertexShader || a.state->kind == StateKind::PixelShader) {
         const int parameter = values_.nodes[s.node].parameter;
+        s.node = -1;
+        if (a.value.indexed) {
+          // The element is chosen when the pass is applied; an index held
+          // by a parameter is read then (and again on commit).
+          s.shaderArray = parameter;
+          s.arrayIndex = a.value.index;
+          if (!a.value.indexParameter.empty()) s.node = NodeOfParameter(a.value.indexParameter);
+          break;
+        }
         s.program = variablePrograms_[parameter];
         s.null = s.program < 0;
-        s.node = -1;
       }
       break;
     case StateValue::Kind::Null:
@@ -90,7 +106,11 @@ PassState Effect::Resolve(const StateAssignment& a, int program) const {
       break;
     case StateValue::Kind::Literal: {
       const std::vector<double>& numbers = a.value.literal.numbers;
-      if (a.state->type == ValueType::Color4) {
+      if (a.state->type == ValueType::Registers) {
+        s.registers = a.state->code ? a.state->code : static_cast<UINT>((numbers.size() + 3) / 4);
+        s.numbers.assign(4 * s.registers, 0.0f);
+        for (size_t i = 0; i < numbers.size() && i < s.numbers.size(); ++i) s.numbers[i] = NumberAsFloat(numbers[i]);
+      } else if (a.state->type == ValueType::Color4) {
         for (size_t i = 0; i < 4 && i < numbers.size(); ++i) s.color[i] = NumberAsFloat(numbers[i]);
       } else if (!numbers.empty()) {
         if (a.state->type == ValueType::Float) {
@@ -107,8 +127,10 @@ PassState Effect::Resolve(const StateAssignment& a, int program) const {
 }
 
 HRESULT Effect::Create(std::vector<CompiledShader> shaders, const std::vector<int>& statePrograms,
-                       const std::vector<int>& variablePrograms) {
+                       const std::vector<int>& variablePrograms,
+                       const std::vector<std::vector<int>>& elementPrograms) {
   variablePrograms_ = variablePrograms;
+  elementPrograms_ = elementPrograms;
   size_t scratchRegisters = 0;
   for (CompiledShader& compiled : shaders) {
     Program program;
@@ -137,9 +159,15 @@ HRESULT Effect::Create(std::vector<CompiledShader> shaders, const std::vector<in
   }
   scratch_.assign(scratchRegisters * 4 + 4, 0.0f);
 
-  samplerStates_.resize(syntax_.parameters.size());
-  for (size_t i = 0; i < syntax_.parameters.size(); ++i)
-    for (const StateAssignment& a : syntax_.parameters[i].samplerStates) samplerStates_[i].push_back(Resolve(a, -1));
+  samplerStates_.resize(values_.nodes.size());
+  for (size_t i = 0; i < syntax_.parameters.size(); ++i) {
+    const Parameter& p = syntax_.parameters[i];
+    const int node = parameterNodes_[i];
+    for (const StateAssignment& a : p.samplerStates) samplerStates_[node].push_back(Resolve(a, -1));
+    for (size_t e = 0; e < p.elementSamplerStates.size() && e < values_.nodes[node].children.size(); ++e)
+      for (const StateAssignment& a : p.elementSamplerStates[e])
+        samplerStates_[values_.nodes[node].children[e]].push_back(Resolve(a, -1));
+  }
 
   size_t nextCompile = 0;
   for (const Technique& t : syntax_.techniques) {
@@ -161,15 +189,27 @@ HRESULT Effect::Create(std::vector<CompiledShader> shaders, const std::vector<in
       for (const StateAssignment& a : p.states) {
         const int program = a.value.kind == StateValue::Kind::Compile ? statePrograms.at(nextCompile++) : -1;
         PassState state = Resolve(a, program);
-        if (a.state->kind == StateKind::VertexShader) pass.vertexProgram = state.program;
-        if (a.state->kind == StateKind::PixelShader) pass.pixelProgram = state.program;
+        // An element a literal index names is the pass's own shader, as
+        // GetPassDesc reports it; one a parameter names is not known yet.
+        const int fixed = state.shaderArray >= 0 && state.node < 0 ? ProgramOf(state) : state.program;
+        if (a.state->kind == StateKind::VertexShader) pass.vertexProgram = fixed;
+        if (a.state->kind == StateKind::PixelShader) pass.pixelProgram = fixed;
+        if (state.program >= 0) pass.programs.push_back(state.program);
+        if (state.shaderArray >= 0)
+          for (int element : elementPrograms_[state.shaderArray])
+            if (element >= 0) pass.programs.push_back(element);
         pass.states.push_back(state);
       }
       runtime.passes.push_back(std::move(pass));
     }
     techniques_.push_back(std::move(runtime));
   }
-  for (TechniqueRuntime& t : techniques_) CollectTouched(t);
+  for (TechniqueRuntime& t : techniques_) {
+    CollectTouched(t);
+    for (const PassRuntime& pass : t.passes)
+      for (const PassState& state : pass.states)
+        if (scratch_.size() < 4 * state.registers) scratch_.resize(4 * state.registers);
+  }
   if (!techniques_.empty()) current_ = 0;
   BuildHandles();
   return D3D_OK;

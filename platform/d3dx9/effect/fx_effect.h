@@ -52,14 +52,19 @@ struct PassState {
   int node = -1;         // a referenced parameter, or -1
   int program = -1;      // VertexShader / PixelShader: the program, -1 with `null`
   bool null = false;
+  int shaderArray = -1;  // an element of this shader array parameter (Syntax index), chosen when applied
+  UINT arrayIndex = 0;   // the element, unless `node` (an int parameter) holds it
+  UINT registers = 0;              // shader-constant states: how many they write
+  std::vector<float> numbers;      // shader-constant states with a literal: the registers' image
 };
 
 struct PassRuntime {
   std::string name;
   std::vector<int> annotations;
   std::vector<PassState> states;
-  int vertexProgram = -1;  // -1: the pass sets no vertex shader (or NULL, see states)
+  int vertexProgram = -1;  // -1: the pass sets no vertex shader (or NULL, or an array element, see states)
   int pixelProgram = -1;
+  std::vector<int> programs;  // every program the pass may set, array elements included
 };
 
 // A device state a technique touches, with the value Begin found.
@@ -91,9 +96,10 @@ class Effect final : public ComObject<Effect, ID3DXEffect, IID_ID3DXBaseEffect, 
   // Takes the parsed effect; Create() makes its shaders on the device.
   Effect(IDirect3DDevice9* device, Syntax syntax, DWORD flags);
   // `statePrograms`: the program of each `compile` state, in the order of
-  // techniques, passes and states; `variablePrograms`: per parameter.
+  // techniques, passes and states; `variablePrograms`: per parameter;
+  // `elementPrograms`: per parameter, of each element of a shader array.
   HRESULT Create(std::vector<CompiledShader> shaders, const std::vector<int>& statePrograms,
-                 const std::vector<int>& variablePrograms);
+                 const std::vector<int>& variablePrograms, const std::vector<std::vector<int>>& elementPrograms);
 
   // ID3DXBaseEffect: descriptions and handles (fx_effect.cpp)
   HRESULT WINAPI GetDesc(D3DXEFFECT_DESC* pDesc) override;
@@ -204,6 +210,7 @@ class Effect final : public ComObject<Effect, ID3DXEffect, IID_ID3DXBaseEffect, 
   // Running
   void ApplyPass(const PassRuntime& pass);
   void ApplyState(const PassState& state);
+  void ApplyShaderConstants(const PassState& state);
   void UploadProgram(Program& program, bool all);
   void ApplySampler(bool vertex, Program::Sampler& sampler, bool all);
   void ApplySamplerStates(int samplerNode, DWORD stage);
@@ -224,7 +231,18 @@ class Effect final : public ComObject<Effect, ID3DXEffect, IID_ID3DXBaseEffect, 
   std::vector<int> parameterNodes_;  // per Syntax parameter: its node
   std::vector<Program> programs_;
   std::vector<int> variablePrograms_;  // per Syntax parameter: program of a shader variable, or -1
-  std::vector<std::vector<PassState>> samplerStates_;  // per Syntax parameter: its sampler_state
+  std::vector<std::vector<int>> elementPrograms_;  // per Syntax parameter: of each element of a shader array
+  // The programs the pass being applied has set: its own, or the array
+  // elements its indices chose.
+  int activeVertexProgram_ = -1;
+  int activePixelProgram_ = -1;
+  // The program of a shader state; an index out of the array's range is
+  // clamped into it and remembered, and the pass being applied fails.
+  int ProgramOf(const PassState& state) const;
+  int ShaderVariableProgram(int node) const;
+  // Per value node: the sampler_state of a sampler, or of one element of
+  // a sampler array.
+  std::vector<std::vector<PassState>> samplerStates_;
   std::vector<TechniqueRuntime> techniques_;
   std::vector<FunctionInfo> functions_;
   std::map<std::string, int, std::less<>> nodeByPath_;

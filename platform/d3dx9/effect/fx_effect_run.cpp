@@ -61,14 +61,12 @@ HRESULT WINAPI Effect::ValidateTechnique(D3DXHANDLE hTechnique) {
   if (t < 0) return D3DERR_INVALIDCALL;
   D3DCAPS9 caps{};
   if (FAILED(device_->GetDeviceCaps(&caps))) return D3DERR_INVALIDCALL;
-  for (const PassRuntime& pass : techniques_[t].passes) {
-    if (pass.vertexProgram >= 0 &&
-        (caps.VertexShaderVersion & 0xFFFF) < (programs_[pass.vertexProgram].compiled.profile->version & 0xFF00))
-      return D3DERR_INVALIDCALL;
-    if (pass.pixelProgram >= 0 &&
-        (caps.PixelShaderVersion & 0xFFFF) < (programs_[pass.pixelProgram].compiled.profile->version & 0xFF00))
-      return D3DERR_INVALIDCALL;
-  }
+  for (const PassRuntime& pass : techniques_[t].passes)
+    for (int program : pass.programs) {
+      const Profile& profile = *programs_[program].compiled.profile;
+      const DWORD supported = (profile.vertex ? caps.VertexShaderVersion : caps.PixelShaderVersion) & 0xFFFF;
+      if (supported < (profile.version & 0xFF00)) return D3DERR_INVALIDCALL;
+    }
   return D3D_OK;
 }
 
@@ -99,7 +97,7 @@ BOOL WINAPI Effect::IsParameterUsed(D3DXHANDLE hParameter, D3DXHANDLE hTechnique
   auto samplerUses = [&](int samplerNode) {
     const int parameter = values_.nodes[samplerNode].parameter;
     if (parameterNodes_[parameter] == top) return true;
-    for (const PassState& s : samplerStates_[parameter])
+    for (const PassState& s : samplerStates_[samplerNode])
       if (s.node >= 0 && values_.nodes[s.node].parameter >= 0 && parameterNodes_[values_.nodes[s.node].parameter] == top)
         return true;
     return false;
@@ -110,8 +108,7 @@ BOOL WINAPI Effect::IsParameterUsed(D3DXHANDLE hParameter, D3DXHANDLE hTechnique
           (parameterNodes_[values_.nodes[s.node].parameter] == top ||
            (s.state->kind == StateKind::SamplerObject && samplerUses(s.node))))
         return TRUE;
-    for (int program : {pass.vertexProgram, pass.pixelProgram}) {
-      if (program < 0) continue;
+    for (int program : pass.programs) {
       for (const Program::Constants& c : programs_[program].constants)
         if (c.node == top) return TRUE;
       for (const Program::Sampler& s : programs_[program].samplers)
@@ -128,8 +125,7 @@ void Effect::CollectTouched(TechniqueRuntime& technique) {
   std::vector<SavedState>& list = technique.saved;
   auto samplerStates = [&](int samplerNode, DWORD stage) {
     AddTouched(list, Kind::Texture, stage, 0);
-    const int parameter = values_.nodes[samplerNode].parameter;
-    for (const PassState& s : samplerStates_[parameter])
+    for (const PassState& s : samplerStates_[samplerNode])
       if (s.state->kind == StateKind::Sampler) AddTouched(list, Kind::Sampler, stage, s.state->code);
   };
   for (const PassRuntime& pass : technique.passes) {
@@ -146,12 +142,13 @@ void Effect::CollectTouched(TechniqueRuntime& technique) {
         case StateKind::PixelShader: AddTouched(list, Kind::PixelShader, 0, 0); break;
         case StateKind::Transform: AddTouched(list, Kind::Transform, 0, s.state->code + s.index); break;
         case StateKind::Material: AddTouched(list, Kind::Material, 0, 0); break;
-        case StateKind::Light: break;
+        case StateKind::Light:
+        case StateKind::VertexShaderConstant:
+        case StateKind::PixelShaderConstant: break;  // registers are the shaders' to set again
       }
     }
-    for (int program : {pass.vertexProgram, pass.pixelProgram})
-      if (program >= 0)
-        for (const Program::Sampler& s : programs_[program].samplers) samplerStates(s.node, s.stage);
+    for (int program : pass.programs)
+      for (const Program::Sampler& s : programs_[program].samplers) samplerStates(s.node, s.stage);
   }
 }
 
@@ -237,8 +234,7 @@ DWORD Effect::StateValue(const PassState& s) const {
 }
 
 void Effect::ApplySamplerStates(int samplerNode, DWORD stage) {
-  const int parameter = values_.nodes[samplerNode].parameter;
-  for (const PassState& s : samplerStates_[parameter]) {
+  for (const PassState& s : samplerStates_[samplerNode]) {
     if (s.state->kind == StateKind::Texture) {
       IDirect3DBaseTexture9* texture = nullptr;
       if (s.node >= 0) texture = values_.holders[values_.nodes[s.node].holder].textures[values_.nodes[s.node].firstObject];
@@ -270,10 +266,12 @@ void Effect::ApplyState(const PassState& s) {
       if (s.node >= 0) ApplySamplerStates(s.node, s.index);
       break;
     case StateKind::VertexShader:
-      device_->SetVertexShader(s.program >= 0 ? programs_[s.program].vertexShader : nullptr);
+      activeVertexProgram_ = ProgramOf(s);
+      device_->SetVertexShader(activeVertexProgram_ >= 0 ? programs_[activeVertexProgram_].vertexShader : nullptr);
       break;
     case StateKind::PixelShader:
-      device_->SetPixelShader(s.program >= 0 ? programs_[s.program].pixelShader : nullptr);
+      activePixelProgram_ = ProgramOf(s);
+      device_->SetPixelShader(activePixelProgram_ >= 0 ? programs_[activePixelProgram_].pixelShader : nullptr);
       break;
     case StateKind::Transform: {
       if (s.node < 0) break;
@@ -300,7 +298,22 @@ void Effect::ApplyState(const PassState& s) {
     }
     case StateKind::Light:
       break;  // the device has no fixed-function lights
+    case StateKind::VertexShaderConstant:
+    case StateKind::PixelShaderConstant:
+      ApplyShaderConstants(s);
+      break;
   }
+}
+
+void Effect::ApplyShaderConstants(const PassState& s) {
+  const float* image = s.numbers.data();
+  if (s.node >= 0) {
+    RegisterImage(syntax_, values_, values_.nodes[s.node], scratch_.data(), s.registers);
+    image = scratch_.data();
+  }
+  if (s.registers == 0) return;
+  if (s.state->kind == StateKind::VertexShaderConstant) device_->SetVertexShaderConstantF(s.index, image, s.registers);
+  else device_->SetPixelShaderConstantF(s.index, image, s.registers);
 }
 
 // Neighbouring register ranges that need sending go out in one call.
@@ -330,19 +343,38 @@ void Effect::UploadProgram(Program& program, bool all) {
 void Effect::ApplySampler(bool vertex, Program::Sampler& sampler, bool all) {
   (void)vertex;
   // A sampler changes with its texture parameter's value.
-  const int parameter = values_.nodes[sampler.node].parameter;
   std::uint64_t version = 0;
-  for (const PassState& s : samplerStates_[parameter])
+  for (const PassState& s : samplerStates_[sampler.node])
     if (s.node >= 0) version += values_.holders[values_.nodes[s.node].holder].version;
   if (!all && version == sampler.uploaded) return;
   ApplySamplerStates(sampler.node, sampler.stage);
   sampler.uploaded = version;
 }
 
+int Effect::ProgramOf(const PassState& s) const {
+  if (s.shaderArray < 0) return s.program;
+  const std::vector<int>& elements = elementPrograms_[s.shaderArray];
+  if (elements.empty()) return -1;
+  std::int64_t index = s.arrayIndex;
+  if (s.node >= 0) {
+    float value = 0;
+    ReadNumbers(values_, values_.nodes[s.node], &value, 1);
+    index = SaturateToInt32(value);
+  }
+  const std::int64_t last = static_cast<std::int64_t>(elements.size()) - 1;
+  if (index < 0 || index > last) {
+    stateOutOfRange_ = true;
+    index = index < 0 ? 0 : last;
+  }
+  return elements[static_cast<size_t>(index)];
+}
+
 void Effect::ApplyPass(const PassRuntime& pass) {
+  activeVertexProgram_ = pass.vertexProgram;
+  activePixelProgram_ = pass.pixelProgram;
   for (const PassState& s : pass.states) ApplyState(s);
-  if (pass.vertexProgram >= 0) UploadProgram(programs_[pass.vertexProgram], true);
-  if (pass.pixelProgram >= 0) UploadProgram(programs_[pass.pixelProgram], true);
+  if (activeVertexProgram_ >= 0) UploadProgram(programs_[activeVertexProgram_], true);
+  if (activePixelProgram_ >= 0) UploadProgram(programs_[activePixelProgram_], true);
 }
 
 HRESULT WINAPI Effect::Begin(UINT* pPasses, DWORD Flags) {
@@ -374,10 +406,13 @@ HRESULT WINAPI Effect::CommitChanges() {
   if (activePass_ < 0) return D3D_OK;
   const PassRuntime& pass = techniques_[current_].passes[activePass_];
   stateOutOfRange_ = false;
+  const int vertexBefore = activeVertexProgram_, pixelBefore = activePixelProgram_;
   for (const PassState& s : pass.states)
     if (s.node >= 0) ApplyState(s);
-  if (pass.vertexProgram >= 0) UploadProgram(programs_[pass.vertexProgram], false);
-  if (pass.pixelProgram >= 0) UploadProgram(programs_[pass.pixelProgram], false);
+  // A shader an index has just chosen gets all its registers.
+  if (activeVertexProgram_ >= 0)
+    UploadProgram(programs_[activeVertexProgram_], activeVertexProgram_ != vertexBefore);
+  if (activePixelProgram_ >= 0) UploadProgram(programs_[activePixelProgram_], activePixelProgram_ != pixelBefore);
   return stateOutOfRange_ ? D3DERR_INVALIDCALL : D3D_OK;
 }
 

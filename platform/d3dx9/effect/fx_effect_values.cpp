@@ -29,7 +29,7 @@ void Effect::Changed(const Node& node) {
   if (activePass_ < 0) return;
   const PassRuntime& pass = techniques_[current_].passes[activePass_];
   const std::uint64_t version = values_.holders[node.holder].version;
-  for (int index : {pass.vertexProgram, pass.pixelProgram}) {
+  for (int index : {activeVertexProgram_, activePixelProgram_}) {
     if (index < 0) continue;
     Program& program = programs_[index];
     for (Program::Constants& c : program.constants) {
@@ -43,8 +43,10 @@ void Effect::Changed(const Node& node) {
     if (node.objectCount == 0) continue;
     for (Program::Sampler& sampler : program.samplers) ApplySampler(program.vertexShader != nullptr, sampler, false);
   }
+  // A shader array's index is read when the pass is applied or committed,
+  // not as it is set.
   for (const PassState& s : pass.states)
-    if (s.node >= 0 && values_.nodes[s.node].holder == node.holder) ApplyState(s);
+    if (s.node >= 0 && s.shaderArray < 0 && values_.nodes[s.node].holder == node.holder) ApplyState(s);
 }
 
 HRESULT WINAPI Effect::SetValue(D3DXHANDLE hParameter, LPCVOID pData, UINT Bytes) {
@@ -311,12 +313,24 @@ HRESULT WINAPI Effect::GetTexture(D3DXHANDLE hParameter, IDirect3DBaseTexture9**
   return D3D_OK;
 }
 
+// The program of a shader variable, or of one element of a shader array
+// (the array itself: its first element).
+int Effect::ShaderVariableProgram(int node) const {
+  const int parameter = values_.nodes[node].parameter;
+  const std::vector<int>& elements = elementPrograms_[parameter];
+  if (elements.empty()) return variablePrograms_[parameter];
+  const std::vector<int>& children = values_.nodes[parameterNodes_[parameter]].children;
+  for (size_t e = 0; e < children.size() && e < elements.size(); ++e)
+    if (children[e] == node) return elements[e];
+  return elements[0];
+}
+
 HRESULT WINAPI Effect::GetPixelShader(D3DXHANDLE hParameter, IDirect3DPixelShader9** ppPShader) {
   const int node = NodeOf(hParameter);
   if (node < 0 || !ppPShader) return D3DERR_INVALIDCALL;
   const Node& n = values_.nodes[node];
   if (n.type.type != D3DXPT_PIXELSHADER || n.parameter < 0) return D3DERR_INVALIDCALL;
-  const int program = variablePrograms_[n.parameter];
+  const int program = ShaderVariableProgram(node);
   *ppPShader = program >= 0 ? programs_[program].pixelShader : nullptr;
   if (*ppPShader) (*ppPShader)->AddRef();
   return D3D_OK;
@@ -327,7 +341,7 @@ HRESULT WINAPI Effect::GetVertexShader(D3DXHANDLE hParameter, IDirect3DVertexSha
   if (node < 0 || !ppVShader) return D3DERR_INVALIDCALL;
   const Node& n = values_.nodes[node];
   if (n.type.type != D3DXPT_VERTEXSHADER || n.parameter < 0) return D3DERR_INVALIDCALL;
-  const int program = variablePrograms_[n.parameter];
+  const int program = ShaderVariableProgram(node);
   *ppVShader = program >= 0 ? programs_[program].vertexShader : nullptr;
   if (*ppVShader) (*ppVShader)->AddRef();
   return D3D_OK;

@@ -22,20 +22,28 @@ std::string PackingPrefix(const Type& type, bool defaultRowMajor) {
 
 std::string ArrayText(UINT elements) { return elements ? "[" + std::to_string(elements) + "]" : ""; }
 
+std::string ArrayText(const Parameter& p) {
+  if (p.dimensions.empty()) return ArrayText(p.elements);
+  std::string text;
+  for (UINT d : p.dimensions) text += ArrayText(d);
+  return text;
+}
+
 // `bindings` null: the probe text; else `binding` is the parameter's, or null.
 std::string Declaration(const Syntax& syntax, int index, const std::vector<RegisterBinding>* bindings,
                         const RegisterBinding* binding, bool defaultRowMajor) {
   const Parameter& p = syntax.parameters[index];
   if (IsSampler(p.type)) {
-    std::string d = p.type.text + " " + p.name + ArrayText(p.elements);
+    std::string d = p.type.text + " " + p.name + ArrayText(p);
     if (bindings) d += " : register(s" + std::to_string(binding ? binding->index : kExtraSamplerBase + index) + ")";
     return d + ";";
   }
+  if (!p.laterApiTexture.empty()) return p.laterApiTexture + " " + p.name + ";";
   if (!IsNumeric(p.type)) return "";  // textures, strings, shaders: the effect's own
   const std::string type = PackingPrefix(p.type, defaultRowMajor) + p.type.text;
-  if (!bindings) return type + " " + p.name + ArrayText(p.elements) + ";";
+  if (!bindings) return type + " " + p.name + ArrayText(p) + ";";
   const RegisterBinding* b = binding;
-  if (!b) return "static " + type + " " + p.name + ArrayText(p.elements) + ";";
+  if (!b) return "static " + type + " " + p.name + ArrayText(p) + ";";
   const std::string reg = " : register(c" + std::to_string(b->index) + ")";
   // The device has float registers only: ints and bools are read from one
   // and converted where the shader starts.
@@ -45,7 +53,7 @@ std::string Declaration(const Syntax& syntax, int index, const std::vector<Regis
     return floatType + " fx_register_" + p.name + reg + "; static " + type + " " + p.name + " = (" + type +
            ")fx_register_" + p.name + ";";
   }
-  return type + " " + p.name + ArrayText(p.elements) + reg + ";";
+  return type + " " + p.name + ArrayText(p) + reg + ";";
 }
 
 // Structs that parameters hold, directly or inside other structs.

@@ -19,6 +19,7 @@
 #include <map>
 #include <set>
 
+#include "platform/d3dx9/effect/fx_int_expression.h"
 #include "platform/d3dx9/effect/fx_lexer.h"
 #include "platform/d3dx9/effect/fx_numbers.h"
 #include "platform/d3dx9/effect/fx_syntax.h"
@@ -64,6 +65,9 @@ class Parser {
       CheckNesting();
       while (Peek().kind != TokenKind::End) TopLevel();
       CheckReferences();
+      if (firstSkipped_ && syntax_.techniques.empty())
+        Fail(*firstSkipped_, MessageCode::UnsupportedTechnique,
+             "no Direct3D 9 technique: the file has only technique10, technique11 and fxgroup blocks");
     } catch (const ParseFailure&) {
     }
     BuildText();
@@ -286,14 +290,65 @@ class Parser {
     return static_cast<UINT>(value);
   }
 
-  // "[n]" after a name; 0 without one.
+  // "[n]" after a name; 0 without one. The size is an integer constant
+  // expression, from 1 to 65536.
   UINT ArraySuffix() {
     if (!Is("[")) return 0;
     const Token& open = Next();
-    const UINT n = SmallCount(65536);
+    const UINT n = ArraySize();
     if (!Accept("]")) Unexpected(Peek());
     if (Is("[")) Fail(open, MessageCode::Syntax, "arrays of arrays are not supported in effect parameters");
     return n;
+  }
+
+  // A parameter's "[a][b]...": an array of arrays holds its a*b elements in
+  // index order, each on its registers, as the HLSL compiler lays it out.
+  UINT ParameterArraySuffix(std::vector<UINT>& dimensions) {
+    dimensions.clear();
+    const Token& open = Peek();
+    std::uint64_t elements = 1;
+    while (Accept("[")) {
+      dimensions.push_back(ArraySize());
+      Expect("]");
+      elements *= dimensions.back();
+      if (elements > 65536) Fail(open, MessageCode::ArraySize, "array of more than 65536 elements");
+    }
+    if (dimensions.empty()) return 0;
+    if (dimensions.size() == 1) dimensions.clear();
+    return static_cast<UINT>(elements);
+  }
+
+  UINT ArraySize() {
+    const Token& first = Peek();
+    std::int64_t value = 0;
+    IntExpressionError error;
+    if (!EvaluateIntExpression(tokens_, pos_, Constants(), value, error))
+      Fail(tokens_[error.token], MessageCode::ArraySize, "array size must be a constant integer expression: " + error.text);
+    if (value < 1 || value > 65536)
+      Fail(first, MessageCode::ArraySize, "array size " + std::to_string(value) + " is out of range (1 to 65536)");
+    return static_cast<UINT>(value);
+  }
+
+  ConstantLookup Constants() const {
+    return [this](std::string_view name) -> std::optional<std::int64_t> {
+      const auto found = constants_.find(name);
+      if (found == constants_.end()) return std::nullopt;
+      return found->second;
+    };
+  }
+
+  // `static const int N = <constant expression>;` defines a name array
+  // sizes may use. Anything else static is the shader's own and is left to
+  // the HLSL compiler, as is a constant this cannot evaluate.
+  void StaticConstant(const Type& type, bool isConst, const Token& name) {
+    if (!isConst || type.cls != D3DXPC_SCALAR || type.type != D3DXPT_INT || !Is("=")) return;
+    const size_t saved = pos_;
+    Next();
+    std::int64_t value = 0;
+    IntExpressionError error;
+    if (EvaluateIntExpression(tokens_, pos_, Constants(), value, error) && Is(";"))
+      constants_[std::string(name.text)] = value;
+    pos_ = saved;
   }
 
   // -------------------------------------------------------------------------
@@ -368,8 +423,11 @@ class Parser {
     if (depth > 16) Fail(Peek(), MessageCode::Syntax, "initializer nested too deeply");
     const Token& t = Peek();
     if (t.kind == TokenKind::String) {
+      // Adjacent literals are one string, as in C: long scripts are
+      // written a line per literal.
       out.isString = true;
-      out.string = Unquote(Next().text);
+      out.string.clear();
+      while (Peek().kind == TokenKind::String) out.string += Unquote(Next().text);
       return;
     }
     if (Accept("{")) {
@@ -512,6 +570,36 @@ class Parser {
     return false;
   }
 
+  // An element of a shader array: (a[i]), <a[i]> or a[i], the index a
+  // number, a constant expression or an int parameter read when the pass
+  // is applied.
+  bool IndexedReference(StateValue& v) {
+    const bool parenthesized = Is("(") || Is("<");
+    const size_t name = parenthesized ? 1 : 0;
+    if (Peek(name).kind != TokenKind::Identifier || !Is("[", name + 1)) return false;
+    const std::string_view close = Is("(") ? ")" : ">";
+    if (parenthesized) Next();
+    v.reference = std::string(Next().text);
+    Next();  // [
+    const Token& index = Peek();
+    v.indexed = true;
+    v.indexAt = At(index);
+    if (index.kind == TokenKind::Identifier && IsParameterName(index.text) && Is("]", 1)) {
+      v.indexParameter = std::string(Next().text);
+    } else {
+      std::int64_t value = 0;
+      IntExpressionError error;
+      if (!EvaluateIntExpression(tokens_, pos_, Constants(), value, error))
+        Fail(tokens_[error.token], MessageCode::BadStateValue, "a shader array's index is an int parameter or a constant: " + error.text);
+      if (value < 0 || value > 65535) Fail(index, MessageCode::BadStateValue, "shader array index " + std::to_string(value) + " is out of range");
+      v.index = static_cast<UINT>(value);
+    }
+    Expect("]");
+    if (parenthesized) Expect(close);
+    v.kind = StateValue::Kind::Reference;
+    return true;
+  }
+
   bool IsParameterName(std::string_view name) const { return parameterIndex_.find(name) != parameterIndex_.end(); }
 
   StateValue StateRightHandSide(const StateInfo& state, const Token& nameToken) {
@@ -534,8 +622,14 @@ class Parser {
         return v;
       }
     }
+    if ((state.kind == StateKind::VertexShader || state.kind == StateKind::PixelShader) && IndexedReference(v)) return v;
     if (state.type == ValueType::Object || state.type == ValueType::Matrix) {
-      if (Is("NULL") || Is("null")) {
+      // A shader of 0 is no shader, as NULL is: that stage runs fixed
+      // function.
+      const bool zeroShader = state.type == ValueType::Object && first.kind == TokenKind::Number &&
+                              (state.kind == StateKind::VertexShader || state.kind == StateKind::PixelShader) &&
+                              NumberValue(first) == 0;
+      if (Is("NULL") || Is("null") || zeroShader) {
         Next();
         v.kind = StateValue::Kind::Null;
         return v;
@@ -544,10 +638,28 @@ class Parser {
         v.kind = StateValue::Kind::Reference;
         return v;
       }
-      Fail(first, MessageCode::BadStateValue, "state '" + std::string(nameToken.text) + "' needs a parameter");
+      const bool shader = state.kind == StateKind::VertexShader || state.kind == StateKind::PixelShader;
+      Fail(first, MessageCode::BadStateValue,
+           "state '" + std::string(nameToken.text) + "' needs a parameter" + (shader ? ", a compile, NULL or 0" : ""));
     }
     if (Reference(v.reference)) {
       v.kind = StateValue::Kind::Reference;
+      return v;
+    }
+    if (state.type == ValueType::Registers) {
+      if (first.kind == TokenKind::Identifier && IsParameterName(first.text)) {
+        v.kind = StateValue::Kind::Reference;
+        v.reference = std::string(Next().text);
+        return v;
+      }
+      Value(v.literal);
+      if (v.literal.isString || v.literal.numbers.empty())
+        Fail(first, MessageCode::BadStateValue, "state '" + std::string(nameToken.text) + "' needs a parameter or numbers");
+      const size_t registers = state.code ? state.code : (v.literal.numbers.size() + 3) / 4;
+      if (v.literal.numbers.size() > 4 * registers)
+        Fail(first, MessageCode::BadStateValue,
+             "state '" + std::string(nameToken.text) + "' writes " + std::to_string(registers) + " registers; " +
+                 std::to_string(v.literal.numbers.size()) + " numbers given");
       return v;
     }
     if (state.type == ValueType::Color4) {
@@ -614,7 +726,15 @@ class Parser {
       s.index = static_cast<DWORD>(index);
     }
     Expect("=");
+    const Token& value = Peek();
     s.value = StateRightHandSide(*s.state, name);
+    if (s.state->type == ValueType::Registers && s.value.kind == StateValue::Kind::Literal) {
+      const size_t registers = s.state->code ? s.state->code : (s.value.literal.numbers.size() + 3) / 4;
+      if (s.index + registers > s.state->maxIndex + 1u)
+        Fail(value, MessageCode::BadStateValue,
+             "state '" + std::string(name.text) + "' writes past the last register (" + std::to_string(s.state->maxIndex) +
+                 ")");
+    }
     Expect(";");
     return s;
   }
@@ -625,9 +745,11 @@ class Parser {
   void TopLevel() {
     const Token& t = Peek();
     if (Accept(";")) return;
-    if (t.kind == TokenKind::Identifier && (t.text == "technique10" || t.text == "technique11"))
-      Fail(t, MessageCode::UnsupportedTechnique,
-           "'" + std::string(t.text) + "' blocks belong to Direct3D 10 and 11 effects; use 'technique'");
+    if (t.kind == TokenKind::Identifier && (t.text == "technique10" || t.text == "technique11" || t.text == "fxgroup"))
+      return SkipLaterApiBlock();
+    if (t.kind == TokenKind::Identifier && IsLaterApiStateObject(t.text)) return SkipLaterApiDeclaration(true);
+    if (t.kind == TokenKind::Identifier && (t.text == "SamplerState" || t.text == "SamplerComparisonState"))
+      return SkipLaterApiDeclaration(false);
     if (t.kind == TokenKind::Identifier && (t.text == "technique" || t.text == "Technique")) return TechniqueBlock();
     if (Is("struct")) return StructDefinition();
     if (Is("typedef")) {
@@ -641,6 +763,55 @@ class Parser {
       Fail(t, MessageCode::Syntax, "'" + std::string(t.text) + "' is not part of Direct3D 9 effects");
     if (Is("[")) return SkipGroup("[", "]");
     Declaration();
+  }
+
+  // Files that serve Direct3D 9, 10 and 11 at once carry blocks and objects
+  // only the later APIs read. Their techniques are skipped with a warning
+  // and the Direct3D 9 ones kept; the later API's state objects are taken
+  // out of the text, since the HLSL compiler knows none of them.
+  static bool IsLaterApiStateObject(std::string_view name) {
+    for (std::string_view later : {"RasterizerState", "BlendState", "DepthStencilState", "GeometryShader",
+                                   "HullShader", "DomainShader", "ComputeShader"})
+      if (name == later) return true;
+    return false;
+  }
+
+  static bool IsLaterApiTextureName(std::string_view name) {
+    for (std::string_view later : {"Texture1D", "Texture2D", "Texture3D", "TextureCube"})
+      if (name == later) return true;
+    return false;
+  }
+
+  void SkipLaterApiBlock() {
+    const Token& keyword = Next();
+    std::string what = std::string(keyword.text);
+    if (Peek().kind == TokenKind::Identifier) what += " '" + std::string(Next().text) + "'";
+    if (Is("<")) SkipGroup("<", ">");
+    if (!Is("{")) Unexpected(Peek());
+    SkipGroup("{", "}");
+    messages_.Warning(At(keyword), MessageCode::LaterApiSkipped,
+                      what + " is skipped: its passes are for Direct3D 10 and 11");
+    if (!firstSkipped_) firstSkipped_ = &keyword;
+    blanks_.push_back({keyword.offset, tokens_[pos_ - 1].offset + 1});
+  }
+
+  // `Type name [= ...] [{ ... }];`, blanked; or (SamplerState, which the
+  // HLSL compiler declares itself) left in the text without its block of
+  // states, which the compiler would only warn it does not implement.
+  void SkipLaterApiDeclaration(bool blank) {
+    const Token& first = Peek();
+    while (!Is(";")) {
+      if (Peek().kind == TokenKind::End) Unexpected(Peek());
+      if (Is("{")) {
+        const size_t begin = Peek().offset;
+        SkipGroup("{", "}");
+        if (!blank) blanks_.push_back({begin, tokens_[pos_ - 1].offset + 1});
+      } else {
+        Next();
+      }
+    }
+    const Token& semicolon = Next();
+    if (blank) blanks_.push_back({first.offset, semicolon.offset + 1});
   }
 
   void StructDefinition() {
@@ -691,25 +862,36 @@ class Parser {
 
   void Declaration() {
     const Token& first = Peek();
-    bool isStatic = false, shared = false;
+    bool isStatic = false, shared = false, isConst = false;
     Packing packing = Packing::Default;
     for (;;) {
       if (Is("static")) isStatic = true;
+      else if (Is("const")) isConst = true;
       else if (Is("shared")) shared = true;
       else if (Is("row_major")) packing = Packing::RowMajor;
       else if (Is("column_major")) packing = Packing::ColumnMajor;
-      else if (!(Is("uniform") || Is("extern") || Is("const") || Is("volatile") || Is("inline") || Is("precise")))
+      else if (!(Is("uniform") || Is("extern") || Is("volatile") || Is("inline") || Is("precise")))
         break;
       Next();
     }
     const Token& typeToken = Peek();
     Type type = ParseType();
     type.packing = packing;
+    // Texture2D and its kin, as Direct3D 10 code spells them (with an
+    // element type or without), are kept in the HLSL text for the
+    // functions of later techniques that sample them.
+    std::string laterApiTexture;
+    if (IsTexture(type) && IsLaterApiTextureName(typeToken.text)) {
+      const size_t begin = typeToken.offset;
+      if (Is("<")) SkipGroup("<", ">");
+      laterApiTexture = std::string(text_.substr(begin, Peek().offset - begin));
+    }
     const Token& name = ExpectIdentifier();
     if (Is("(")) return FunctionDefinition(typeToken, name);
     if (type.type == D3DXPT_VOID && type.cls == D3DXPC_OBJECT) Fail(typeToken, MessageCode::Syntax, "a variable cannot be void");
     if (isStatic) {
       // Statics are the shader's own; the HLSL compiler reads them as written.
+      StaticConstant(type, isConst, name);
       while (!Accept(";")) {
         if (Peek().kind == TokenKind::End) Unexpected(Peek());
         if (Is("{")) SkipGroup("{", "}");
@@ -725,8 +907,9 @@ class Parser {
       p.at = At(*declaratorName);
       p.type = type;
       p.shared = shared;
+      p.laterApiTexture = laterApiTexture;
       if (IsParameterName(p.name)) Fail(*declaratorName, MessageCode::Redefinition, "redefinition of '" + p.name + "'");
-      p.elements = ArraySuffix();
+      p.elements = ParameterArraySuffix(p.dimensions);
       Hold(p.type, p.elements, *declaratorName, p.name);
       while (Accept(":")) {
         const Token& semantic = ExpectIdentifier();
@@ -739,6 +922,15 @@ class Parser {
       p.annotations = Annotations();
       if (Is("=")) {
         const Token& eq = Next();
+        // A shader object of the later APIs, for their techniques only.
+        if ((p.type.type == D3DXPT_VERTEXSHADER || p.type.type == D3DXPT_PIXELSHADER) &&
+            (Is("CompileShader") || Is("ConstructGSWithSO"))) {
+          Next();
+          SkipGroup("(", ")");
+          if (!Accept(",")) break;
+          declaratorName = &ExpectIdentifier();
+          continue;
+        }
         Initializer(eq, p);
       }
       parameterIndex_.emplace(p.name, static_cast<int>(syntax_.parameters.size()));
@@ -756,22 +948,53 @@ class Parser {
   void Initializer(const Token& eq, Parameter& p) {
     const Token& first = Peek();
     if (IsSampler(p.type)) {
-      if (!Accept("sampler_state")) Fail(first, MessageCode::Syntax, "a sampler is initialized with sampler_state { ... }");
-      Expect("{");
-      while (!Accept("}")) p.samplerStates.push_back(State(true));
+      if (p.elements == 0) return SamplerStateBlock(first, p.samplerStates);
+      if (!Accept("{")) Fail(first, MessageCode::Syntax, "a sampler array is initialized with { sampler_state { ... }, ... }");
+      while (!Is("}")) {
+        if (p.elementSamplerStates.size() == p.elements)
+          Fail(Peek(), MessageCode::TypeMismatch,
+               "'" + p.name + "' has " + std::to_string(p.elements) + " elements; the initializer has more");
+        p.elementSamplerStates.emplace_back();
+        SamplerStateBlock(Peek(), p.elementSamplerStates.back());
+        if (!Accept(",")) break;
+      }
+      Expect("}");
       return;
     }
     if (p.type.type == D3DXPT_VERTEXSHADER || p.type.type == D3DXPT_PIXELSHADER) {
       const StateInfo* state = FindState(p.type.type == D3DXPT_VERTEXSHADER ? "VertexShader" : "PixelShader", false);
-      p.shader = StateRightHandSide(*state, eq);
-      if (p.shader.kind == StateValue::Kind::Reference)
-        Fail(first, MessageCode::Syntax, "a shader variable takes 'compile <profile> <function>(...)' or NULL");
+      auto shader = [&]() {
+        const Token& at = Peek();
+        StateValue value = StateRightHandSide(*state, eq);
+        if (value.kind == StateValue::Kind::Reference)
+          Fail(at, MessageCode::Syntax, "a shader variable takes 'compile <profile> <function>(...)', 'asm { ... }', NULL or 0");
+        return value;
+      };
+      if (p.elements == 0) {
+        p.shader = shader();
+        return;
+      }
+      if (!Accept("{")) Fail(first, MessageCode::Syntax, "a shader array is initialized with { compile ..., ... }");
+      while (!Is("}")) {
+        if (p.shaderElements.size() == p.elements)
+          Fail(Peek(), MessageCode::TypeMismatch,
+               "'" + p.name + "' has " + std::to_string(p.elements) + " elements; the initializer has more");
+        p.shaderElements.push_back(shader());
+        if (!Accept(",")) break;
+      }
+      Expect("}");
       return;
     }
     if (IsTexture(p.type)) Fail(first, MessageCode::Syntax, "a texture has no initial value");
     p.hasInitializer = true;
     Value(p.initializer);
     CheckInitializer(eq, p.type, p.elements, p.initializer);
+  }
+
+  void SamplerStateBlock(const Token& first, std::vector<StateAssignment>& states) {
+    if (!Accept("sampler_state")) Fail(first, MessageCode::Syntax, "a sampler is initialized with sampler_state { ... }");
+    Expect("{");
+    while (!Accept("}")) states.push_back(State(true));
   }
 
   void FunctionDefinition(const Token& typeToken, const Token& name) {
@@ -883,6 +1106,9 @@ class Parser {
       messages_.Error(s.at, MessageCode::UndeclaredIdentifier, "undeclared identifier '" + s.value.reference + "'");
       throw ParseFailure{};
     }
+    if (s.value.indexed || ((s.state->kind == StateKind::VertexShader || s.state->kind == StateKind::PixelShader) &&
+                            p->elements != 0))
+      return CheckShaderElement(s, *p);
     bool fits = false;
     switch (s.state->kind) {
       case StateKind::VertexShader: fits = p->type.type == D3DXPT_VERTEXSHADER; break;
@@ -890,14 +1116,45 @@ class Parser {
       case StateKind::Texture: fits = IsTexture(p->type); break;
       case StateKind::SamplerObject: fits = IsSampler(p->type); break;
       case StateKind::Transform: fits = p->type.type == D3DXPT_FLOAT && p->type.rows == 4 && p->type.columns == 4; break;
+      case StateKind::VertexShaderConstant:
+      case StateKind::PixelShaderConstant: fits = IsNumeric(p->type); break;
       default:
         fits = IsNumeric(p->type) && p->elements == 0 && p->type.cls != D3DXPC_STRUCT &&
                (s.state->type == ValueType::Color4 ? p->type.rows * p->type.columns == 4
                                                    : p->type.rows * p->type.columns == 1);
     }
-    if (!fits || p->elements != 0) {
+    const bool registers = s.state->type == ValueType::Registers;
+    if (!fits || (p->elements != 0 && !registers)) {
       messages_.Error(s.at, MessageCode::TypeMismatch,
                       "parameter '" + p->name + "' has the wrong type for state '" + std::string(s.state->name) + "'");
+      throw ParseFailure{};
+    }
+  }
+
+  void CheckShaderElement(const StateAssignment& s, const Parameter& array) {
+    const bool vertex = s.state->kind == StateKind::VertexShader;
+    if (array.type.type != (vertex ? D3DXPT_VERTEXSHADER : D3DXPT_PIXELSHADER) || array.elements == 0) {
+      messages_.Error(s.at, MessageCode::TypeMismatch,
+                      "'" + array.name + "' is not an array of " + (vertex ? "vertex" : "pixel") + " shaders");
+      throw ParseFailure{};
+    }
+    if (!s.value.indexed) {
+      messages_.Error(s.at, MessageCode::TypeMismatch, "'" + array.name + "' is an array: the pass names one element");
+      throw ParseFailure{};
+    }
+    if (s.value.indexParameter.empty()) {
+      if (s.value.index >= array.elements) {
+        messages_.Error(s.value.indexAt, MessageCode::BadStateValue,
+                        "index " + std::to_string(s.value.index) + " is past the end of '" + array.name + "' (" +
+                            std::to_string(array.elements) + " elements)");
+        throw ParseFailure{};
+      }
+      return;
+    }
+    const Parameter* index = FindParameter(s.value.indexParameter);
+    if (!IsNumeric(index->type) || index->type.cls != D3DXPC_SCALAR || index->elements != 0) {
+      messages_.Error(s.value.indexAt, MessageCode::TypeMismatch,
+                      "the index of '" + array.name + "' must be a scalar parameter; '" + index->name + "' is not");
       throw ParseFailure{};
     }
   }
@@ -905,7 +1162,11 @@ class Parser {
   void CheckReferences() {
     for (const Parameter& p : syntax_.parameters) {
       for (const StateAssignment& s : p.samplerStates) CheckState(s);
+      for (const std::vector<StateAssignment>& element : p.elementSamplerStates)
+        for (const StateAssignment& s : element) CheckState(s);
       if (p.shader.kind == StateValue::Kind::Compile) CheckCompile(p.shader.compile);
+      for (const StateValue& element : p.shaderElements)
+        if (element.kind == StateValue::Kind::Compile) CheckCompile(element.compile);
     }
     for (const Technique& t : syntax_.techniques)
       for (const Pass& p : t.passes)
@@ -954,6 +1215,8 @@ class Parser {
   std::vector<Slot> slots_;
   std::vector<std::pair<size_t, size_t>> blanks_;
   std::map<std::string, int, std::less<>> parameterIndex_;
+  const Token* firstSkipped_ = nullptr;  // technique10, technique11 or fxgroup
+  std::map<std::string, std::int64_t, std::less<>> constants_;  // static const ints, for array sizes
   std::uint64_t heldNodes_ = 0;  // of every value so far, each within the bounds
   std::uint64_t heldBytes_ = 0;
 };

@@ -5,6 +5,7 @@
 
 #include "platform/d3d9/shader_container.h"
 #include "platform/d3dx9/shader/hlsl_compiler.h"
+#include "platform/d3dx9/shader/shader_limits.h"
 #include "platform/d3dx9/shader/spirv_registers.h"
 
 namespace platform::d3dx9::fx {
@@ -25,6 +26,7 @@ CacheKey KeyOf(const Syntax& syntax, const CompileExpression& compile, const Sha
     key.Add(p.name);
     key.Add(p.type.text);
     key.Add(static_cast<std::uint64_t>(p.type.packing) << 32 | p.elements);
+    for (UINT d : p.dimensions) key.Add(d);
   }
   key.Add(compile.profile);
   key.Add(compile.function);
@@ -134,6 +136,7 @@ bool BuildShader(const Syntax& syntax, const CompileExpression& compile, const S
     return false;
   }
   messages.Append(compileMessages);
+  WarnAboveLimits(CountShader(spirv), *out.profile, compile.function, compile.at, messages);
   if (!RemoveUnreadSamplers(spirv)) {
     messages.Error(compile.at, MessageCode::HlslCompiler, "the compiler produced no usable SPIR-V");
     return false;

@@ -218,6 +218,20 @@ constexpr StateInfo kPassStates[] = {
     // Objects, transforms, material, lights.
     {"VertexShader", K::VertexShader, 0, V::Object},
     {"PixelShader", K::PixelShader, 0, V::Object},
+    // Registers a pass writes itself: the number is how many (F and none:
+    // as many as the value fills).
+    {"VertexShaderConstant", K::VertexShaderConstant, 0, V::Registers, nullptr, 0, 255},
+    {"VertexShaderConstantF", K::VertexShaderConstant, 0, V::Registers, nullptr, 0, 255},
+    {"VertexShaderConstant1", K::VertexShaderConstant, 1, V::Registers, nullptr, 0, 255},
+    {"VertexShaderConstant2", K::VertexShaderConstant, 2, V::Registers, nullptr, 0, 255},
+    {"VertexShaderConstant3", K::VertexShaderConstant, 3, V::Registers, nullptr, 0, 255},
+    {"VertexShaderConstant4", K::VertexShaderConstant, 4, V::Registers, nullptr, 0, 255},
+    {"PixelShaderConstant", K::PixelShaderConstant, 0, V::Registers, nullptr, 0, 223},
+    {"PixelShaderConstantF", K::PixelShaderConstant, 0, V::Registers, nullptr, 0, 223},
+    {"PixelShaderConstant1", K::PixelShaderConstant, 1, V::Registers, nullptr, 0, 223},
+    {"PixelShaderConstant2", K::PixelShaderConstant, 2, V::Registers, nullptr, 0, 223},
+    {"PixelShaderConstant3", K::PixelShaderConstant, 3, V::Registers, nullptr, 0, 223},
+    {"PixelShaderConstant4", K::PixelShaderConstant, 4, V::Registers, nullptr, 0, 223},
     {"Texture", K::Texture, 0, V::Object, nullptr, 0, 15},
     {"Sampler", K::SamplerObject, 0, V::Object, nullptr, 0, 15},
     {"WorldTransform", K::Transform, 256, V::Matrix, nullptr, 0, 255},

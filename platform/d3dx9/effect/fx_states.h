@@ -21,9 +21,12 @@ enum class StateKind {
   Transform,     // SetTransform(code + index)
   Material,      // one member of the material (code: 0 diffuse .. 3 emissive, 4 power)
   Light,         // accepted and kept; the device has no fixed-function lights
+  VertexShaderConstant,  // SetVertexShaderConstantF(index, ...), code registers (0: as many as the value has)
+  PixelShaderConstant,   // SetPixelShaderConstantF(index, ...), likewise
 };
 
-enum class ValueType { Bool, Dword, Float, Enum, Color4, Matrix, Object };
+// Registers: a numeric parameter or a list of numbers, four to a register.
+enum class ValueType { Bool, Dword, Float, Enum, Color4, Matrix, Object, Registers };
 
 struct EnumName {
   std::string_view name;

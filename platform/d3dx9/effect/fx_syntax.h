@@ -77,6 +77,13 @@ struct StateValue {
   Literal literal;          // numbers, enumerators already resolved
   std::string reference;    // parameter named by <p>, (p) or p
   CompileExpression compile;
+  // An element of a shader array, (VSArray[1]) or (VSArray[iIndex]): the
+  // index as a number, or the int parameter that holds it when the pass
+  // is applied.
+  bool indexed = false;
+  UINT index = 0;
+  std::string indexParameter;
+  SourcePoint indexAt;
 };
 
 struct StateAssignment {
@@ -89,14 +96,19 @@ struct StateAssignment {
 struct Parameter {
   std::string name;
   Type type;
-  UINT elements = 0;
+  UINT elements = 0;  // of an array of arrays: all its elements, in index order
+  std::vector<UINT> dimensions;  // of an array of arrays (W[3][3]: 3, 3); else empty
   std::string semantic;
   std::vector<Annotation> annotations;
   bool shared = false;
   bool hasInitializer = false;
   Literal initializer;
   std::vector<StateAssignment> samplerStates;  // sampler_state { ... }
+  // Of a sampler array, { sampler_state { ... }, ... }: one per element.
+  std::vector<std::vector<StateAssignment>> elementSamplerStates;
   StateValue shader;                           // VertexShader / PixelShader variables
+  std::vector<StateValue> shaderElements;      // of a shader array: one per element
+  std::string laterApiTexture;  // "Texture2D<float4>" as written: declared in the HLSL text too
   SourcePoint at;
 };
 

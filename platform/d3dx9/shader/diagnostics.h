@@ -19,7 +19,8 @@ enum class MessageCode : int {
   TypeMismatch = 3017,
   UnknownState = 3049,
   BadStateValue = 3050,
-  UnsupportedTechnique = 3051,  // technique10 / technique11
+  UnsupportedTechnique = 3051,  // a file with only technique10 / technique11 blocks
+  LaterApiSkipped = 4580,  // warning: a technique10 / technique11 / fxgroup block is skipped
   UnknownProfile = 3052,
   UnsupportedProfile = 3053,  // above 3.0
   AsmNotSupported = 3054,
@@ -28,8 +29,10 @@ enum class MessageCode : int {
   HlslCompiler = 3500,  // anything the HLSL compiler reports beyond the above
   TooManyConstants = 4509,
   TooManySamplers = 4510,
-  ProfileLimit = 4717,  // warning: exceeds a limit of the profile
+  ProfileLimit = 4717,  // warning: more constant registers than the profile has
+  InstructionLimit = 4550,  // warning: more instructions or temporaries than the profile allows
   InputTooLarge = 1100,  // more than the compiler or the effect loader holds
+  ArraySize = 3058,  // an array size that is not a positive integer constant
   Unsupported = 3055,  // effect pools and other parts this platform does not offer
   // The shader assembler
   AsmSyntax = 2000,

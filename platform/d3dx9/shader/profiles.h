@@ -7,12 +7,18 @@
 
 namespace platform::d3dx9 {
 
+// Limits of 0 are none (the software profiles, and counts a model does
+// not limit on their own).
 struct Profile {
   std::string_view name;
   bool vertex;
   DWORD version;       // the container's version token
   UINT floatRegisters; // c registers
   UINT samplers;
+  UINT textureInstructions;     // texture reads
+  UINT arithmeticInstructions;
+  UINT instructionSlots;        // texture and arithmetic together
+  UINT temporaries;             // r registers
 };
 
 // The Direct3D 9 profile called `name`, or null.

@@ -339,17 +339,32 @@ bool ConvertShader(ShaderStage stage, const std::vector<DWORD>& words, Converted
       *error = "a sampler register beyond the stage's samplers: s" + std::to_string(reg);
       return false;
     }
-    ShaderSampler sampler;
     // Uniforms of one name are one uniform across stages: the stages' s0
     // must not meet.
-    sampler.name = std::string(vertex ? "dx_vsampler" : "dx_sampler") + std::to_string(reg);
-    sampler.unit = vertex ? kVertexSamplerUnitBase + reg : reg;
-    const SpvDim dim = spvc_type_get_image_dimension(spvc_compiler_get_type_handle(compiler, samplers[i].type_id));
-    sampler.kind = dim == SpvDim3D ? SamplerKind::Texture3D : dim == SpvDimCube ? SamplerKind::Cube : SamplerKind::Texture2D;
-    spvc_compiler_set_name(compiler, samplers[i].id, sampler.name.c_str());
+    const std::string name = std::string(vertex ? "dx_vsampler" : "dx_sampler") + std::to_string(reg);
+    const spvc_type type = spvc_compiler_get_type_handle(compiler, samplers[i].type_id);
+    const SpvDim dim = spvc_type_get_image_dimension(type);
+    const SamplerKind kind =
+        dim == SpvDim3D ? SamplerKind::Texture3D : dim == SpvDimCube ? SamplerKind::Cube : SamplerKind::Texture2D;
+    // A sampler array sN[k] takes registers sN .. sN+k-1, one unit each,
+    // set element by element.
+    const unsigned elements =
+        spvc_type_get_num_array_dimensions(type) == 1 ? spvc_type_get_array_dimension(type, 0) : 0;
+    if (reg + std::max(elements, 1u) > (vertex ? 4u : 16u)) {
+      *error = "a sampler array beyond the stage's samplers: s" + std::to_string(reg) + " with " +
+               std::to_string(elements) + " elements";
+      return false;
+    }
+    for (unsigned e = 0; e < std::max(elements, 1u); ++e) {
+      ShaderSampler sampler;
+      sampler.name = elements ? name + "[" + std::to_string(e) + "]" : name;
+      sampler.unit = (vertex ? kVertexSamplerUnitBase : 0) + reg + e;
+      sampler.kind = kind;
+      converted.samplers.push_back(std::move(sampler));
+    }
+    spvc_compiler_set_name(compiler, samplers[i].id, name.c_str());
     spvc_compiler_unset_decoration(compiler, samplers[i].id, SpvDecorationBinding);
     spvc_compiler_unset_decoration(compiler, samplers[i].id, SpvDecorationDescriptorSet);
-    converted.samplers.push_back(std::move(sampler));
   }
 
   const char* source = nullptr;

@@ -108,6 +108,43 @@ TEST_F(EffectTest, CallerMacrosAndIncludeHandler) {
   EXPECT_EQ(include.closed, 1);
 }
 
+// A handler is told which of its files includes the one asked for (the data
+// it returned for that file), so it can look names up beside that file; each
+// file it opened is closed once, after the whole source was read.
+TEST_F(EffectTest, NestedIncludesHandTheHandlerTheIncludingFilesData) {
+  struct Include final : ID3DXInclude {
+    HRESULT WINAPI Open(D3DXINCLUDE_TYPE, LPCSTR name, LPCVOID parent, LPCVOID* data, UINT* bytes) override {
+      const std::string file = name;
+      const char* text = file == "outer.fxh" ? outer : file == "inner.fxh" ? inner : nullptr;
+      if (!text) return E_FAIL;
+      parents.emplace_back(file, parent);
+      *data = text;
+      *bytes = static_cast<UINT>(std::strlen(text));
+      return S_OK;
+    }
+    HRESULT WINAPI Close(LPCVOID data) override {
+      closed.push_back(data);
+      return S_OK;
+    }
+    const char outer[64] = "#include \"inner.fxh\"\nfloat4 vOuter = INNER;\n";
+    const char inner[32] = "#define INNER 1\n";
+    std::vector<std::pair<std::string, LPCVOID>> parents;
+    std::vector<LPCVOID> closed;
+  } include;
+  const std::string source = "#include \"outer.fxh\"\ntechnique T { pass { } }\n";
+  ID3DXBuffer* buffer = nullptr;
+  ASSERT_EQ(D3DXCreateEffect(device, source.data(), static_cast<UINT>(source.size()), nullptr, &include, 0, nullptr,
+                             &effect, &buffer),
+            D3D_OK);
+  ASSERT_EQ(include.parents.size(), 2u);
+  EXPECT_EQ(include.parents[0].first, "outer.fxh");
+  EXPECT_NE(include.parents[0].second, static_cast<LPCVOID>(include.outer));
+  EXPECT_EQ(include.parents[1], (std::pair<std::string, LPCVOID>{"inner.fxh", include.outer}));
+  EXPECT_EQ(include.closed.size(), 2u);
+  EXPECT_EQ(std::count(include.closed.begin(), include.closed.end(), static_cast<LPCVOID>(include.outer)), 1);
+  EXPECT_EQ(std::count(include.closed.begin(), include.closed.end(), static_cast<LPCVOID>(include.inner)), 1);
+}
+
 // A float parameter is read as a whole number where a state needs one; a
 // value no DWORD holds is saturated and the pass says so.
 TEST_F(EffectTest, StateFromAnOutOfRangeFloatIsSaturatedAndReported) {

@@ -43,6 +43,23 @@ std::vector<ProjectEffect> ProjectEffects() {
        {"  checker texture in tBase\n", "  nothing in tSky (the platform has no cube or volume textures)\n",
         "  technique Annotated, pass First: drawn\n", "  technique Second, pass 0: drawn\n",
         "  technique Second, pass Other: drawn\n"}},
+      {Fixture("foreign_array_of_arrays.fx"), 0, {"  technique T, pass P: drawn\n"}},
+      {Fixture("foreign_array_sizes.fx"), 0, {"  technique T, pass P: drawn\n"}},
+      // Nested includes written with backslashes, each found beside the
+      // file that includes it.
+      {Fixture("foreign_backslash_include.fx"), 0, {"  technique T, pass P: drawn\n"}},
+      {Fixture("foreign_constant_states.fx"), 0, {"  identity in mWorld\n", "  technique T, pass P: drawn\n"}},
+      {Fixture("foreign_limits.fx"), 0,
+       {"warning X4550: 'Blur' uses 60 texture reads, ps_2_0 allows 32", "  technique WideOn2_0, pass P: drawn\n",
+        "  technique HeldOn3_0, pass P: drawn\n"}},
+      {Fixture("foreign_missing_include.fx"), 1, {"error X1507: failed to open source file: "}},
+      {Fixture("foreign_null_shaders.fx"), 0,
+       {"  technique Shaded, pass fixedPixels: drawn\n", "  technique Plain, pass p0: drawn\n"}},
+      {Fixture("foreign_sampler_array.fx"), 0, {"  checker texture in tFirst tSecond\n", "  technique T, pass P: drawn\n"}},
+      {Fixture("foreign_several_apis.fx"), 0,
+       {"warning X4580: technique10 'Render10' is skipped", "  technique Render9, pass P0: drawn\n"}},
+      {Fixture("foreign_shader_arrays.fx"), 0,
+       {"  technique Literal, pass P: drawn\n", "  technique ByParameter, pass P: drawn\n"}},
       {Fixture("includes_broken.fx"), 1, {"broken_include.fxh(3,12): error X3000: "}},
       {Fixture("includes_itself.fx"), 1, {"error X1508: "}},
   };

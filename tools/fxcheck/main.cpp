@@ -5,11 +5,13 @@
 // techniques and parameters a program asks for are there; with --run draws
 // every pass on the GL driver (the usage text below says it all).
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <new>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "fxcheck_run.h"
 #include "fxcheck_usage.h"
 #include "platform/d3dx9/effect/fx_compile.h"
+#include "platform/d3dx9/files/file_bytes.h"
 
 namespace {
 
@@ -36,18 +39,29 @@ const char* ReadError(HRESULT result) {
 }
 
 // Looks #include files up in the including file's folder, then in each -I.
+// Effects name their includes with the platform's path rules ("base\inc.fxh",
+// any letter case), so names are read through the platform's file functions.
+// D3DX hands back the data of the including file; what this handler
+// returned is remembered with its folder.
 class SearchInclude final : public ID3DXInclude {
  public:
   SearchInclude(std::string base, std::vector<std::string> folders) : base_(std::move(base)), folders_(std::move(folders)) {}
 
-  HRESULT WINAPI Open(D3DXINCLUDE_TYPE, LPCSTR name, LPCVOID, LPCVOID* data, UINT* bytes) override {
-    std::vector<std::string> candidates = {(std::filesystem::path(base_) / name).string()};
-    for (const std::string& folder : folders_) candidates.push_back((std::filesystem::path(folder) / name).string());
-    for (const std::string& path : candidates) {
-      std::string text;
-      if (!platform::d3dx9::fx::ReadTextFile(path, text)) continue;
+  HRESULT WINAPI Open(D3DXINCLUDE_TYPE, LPCSTR requested, LPCVOID parent, LPCVOID* data, UINT* bytes) override {
+    std::string name = requested;
+    std::replace(name.begin(), name.end(), '\\', '/');
+    const auto including = folderOf_.find(parent);
+    std::vector<std::filesystem::path> candidates = {
+        std::filesystem::path(including != folderOf_.end() ? including->second : base_) / name};
+    for (const std::string& folder : folders_) candidates.push_back(std::filesystem::path(folder) / name);
+    for (const std::filesystem::path& path : candidates) {
+      std::vector<std::uint8_t> text;
+      if (FAILED(platform::d3dx9::ReadWholeFile(path.string().c_str(), text, platform::d3dx9::kMaxEffectFileBytes)))
+        continue;
       char* copy = new char[text.size() + 1];
-      std::memcpy(copy, text.data(), text.size() + 1);
+      std::memcpy(copy, text.data(), text.size());
+      copy[text.size()] = '\0';
+      folderOf_[copy] = path.parent_path().string();
       *data = copy;
       *bytes = static_cast<UINT>(text.size());
       return S_OK;
@@ -55,6 +69,7 @@ class SearchInclude final : public ID3DXInclude {
     return E_FAIL;
   }
   HRESULT WINAPI Close(LPCVOID data) override {
+    folderOf_.erase(data);
     delete[] static_cast<const char*>(data);
     return S_OK;
   }
@@ -62,6 +77,7 @@ class SearchInclude final : public ID3DXInclude {
  private:
   std::string base_;
   std::vector<std::string> folders_;
+  std::map<LPCVOID, std::string> folderOf_;
 };
 
 int Run(int argc, char** argv) {

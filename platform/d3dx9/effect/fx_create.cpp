@@ -6,6 +6,8 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <vector>
 
 #include "platform/d3dx9/core/com_object.h"
 #include "platform/d3dx9/effect/fx_compile.h"
@@ -31,19 +33,50 @@ bool IsAbsolutePlatformPath(const std::string& path) {
   return path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
 }
 
+// An include handler's files stay open until the whole source is read, as
+// the platform keeps them: a nested #include hands the handler the data it
+// returned for the including file (pParentData), so that the handler can
+// look the name up beside that file. The preprocessor reads its own copy of
+// each file; `parents` maps a copy back to the handler's data.
+class HandlerFiles {
+ public:
+  explicit HandlerFiles(ID3DXInclude* include) : include_(include) {}
+  HandlerFiles(const HandlerFiles&) = delete;
+  HandlerFiles& operator=(const HandlerFiles&) = delete;
+  ~HandlerFiles() {
+    for (LPCVOID data : open_) include_->Close(data);
+  }
+
+  bool Read(const IncludeRequest& request, std::string& text, std::string& file) {
+    const auto parent = parents_.find(request.parentText.data());
+    LPCVOID parentData = parent != parents_.end()         ? parent->second
+                         : request.parentText.empty() ? nullptr
+                                                      : request.parentText.data();
+    LPCVOID data = nullptr;
+    UINT bytes = 0;
+    const HRESULT hr =
+        include_->Open(request.system ? D3DXINC_SYSTEM : D3DXINC_LOCAL, request.name.c_str(), parentData, &data, &bytes);
+    if (FAILED(hr)) return false;
+    if (data) open_.push_back(data);
+    if (!data && bytes > 0) return false;
+    text.assign(static_cast<const char*>(data), bytes);
+    parents_[text.data()] = data;
+    file = request.name;
+    return true;
+  }
+
+ private:
+  ID3DXInclude* include_;
+  std::vector<LPCVOID> open_;
+  std::map<const char*, LPCVOID> parents_;
+};
+
 // Files and include handlers both feed the preprocessor.
 IncludeReader MakeIncludeReader(ID3DXInclude* include) {
   if (include) {
-    return [include](const IncludeRequest& request, std::string& text, std::string& file) {
-      LPCVOID data = nullptr;
-      UINT bytes = 0;
-      const HRESULT hr = include->Open(request.system ? D3DXINC_SYSTEM : D3DXINC_LOCAL, request.name.c_str(),
-                                       request.parentText.empty() ? nullptr : request.parentText.data(), &data, &bytes);
-      if (FAILED(hr) || (!data && bytes > 0)) return false;
-      text.assign(static_cast<const char*>(data), bytes);
-      include->Close(data);
-      file = request.name;
-      return true;
+    auto files = std::make_shared<HandlerFiles>(include);
+    return [files](const IncludeRequest& request, std::string& text, std::string& file) {
+      return files->Read(request, text, file);
     };
   }
   // Without a handler #include is relative to the including file. Effects
@@ -144,7 +177,9 @@ bool CompileEffect(const std::string& text, const std::string& fileName, const D
     std::vector<int> elements;
     for (const StateValue& element : p.shaderElements) {
       int elementProgram = -1;
-      if (element.kind == StateValue::Kind::Compile && (elementProgram = programOf(element.compile)) < 0) return false;
+      if (element.kind == StateValue::Kind::Compile &&
+          (elementProgram = programOf(element.compile, p.type.type == D3DXPT_VERTEXSHADER)) < 0)
+        return false;
       elements.push_back(elementProgram);
     }
     elements.resize(p.shaderElements.empty() ? 0 : p.elements, -1);  // elements not initialised: no shader

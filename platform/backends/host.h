@@ -147,6 +147,10 @@ class Host {
   virtual void MinimizeWindow(WindowId window) = 0;
   virtual void MaximizeWindow(WindowId window) = 0;
   virtual void RestoreWindow(WindowId window) = 0;
+  // The smallest content area the user may size the window to: the desktop's
+  // window manager is told (its frame stops there), and a size the host is
+  // asked for below it is raised to it.
+  virtual void SetWindowMinimumSize(WindowId window, int width, int height) = 0;
   virtual void RaiseWindow(WindowId window) = 0;
   // Full screen on the display that holds the window, at `mode` when given
   // (the display switches where the host can) or at the desktop mode.

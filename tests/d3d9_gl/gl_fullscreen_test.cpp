@@ -180,13 +180,18 @@ void SendFocusEvent(HWND window, Uint8 which) {
   PumpMessages();
 }
 
+// As on the platform the window is minimised meanwhile; the user's switch
+// back restores and focuses it.
 TEST_F(GlFullscreenTest, LosingTheFocusToAnotherApplicationLosesTheDevice) {
   TakeFullscreenStyle();
   ASSERT_EQ(CreateDevice(FullscreenParams()), D3D_OK);
   SendFocusEvent(window_, SDL_WINDOWEVENT_FOCUS_LOST);
+  EXPECT_TRUE(IsIconic(window_));
   EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
   EXPECT_EQ(device_->TestCooperativeLevel(), D3DERR_DEVICELOST);
+  SendFocusEvent(window_, SDL_WINDOWEVENT_RESTORED);
   SendFocusEvent(window_, SDL_WINDOWEVENT_FOCUS_GAINED);
+  EXPECT_FALSE(IsIconic(window_));
   EXPECT_EQ(device_->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
   D3DPRESENT_PARAMETERS params = FullscreenParams();
   ASSERT_EQ(device_->Reset(&params), D3D_OK);

@@ -49,6 +49,11 @@ struct HeadlessWindow {
   bool maximized = false;
   bool fullscreen = false;
   Rect restoreBounds;     // before maximise
+  // What the front last gave SetWindowMinimumSize: the window manager's
+  // frame stops there. The user's resizes (DragResize) act like a manager
+  // that ignores it, as one without such hints would.
+  int minimumWidth = 1;
+  int minimumHeight = 1;
   Rect windowedBounds;    // before full screen
   int raiseOrder = 0;     // larger = raised later
   // The last content the front pushed.
@@ -80,6 +85,7 @@ class HeadlessHost final : public Host {
   void MinimizeWindow(WindowId window) override;
   void MaximizeWindow(WindowId window) override;
   void RestoreWindow(WindowId window) override;
+  void SetWindowMinimumSize(WindowId window, int width, int height) override;
   void RaiseWindow(WindowId window) override;
   bool SetWindowFullscreen(WindowId window, bool fullscreen, const DisplayMode* mode) override;
   void UpdateWindowContent(WindowId window, const PixelView& content, int menuStripHeight,

@@ -148,6 +148,16 @@ HWND ActivationTarget(HWND window) {
   return found;
 }
 
+// The desktop brought a minimised window back: the user switched to it, so
+// a loss of the focus reported before in the same batch (the minimise's)
+// is over.
+void ActivateRestored(HWND window) {
+  HWND target = ActivationTarget(window);
+  if (target == nullptr) return;
+  State().appDeactivationPending = false;
+  ActivateWindow(target);
+}
+
 void RaiseHostWindowOf(HWND window) {
   const Window* w = FindWindowObject(window);
   if (w != nullptr && w->hostWindow != host::kNoWindow && w->IsVisible()) Host().RaiseWindow(w->hostWindow);
@@ -333,8 +343,7 @@ void Translate(const Event& e) {
       CloseSizeMove();
       if (window == nullptr) break;
       // Back from minimised maximised: active first, as a restore is.
-      if (IsIconic(window))
-        if (HWND target = ActivationTarget(window)) ActivateWindow(target);
+      if (IsIconic(window)) ActivateRestored(window);
       MaximizeNow(window, true);
       break;
     case EventType::WindowRestored:
@@ -344,8 +353,7 @@ void Translate(const Event& e) {
       // new size, as the platform's restore activates it: the program's
       // size handling may then reset a full-screen device that was lost
       // while minimised. The desktop's own focus report comes later.
-      if (IsIconic(window))
-        if (HWND target = ActivationTarget(window)) ActivateWindow(target);
+      if (IsIconic(window)) ActivateRestored(window);
       RestoreNow(window, true);
       break;
     case EventType::WindowExposed:

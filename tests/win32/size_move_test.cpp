@@ -149,6 +149,21 @@ TEST_F(SizeMoveTest, ARestoredWindowIsActiveWhenItHearsItsSize) {
   EXPECT_TRUE(activeAtRestore);
 }
 
+// Minimised and brought back at once (both in one batch of the desktop's
+// reports, with the focus loss of the minimise before them): the user
+// switched back, so the application ends the batch active. A full-screen
+// program would otherwise minimise itself for a loss that is over.
+TEST_F(SizeMoveTest, AMinimiseUndoneInTheSameBatchLeavesTheApplicationActive) {
+  const auto id = HostOf(window_);
+  ASSERT_EQ(GetActiveWindow(), window_);
+  Host().TakeFocus(id);
+  Host().UserMinimize(id);
+  Host().UserRestore(id);
+  Pump();
+  EXPECT_FALSE(IsIconic(window_));
+  EXPECT_EQ(GetActiveWindow(), window_);
+}
+
 // Minimised while maximised and brought back, a window comes back
 // maximised, active by the time it hears its size as a restore is.
 TEST_F(SizeMoveTest, AWindowMaximisedFromMinimisedIsActiveWhenItHearsItsSize) {

@@ -49,18 +49,22 @@ std::uint32_t SdlHostImpl::EventTime(Uint32 sdlTimestamp) {
 }
 
 ShowState SdlHostImpl::ActualShowState(HostWindow& window, ShowState said) {
-  const ManagedState managed = WindowManagerState(window.sdl);
   ShowState state = said;
-  if (managed.known) {
+  // SDL's word that the window was minimised holds (it is the window being
+  // unmapped), even when the manager has already brought it back by now:
+  // the front must hear both. Whether a window shown again is maximised,
+  // SDL does not tell right: the manager's own state does.
+  const ManagedState managed = WindowManagerState(window.sdl);
+  if (managed.known && said != ShowState::Minimized) {
     state = managed.minimized   ? ShowState::Minimized
             : managed.maximized ? ShowState::Maximized
                                 : ShowState::Normal;
-    if (SDL_GetTicks64() < window.requestedStateUntil) {
-      // The front asked for a state the manager has not reached yet: what
-      // it keeps until then is older than the request.
-      if (state != window.requestedState) return window.knownState;
-      window.requestedStateUntil = 0;
-    }
+  }
+  if (managed.known && SDL_GetTicks64() < window.requestedStateUntil) {
+    // The front asked for a state the manager has not reached yet: what
+    // it reports until then is older than the request.
+    if (state != window.requestedState) return window.knownState;
+    window.requestedStateUntil = 0;
   }
   // Held full screen, a window is maximised or not only underneath: the
   // manager drops the maximised state as it covers the display, and that

@@ -39,7 +39,11 @@ focus() { xdotool windowfocus --sync "$window" >/dev/null 2>&1; }
 press() { focus; xdotool key --clearmodifiers "$@"; }
 hold() {  # key seconds: held in the X server, which the program polls
   focus
-  xdotool keydown "$1"; sleep "$2"; xdotool keyup "$1"; sleep 0.3
+  xdotool keydown "$1"; sleep "$2"; xdotool keyup "$1"  # the sleep is how long the key is held
+  # Drawn since the key came up: a frame-rate line is written by a frame.
+  local frames
+  frames=$(trace_count "frame stats")
+  wait_trace "frame stats" $((frames + 1)) 3 || fail "no frame after $1 was released"
 }
 
 trace_lines() { sed -n "s/^$1: //p" "$out/$scenario.stderr"; }  # prefix: the lines, prefix removed
@@ -94,3 +98,4 @@ region_still() {  # WxH+X+Y [file]
   rm -f "$a" "$b"
   [ "$same" = 0 ]
 }
+window_gone() { ! xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }  # title

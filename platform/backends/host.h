@@ -147,6 +147,10 @@ class Host {
   virtual void MinimizeWindow(WindowId window) = 0;
   virtual void MaximizeWindow(WindowId window) = 0;
   virtual void RestoreWindow(WindowId window) = 0;
+  // False where nothing on the desktop can minimise the window or bring it
+  // back (an X server without a window manager): a window minimised there
+  // would stay on the screen, and nobody could ever restore it.
+  virtual bool CanMinimizeWindow(WindowId window) = 0;
   // The smallest content area the user may size the window to: the desktop's
   // window manager is told (its frame stops there), and a size the host is
   // asked for below it is raised to it.

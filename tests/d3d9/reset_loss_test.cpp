@@ -137,6 +137,19 @@ TEST_F(D3D9Test, AFullScreenDeviceMinimisesItsWindowWhenTheApplicationLosesTheFo
   device->Release();
 }
 
+// Without a window manager nothing could bring a minimised window back:
+// the full-screen window stays, its device lost until the focus returns.
+TEST_F(D3D9Test, WhereNothingCanMinimiseAFullScreenWindowItStays) {
+  platform::host::Headless().SetCanMinimize(false);
+  IDirect3DDevice9* device = Create(FullScreen());
+  ASSERT_NE(device, nullptr);
+  SendMessageA(window, WM_ACTIVATEAPP, FALSE, 0);
+  EXPECT_FALSE(IsIconic(window));
+  EXPECT_GE(script->Count("FocusLost"), 1);
+  device->Release();
+  platform::host::Headless().SetCanMinimize(true);
+}
+
 TEST_F(D3D9Test, FailedResetLeavesTheDeviceWaitingForAReset) {
   IDirect3DDevice9* device = Create();
   script->FailNext("Reset", D3DERR_OUTOFVIDEOMEMORY);

@@ -86,6 +86,9 @@ class HeadlessHost final : public Host {
   void MaximizeWindow(WindowId window) override;
   void RestoreWindow(WindowId window) override;
   void SetWindowMinimumSize(WindowId window, int width, int height) override;
+  // A test may describe a desktop without a window manager.
+  bool CanMinimizeWindow(WindowId window) override { return Find(window) != nullptr && canMinimize_; }
+  void SetCanMinimize(bool can) { canMinimize_ = can; }
   void RaiseWindow(WindowId window) override;
   bool SetWindowFullscreen(WindowId window, bool fullscreen, const DisplayMode* mode) override;
   void UpdateWindowContent(WindowId window, const PixelView& content, int menuStripHeight,
@@ -176,6 +179,7 @@ class HeadlessHost final : public Host {
   WindowId lastCreated_ = kNoWindow;
   int raiseCounter_ = 0;
   std::optional<std::pair<int, int>> firstShowOffset_;
+  bool canMinimize_ = true;
   std::vector<DisplayInfo> displays_;
 
   mutable std::mutex mutex_;

@@ -401,6 +401,11 @@ void SdlHostImpl::AdoptGeometryForAWhile(HostWindow& window, bool sizesToo) {
   if (sizesToo) window.adoptSizesUntil = until;
 }
 
+bool SdlHostImpl::CanMinimizeWindow(WindowId window) {
+  HostWindow* hostWindow = Find(window);
+  return hostWindow != nullptr && DesktopHasWindowManager(hostWindow->sdl);
+}
+
 void SdlHostImpl::MinimizeWindow(WindowId window) { ChangeShowState(window, ShowState::Minimized); }
 
 void SdlHostImpl::MaximizeWindow(WindowId window) { ChangeShowState(window, ShowState::Maximized); }

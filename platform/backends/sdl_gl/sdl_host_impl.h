@@ -173,6 +173,7 @@ class SdlHostImpl final : public SdlHost {
   void MaximizeWindow(WindowId window) override;
   void RestoreWindow(WindowId window) override;
   void SetWindowMinimumSize(WindowId window, int width, int height) override;
+  bool CanMinimizeWindow(WindowId window) override;
   void RaiseWindow(WindowId window) override;
   bool SetWindowFullscreen(WindowId window, bool fullscreen, const DisplayMode* mode) override;
 

@@ -149,7 +149,8 @@ class Host {
   virtual void RestoreWindow(WindowId window) = 0;
   // False where nothing on the desktop can minimise the window or bring it
   // back (an X server without a window manager): a window minimised there
-  // would stay on the screen, and nobody could ever restore it.
+  // stays on the screen, and nobody can restore it. The Direct3D front then
+  // leaves a full-screen window that lost the focus as it is.
   virtual bool CanMinimizeWindow(WindowId window) = 0;
   // The smallest content area the user may size the window to: the desktop's
   // window manager is told (its frame stops there), and a size the host is

@@ -163,9 +163,6 @@ void MenuStripChanged(HWND window) {
 void MinimizeNow(HWND window, bool fromHost) {
   Window* w = FindWindowObject(window);
   if (w == nullptr || w->IsChild() || w->minimized) return;
-  // Where nothing can minimise the window or ever bring it back (no window
-  // manager), it stays as it is rather than be lost for good.
-  if (!fromHost && w->hostWindow != host::kNoWindow && !Host().CanMinimizeWindow(w->hostWindow)) return;
   w->minimized = true;
   w->style |= WS_MINIMIZE;
   if (!fromHost) Host().MinimizeWindow(w->hostWindow);

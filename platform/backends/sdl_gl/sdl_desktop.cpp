@@ -76,6 +76,8 @@ ManagedState WindowManagerState(SDL_Window* window) {
     state.minimized |= reinterpret_cast<const long*>(data)[0] == IconicState;
   }
   if (data != nullptr) XFree(data);
+  XWindowAttributes attributes{};
+  state.viewable = XGetWindowAttributes(display, x, &attributes) != 0 && attributes.map_state == IsViewable;
   state.known = true;
 #else
   (void)window;

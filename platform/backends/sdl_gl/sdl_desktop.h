@@ -22,6 +22,7 @@ bool DesktopHasWindowManager(SDL_Window* window);
 struct ManagedState {
   bool known = false;
   bool minimized = false;  // iconic, or hidden by the manager
+  bool viewable = false;   // mapped now (the manager's state may lag behind)
   bool maximized = false;  // in both directions
   bool fullscreen = false;
 };

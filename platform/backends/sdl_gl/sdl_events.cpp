@@ -52,11 +52,13 @@ ShowState SdlHostImpl::ActualShowState(HostWindow& window, ShowState said) {
   ShowState state = said;
   // SDL's word that the window was minimised holds (it is the window being
   // unmapped), even when the manager has already brought it back by now:
-  // the front must hear both. Whether a window shown again is maximised,
-  // SDL does not tell right: the manager's own state does.
+  // the front must hear both. Whether a window is shown again, its map
+  // state tells (the manager's hidden state may still lag behind), and
+  // whether it is maximised, the manager's own state: SDL tells neither
+  // right (it reports a window minimised while maximised as maximised).
   const ManagedState managed = WindowManagerState(window.sdl);
   if (managed.known && said != ShowState::Minimized) {
-    state = managed.minimized   ? ShowState::Minimized
+    state = !managed.viewable   ? ShowState::Minimized
             : managed.maximized ? ShowState::Maximized
                                 : ShowState::Normal;
   }

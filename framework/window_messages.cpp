@@ -159,6 +159,11 @@ LRESULT RenderApp::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARA
 HRESULT RenderApp::UpdateBackBufferSize() {
   const RECT rcClientOld = clientRect;
   if (ignoreSizeChange) return S_OK;
+  // A full-screen back buffer has the display mode's size, whatever the
+  // window system does to the window meanwhile (a window manager's late
+  // report of a state the window had before): the window's size is no
+  // size for it, and the windowed bounds stay those to go back to.
+  if (!windowed) return S_OK;
 
   GetWindowRect(mainWindow, &windowBounds);
   GetClientRect(mainWindow, &clientRect);

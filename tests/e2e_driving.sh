@@ -39,7 +39,11 @@ focus() { xdotool windowfocus --sync "$window" >/dev/null 2>&1; }
 press() { focus; xdotool key --clearmodifiers "$@"; }
 hold() {  # key seconds: held in the X server, which the program polls
   focus
-  xdotool keydown "$1"; sleep "$2"; xdotool keyup "$1"; sleep 0.3
+  xdotool keydown "$1"; sleep "$2"; xdotool keyup "$1"  # the sleep is how long the key is held
+  # Drawn since the key came up: a frame-rate line is written by a frame.
+  local frames
+  frames=$(trace_count "frame stats")
+  wait_trace "frame stats" $((frames + 1)) 3 || fail "no frame after $1 was released"
 }
 
 trace_lines() { sed -n "s/^$1: //p" "$out/$scenario.stderr"; }  # prefix: the lines, prefix removed
@@ -51,3 +55,47 @@ wait_trace() {  # prefix count seconds: until at least count lines
   done
   return 1
 }
+
+# Waiting for what a step needs, never for a fixed time: the condition (a
+# command) is tried every 0.1 s until it holds, at most `seconds`; the
+# status is the condition's last answer.
+wait_until() {  # seconds command args...
+  local seconds="$1"
+  shift
+  for _ in $(seq 1 $((seconds * 10))); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  "$@"
+}
+window_geometry() {  # window: "X,Y WxH" of its client area on the screen
+  xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+                                       /Width:/ {w=$2} /Height:/ {h=$2} END {print x "," y " " w "x" h}'
+}
+geometry_is() { [ "$(window_geometry "$1")" = "$2" ]; }  # window "X,Y WxH"
+wm_state_has() {  # window STATE: _NET_WM_STATE holds _NET_WM_STATE_STATE (FULLSCREEN, MAXIMIZED_VERT, ...)
+  xprop -id "$1" _NET_WM_STATE 2>/dev/null | grep -q "_NET_WM_STATE_$2\b"
+}
+iconic() { xprop -id "$1" WM_STATE 2>/dev/null | grep -q "window state: Iconic"; }
+viewable() { xwininfo -id "$1" 2>/dev/null | grep -q "Map State: IsViewable"; }
+framed() {  # window: the window manager has given it a title bar (_NET_FRAME_EXTENTS top > 0)
+  local top
+  top=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.* = //p' | tr -d ' ' | cut -d, -f3)
+  [ "${top:-0}" -gt 0 ]
+}
+# The program has drawn since: `count` frame-rate lines after the `since` first ones.
+frames_since() { [ "$(trace_count "frame stats")" -ge $(($1 + ${2:-1})) ]; }  # since [count]
+# What shows in a screen region stays as it is: two captures in a row are
+# the same (for still things: a box, a menu, a dialog, a strip).
+region_still() {  # WxH+X+Y [file]
+  local a b same
+  a=$(mktemp --suffix=.png)
+  b=$(mktemp --suffix=.png)
+  import -window root -crop "$1" +repage "$a" 2>/dev/null
+  import -window root -crop "$1" +repage "$b" 2>/dev/null
+  same=$(compare -metric AE "$a" "$b" null: 2>&1)
+  [ -n "${2:-}" ] && cp "$b" "$2"
+  rm -f "$a" "$b"
+  [ "$same" = 0 ]
+}
+window_gone() { ! xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }  # title

@@ -147,6 +147,15 @@ class Host {
   virtual void MinimizeWindow(WindowId window) = 0;
   virtual void MaximizeWindow(WindowId window) = 0;
   virtual void RestoreWindow(WindowId window) = 0;
+  // False where nothing on the desktop can minimise the window or bring it
+  // back (an X server without a window manager): a window minimised there
+  // stays on the screen, and nobody can restore it. The Direct3D front then
+  // leaves a full-screen window that lost the focus as it is.
+  virtual bool CanMinimizeWindow(WindowId window) = 0;
+  // The smallest content area the user may size the window to: the desktop's
+  // window manager is told (its frame stops there), and a size the host is
+  // asked for below it is raised to it.
+  virtual void SetWindowMinimumSize(WindowId window, int width, int height) = 0;
   virtual void RaiseWindow(WindowId window) = 0;
   // Full screen on the display that holds the window, at `mode` when given
   // (the display switches where the host can) or at the desktop mode.

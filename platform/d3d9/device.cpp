@@ -47,6 +47,16 @@ void Device::WatchFocusForSwapChain() {
 
 void Device::FocusLost() {
   if (driver_) driver_->FocusLost();
+  // As Direct3D 9 does, a full-screen device whose application loses the
+  // focus minimises its window, which would otherwise stay over the
+  // desktop, paused and unpainted; the program's restore resets the device.
+  // Where nothing could bring it back (no window manager), the window stays.
+  if (swapChain_.windowed) return;
+  HWND window = swapChain_.window != nullptr ? swapChain_.window : creation_.hFocusWindow;
+  if (!IsLiveWindow(window) || !IsWindowVisible(window) || IsIconic(window)) return;
+  const host::WindowId hostWindow = HostWindowOf(window);
+  if (hostWindow != host::kNoWindow && !host::CurrentHost().CanMinimizeWindow(hostWindow)) return;
+  ShowWindow(window, SW_MINIMIZE);
 }
 
 HRESULT WINAPI Device::QueryInterface(REFIID riid, void** object) {

@@ -76,6 +76,7 @@ void ClampToTrackSize(HWND window, int& width, int& height) {
   }
   info.ptMinTrackSize = {kMinTrackWidth, kMinTrackHeight};
   SendMessageA(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+  TellHostMinimumSize(window, info.ptMinTrackSize);  // the program may have changed its mind
   width = std::max<int>(width, info.ptMinTrackSize.x);
   height = std::max<int>(height, info.ptMinTrackSize.y);
   if (info.ptMaxTrackSize.x > 0) width = std::min<int>(width, std::max(info.ptMaxTrackSize.x, info.ptMinTrackSize.x));
@@ -108,7 +109,29 @@ void OnResized(HWND window, const Event& e) {
   ClampToTrackSize(window, width, height);
   if ((w = FindWindowObject(window)) == nullptr) return;
   const bool clamped = width != e.width || height != e.height;
+  const bool unchanged = w->rect.right - w->rect.left == width && w->rect.bottom - w->rect.top == height;
   ApplyWindowPos(window, nullptr, RECT{0, 0, width, height}, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE, clamped);
+  // The window system holds a size below the limits even when the window
+  // already had the clamped one (an earlier resize was clamped too): it
+  // is put back all the same.
+  if (clamped && unchanged && (w = FindWindowObject(window)) != nullptr && w->hostWindow != host::kNoWindow) {
+    const RECT& r = w->rect;
+    Host().SetWindowBounds(w->hostWindow, host::Rect{r.left, r.top, r.right - r.left, r.bottom - r.top});
+  }
+}
+
+// The desktop placed or sized the window itself: adopted, within the
+// tracking limits for a window the user sizes (the desktop may not know them).
+void OnPlaced(HWND window) {
+  SyncWindowBoundsFromHost(window);
+  Window* w = FindWindowObject(window);
+  if (w == nullptr || w->minimized || w->maximized || !(w->style & WS_THICKFRAME)) return;
+  int width = w->rect.right - w->rect.left;
+  int height = w->rect.bottom - w->rect.top;
+  ClampToTrackSize(window, width, height);
+  if ((w = FindWindowObject(window)) == nullptr) return;
+  if (width != w->rect.right - w->rect.left || height != w->rect.bottom - w->rect.top)
+    ApplyWindowPos(window, nullptr, RECT{0, 0, width, height}, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE, true);
 }
 
 // A disabled owner hands the activation to its enabled popup (the dialog);
@@ -125,6 +148,16 @@ HWND ActivationTarget(HWND window) {
     if (tw != nullptr && tw->owner == window && tw->IsVisible() && tw->IsEnabled()) found = top;
   }
   return found;
+}
+
+// The desktop brought a minimised window back: the user switched to it, so
+// a loss of the focus reported before in the same batch (the minimise's)
+// is over.
+void ActivateRestored(HWND window) {
+  HWND target = ActivationTarget(window);
+  if (target == nullptr) return;
+  State().appDeactivationPending = false;
+  ActivateWindow(target);
 }
 
 void RaiseHostWindowOf(HWND window) {
@@ -300,7 +333,7 @@ void Translate(const Event& e) {
     case EventType::WindowPlaced:
       // The window manager's own placement: the window is where the desktop
       // put it, and the program hears WM_MOVE / WM_SIZE without a drag bracket.
-      if (window != nullptr) SyncWindowBoundsFromHost(window);
+      if (window != nullptr) OnPlaced(window);
       break;
     case EventType::WindowMinimized:
       CloseSizeMove();
@@ -310,7 +343,10 @@ void Translate(const Event& e) {
       break;
     case EventType::WindowMaximized:
       CloseSizeMove();
-      if (window != nullptr) MaximizeNow(window, true);
+      if (window == nullptr) break;
+      // Back from minimised maximised: active first, as a restore is.
+      if (IsIconic(window)) ActivateRestored(window);
+      MaximizeNow(window, true);
       break;
     case EventType::WindowRestored:
       CloseSizeMove();
@@ -319,8 +355,7 @@ void Translate(const Event& e) {
       // new size, as the platform's restore activates it: the program's
       // size handling may then reset a full-screen device that was lost
       // while minimised. The desktop's own focus report comes later.
-      if (IsIconic(window))
-        if (HWND target = ActivationTarget(window)) ActivateWindow(target);
+      if (IsIconic(window)) ActivateRestored(window);
       RestoreNow(window, true);
       break;
     case EventType::WindowExposed:

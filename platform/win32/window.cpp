@@ -55,7 +55,8 @@ RECT DefaultTopLevelRect(int x, int y, int width, int height) {
 }
 
 // The platform's defaults, then the procedure's wishes, then the limits.
-void ApplyMinMax(HWND window, RECT& rect) {
+// Returns the tracking minimum.
+POINT ApplyMinMax(HWND window, RECT& rect) {
   MINMAXINFO info{};
   host::Rect display{0, 0, 1024, 768};
   if (Host().DisplayCount() > 0) display = Host().Display(0).bounds;
@@ -68,6 +69,7 @@ void ApplyMinMax(HWND window, RECT& rect) {
   LONG height = std::clamp(rect.bottom - rect.top, info.ptMinTrackSize.y, std::max(info.ptMinTrackSize.y, info.ptMaxTrackSize.y));
   rect.right = rect.left + width;
   rect.bottom = rect.top + height;
+  return info.ptMinTrackSize;
 }
 
 void RemoveWindowObject(HWND window) {
@@ -268,7 +270,9 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
     FindWindowObject(parent)->children.push_back(window);
   } else {
     Table().topLevel.push_back(window);
-    if (HasFrame(style) || (style & WS_POPUP) == 0) ApplyMinMax(window, FindWindowObject(window)->rect);
+    const bool tracked = HasFrame(style) || (style & WS_POPUP) == 0;
+    POINT minimum{0, 0};
+    if (tracked) minimum = ApplyMinMax(window, FindWindowObject(window)->rect);
     if ((pw = FindWindowObject(window)) == nullptr) return nullptr;
     if (menu == nullptr && !cls->menuName.empty()) menu = LoadMenuA(instance, cls->menuName.c_str());
     if (menu != nullptr) {
@@ -284,6 +288,8 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
     if (const Window* ow = FindWindowObject(pw->owner)) desc.owner = ow->hostWindow;
     desc.kind = DesktopKindOf(style, exStyle, desc.owner != host::kNoWindow);
     pw->hostWindow = host::CurrentHost().CreateHostWindow(desc);
+    if (tracked && desc.resizable) TellHostMinimumSize(window, minimum);
+    if ((pw = FindWindowObject(window)) == nullptr) return nullptr;
     const CursorData* icon = LookupCursorData(cls->smallIcon ? cls->smallIcon : cls->icon);
     if (icon != nullptr && !icon->color.empty())
       host::CurrentHost().SetWindowIcon(pw->hostWindow, host::PixelView{icon->color.data(), icon->width, icon->height,

@@ -144,6 +144,15 @@ void SyncWindowBoundsFromHost(HWND window) {
   ApplyWindowPos(window, nullptr, bounds, SWP_NOZORDER | SWP_NOACTIVATE, false);
 }
 
+void TellHostMinimumSize(HWND window, POINT minimum) {
+  Window* w = FindWindowObject(window);
+  if (w == nullptr || w->hostWindow == host::kNoWindow) return;
+  const SIZE size{std::max<LONG>(minimum.x, 1), std::max<LONG>(minimum.y, 1)};
+  if (size.cx == w->hostMinimumSize.cx && size.cy == w->hostMinimumSize.cy) return;
+  w->hostMinimumSize = size;
+  Host().SetWindowMinimumSize(w->hostWindow, size.cx, size.cy);
+}
+
 void MenuStripChanged(HWND window) {
   Window* w = FindWindowObject(window);
   if (w == nullptr) return;

@@ -70,6 +70,7 @@ struct Window {
 
   // Top-level windows: the host window and the content pixels.
   host::WindowId hostWindow = host::kNoWindow;
+  SIZE hostMinimumSize{0, 0};  // the tracking minimum the host was last told
   std::vector<std::uint32_t> pixels;
   int pixelWidth = 0;
   int pixelHeight = 0;
@@ -112,6 +113,11 @@ void RestoreNow(HWND window, bool fromHost);
 // The host moved or sized a window on its own (full screen through the
 // device, the window manager): adopt its bounds and send the messages.
 void SyncWindowBoundsFromHost(HWND window);
+
+// The smallest size the user may track the window to (WM_GETMINMAXINFO's
+// ptMinTrackSize) goes to the host, and so to the desktop's window manager,
+// whenever it differs from what the host was last told.
+void TellHostMinimumSize(HWND window, POINT minimum);
 
 // The menu strip appeared or vanished: same window rectangle on screen would
 // change the client area, so the window keeps its rectangle and the client

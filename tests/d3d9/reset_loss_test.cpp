@@ -334,6 +334,38 @@ TEST_F(D3D9Test, FullScreenDevicesHearTheirWindowMinimised) {
   EXPECT_EQ(GetWindowLongPtrA(window, GWLP_WNDPROC), ownProcedure);
 }
 
+// A full-screen program whose application loses the focus to another one
+// would stay over the desktop, paused and unpainted: as Direct3D 9 does,
+// its window is minimised, and its restore is the program's cue to reset.
+// A windowed device leaves its window as it is.
+TEST_F(D3D9Test, AFullScreenDeviceMinimisesItsWindowWhenTheApplicationLosesTheFocus) {
+  IDirect3DDevice9* device = Create(FullScreen());
+  ASSERT_NE(device, nullptr);
+  SendMessageA(window, WM_ACTIVATEAPP, FALSE, 0);
+  EXPECT_TRUE(IsIconic(window));
+  ShowWindow(window, SW_RESTORE);
+  EXPECT_FALSE(IsIconic(window));
+
+  D3DPRESENT_PARAMETERS pp = Windowed();
+  ASSERT_EQ(device->Reset(&pp), D3D_OK);
+  SendMessageA(window, WM_ACTIVATEAPP, FALSE, 0);
+  EXPECT_FALSE(IsIconic(window));
+  device->Release();
+}
+
+// Without a window manager nothing could bring a minimised window back:
+// the full-screen window stays, its device lost until the focus returns.
+TEST_F(D3D9Test, WhereNothingCanMinimiseAFullScreenWindowItStays) {
+  platform::host::Headless().SetCanMinimize(false);
+  IDirect3DDevice9* device = Create(FullScreen());
+  ASSERT_NE(device, nullptr);
+  SendMessageA(window, WM_ACTIVATEAPP, FALSE, 0);
+  EXPECT_FALSE(IsIconic(window));
+  EXPECT_GE(script->Count("FocusLost"), 1);
+  device->Release();
+  platform::host::Headless().SetCanMinimize(true);
+}
+
 TEST_F(D3D9Test, FailedResetLeavesTheDeviceWaitingForAReset) {
   IDirect3DDevice9* device = Create();
   script->FailNext("Reset", D3DERR_OUTOFVIDEOMEMORY);

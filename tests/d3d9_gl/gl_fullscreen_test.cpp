@@ -180,13 +180,21 @@ void SendFocusEvent(HWND window, Uint8 which) {
   PumpMessages();
 }
 
+// As on the platform the window is minimised meanwhile, where the desktop
+// can minimise it (not on an X server without a window manager); the
+// user's switch back restores and focuses it.
 TEST_F(GlFullscreenTest, LosingTheFocusToAnotherApplicationLosesTheDevice) {
   TakeFullscreenStyle();
   ASSERT_EQ(CreateDevice(FullscreenParams()), D3D_OK);
   SendFocusEvent(window_, SDL_WINDOWEVENT_FOCUS_LOST);
+  const bool canMinimize =
+      platform::host::sdl::CurrentSdlHost()->CanMinimizeWindow(platform::d3d9::HostWindowOf(window_));
+  EXPECT_EQ(IsIconic(window_) != FALSE, canMinimize);
   EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
   EXPECT_EQ(device_->TestCooperativeLevel(), D3DERR_DEVICELOST);
+  SendFocusEvent(window_, SDL_WINDOWEVENT_RESTORED);
   SendFocusEvent(window_, SDL_WINDOWEVENT_FOCUS_GAINED);
+  EXPECT_FALSE(IsIconic(window_));
   EXPECT_EQ(device_->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
   D3DPRESENT_PARAMETERS params = FullscreenParams();
   ASSERT_EQ(device_->Reset(&params), D3D_OK);

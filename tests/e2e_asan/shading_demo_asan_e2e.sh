@@ -55,6 +55,31 @@ press() {  # keys...
 hidden() {  # window: minimised, by the window manager's state
   xprop -id "$1" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_HIDDEN
 }
+shown() { ! hidden "$1"; }
+# Waiting for the condition a step needs, never for a fixed time.
+wait_until() {  # seconds command args...
+  local seconds="$1"
+  shift
+  for _ in $(seq 1 $((seconds * 10))); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  "$@"
+}
+drawn() {  # window: its picture is the same twice in a row (a dialog painted)
+  local rect a b
+  rect=$(xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+                                  /Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h "+" x "+" y}')
+  a=$(import -window root -crop "$rect" +repage png:- 2>/dev/null | md5sum)
+  b=$(import -window root -crop "$rect" +repage png:- 2>/dev/null | md5sum)
+  [ "$a" = "$b" ]
+}
+covers_screen() {  # window
+  local screen
+  screen=$(xwininfo -root | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
+  xwininfo -id "$1" | awk -v s="$screen" '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+                                          /Width:/ {w=$2} /Height:/ {h=$2} END {exit !(x == 0 && y == 0 && w "x" h == s)}'
+}
 # Waits for frames newer than the last step.
 frames_go_on() {  # what
   local before
@@ -71,7 +96,7 @@ session() {
   # The dialog: another vertex processing (the eighth tab stop), OK.
   press F2
   find_window "Direct3D Settings" || { fail "F2 opened no dialog"; return; }
-  sleep 0.5
+  wait_until 20 drawn "$window" || fail "the dialog is not drawn"
   press Tab Tab Tab Tab Tab Tab Tab Down Return
   wait_trace "device opened" 2 20 || fail "OK in the dialog built no new device"
   window="$main_window"
@@ -82,7 +107,8 @@ session() {
   resets=$(trace_count "device reset")
   press alt+Return
   wait_trace "device reset" $((resets + 1)) 20 || fail "Alt+Enter reset no device"
-  sleep 1
+  wait_until 20 covers_screen "$main_window" || fail "Alt+Enter: the window does not cover the screen"
+  frames_go_on "full screen"
   press alt+Return
   wait_trace "device reset" $((resets + 2)) 20 || fail "Alt+Enter again reset no device"
   # The pointer over the window, as a person's would be. (Without it, on a
@@ -95,18 +121,15 @@ session() {
   # buffer follows with one reset.
   resets=$(trace_count "device reset")
   xdotool windowsize --sync "$main_window" 640 480 >/dev/null 2>&1 || fail "the window could not be resized"
-  sleep 1
   xdotool mousemove --window "$main_window" 50 50 >/dev/null 2>&1
   wait_trace "device reset" $((resets + 1)) 10 || fail "the resize reset no device"
   frames_go_on "the resize"
 
   # Minimise and restore, as the window manager sees them.
   xdotool windowminimize --sync "$main_window" >/dev/null 2>&1 || fail "the window could not be minimised"
-  sleep 1
-  hidden "$main_window" || fail "the window manager does not show the window minimised"
+  wait_until 20 hidden "$main_window" || fail "the window manager does not show the window minimised"
   xdotool windowactivate --sync "$main_window" >/dev/null 2>&1 || fail "the window could not be restored"
-  sleep 1
-  hidden "$main_window" && fail "the window stayed minimised"
+  wait_until 20 shown "$main_window" || fail "the window stayed minimised"
   frames_go_on "the restore"
 
   press Escape

@@ -76,6 +76,23 @@ above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 # the central square holds nothing else.
 BALL="170x170+171+171"
 
+# The ball drawn in the client area's `rows` bottom rows, of `width` pixels,
+# about their centre.
+ball_shown() {  # [rows] [width]
+  local rows=${1:-512} width=${2:-512}
+  shoot probe "$rows"
+  above "$(covered "$out/$scenario-probe.png" "100x100+$((width / 2 - 50))+$((rows / 2 - 50))")" 0.97
+}
+screen_ball_shown() {  # the ball at the screen's centre, over the whole screen
+  local screen sw sh
+  screen=$(xwininfo -root | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
+  sw=${screen%x*}; sh=${screen#*x}
+  [ "$(client_geometry)" = "${screen}+0+0" ] || return 1
+  import -window root "$out/$scenario-probe.png" 2>/dev/null
+  above "$(covered "$out/$scenario-probe.png" "100x100+$((sw / 2 - 50))+$((sh / 2 - 50))")" 0.97
+}
+client_is() { [ "$(client_geometry | cut -d+ -f1)" = "$1" ]; }  # WxH of the content area
+
 start_and_wait() {
   start_program
   if ! find_window main; then
@@ -83,7 +100,7 @@ start_and_wait() {
     return 1
   fi
   wait_trace "frame stats" 1 10 || fail "no frames"
-  sleep 0.5
+  wait_until 5 ball_shown || true  # each scenario judges the picture itself
   return 0
 }
 
@@ -158,16 +175,18 @@ case "$scenario" in
       if ! find_window "Direct3D Settings"; then
         fail "F2 opened no \"Direct3D Settings\" dialog"
       else
-        sleep 0.3
+        dialog="$window"
+        wait_until 5 region_still "$(client_geometry)" || fail "the dialog is not drawn"
         # To the present interval list (see the program's dialog e2e), one down.
         press Tab Tab Tab Tab Tab Tab Tab Tab Down
-        sleep 0.3
+        wait_until 5 region_still "$(client_geometry)" || fail "the dialog does not settle"
         press Return
         wait_trace "device opened" 2 5 || fail "OK built no new device"
         window="$main_window"
         frames=$(trace_count "frame stats")
         wait_trace "frame stats" $((frames + 1)) 5 || fail "no frames after OK"
-        sleep 0.5
+        wait_until 5 window_gone "Direct3D Settings" || fail "the dialog stays open"
+        wait_until 5 ball_shown || true  # judged below
         shoot after 512
         above "$(covered "$out/$scenario-after.png" "$BALL")" 0.97 || fail "no ball after the device change"
         case "$(pixel "$out/$scenario-after.png" 448 420)" in *,255,255) ;; *) fail "no previews after OK" ;; esac
@@ -177,10 +196,12 @@ case "$scenario" in
     ;;
   fullscreen)
     if start_and_wait; then
+      read -r _ content_h < <(xwininfo -id "$window" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')
+      menu_h=$((content_h - 512))
       shoot windowed 512
       press alt+Return
       wait_trace "device reset" 1 5 || fail "Alt+Enter reset no device"
-      sleep 1
+      wait_until 5 screen_ball_shown || true  # judged below
       screen=$(xwininfo -root | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
       sw=${screen%x*}; sh=${screen#*x}
       import -window root "$out/$scenario-full.png" 2>/dev/null
@@ -194,7 +215,8 @@ case "$scenario" in
       above "$(yellow "$img" "120x20+0+$((sh - 20))")" 0.05 || fail "no hint line at the bottom of the screen"
       press alt+Return
       wait_trace "device reset" 2 5 || fail "Alt+Enter again reset no device"
-      sleep 1
+      wait_until 5 client_is 512x$((512 + menu_h)) || fail "the window is not back at its size: $(client_geometry)"
+      wait_until 5 ball_shown || true  # judged below
       shoot back 512
       back=$(differing "$out/$scenario-windowed.png" "$out/$scenario-back.png" "$BALL")
       above 0.05 "$back" || fail "the window's ball differs after full screen: $back"
@@ -209,7 +231,8 @@ case "$scenario" in
       wait_trace "device reset" 1 5 || fail "the resize reset no device"
       frames=$(trace_count "frame stats")
       wait_trace "frame stats" $((frames + 1)) 5 || fail "no frames after the resize"
-      sleep 0.5
+      wait_until 5 client_is "640x$((menu_h + 400))" || fail "not resized: $(client_geometry)"
+      wait_until 5 ball_shown 400 640 || true  # judged below
       shoot resized 400
       img="$out/$scenario-resized.png"
       [ "$(identify -format "%wx%h" "$img")" = 640x400 ] || fail "client area $(identify -format "%wx%h" "$img")"

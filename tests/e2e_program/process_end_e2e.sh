@@ -57,6 +57,34 @@ find_window() {  # title
   return 1
 }
 
+# Waiting for the condition a step needs, never for a fixed time.
+wait_until() {  # seconds command args...
+  local seconds="$1"
+  shift
+  for _ in $(seq 1 $((seconds * 10))); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  "$@"
+}
+rect_of() {  # window: "WxH+X+Y" on the screen
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+                           /Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h "+" x "+" y}'
+}
+still() {  # window: shows the same twice (a box, a dialog: drawn)
+  local a b
+  a=$(import -window root -crop "$(rect_of "$1")" +repage png:- 2>/dev/null | md5sum)
+  b=$(import -window root -crop "$(rect_of "$1")" +repage png:- 2>/dev/null | md5sum)
+  [ "$a" = "$b" ]
+}
+scene_drawn() {  # window: a frame shows, its 0x404080 background below the menu strip
+  local rect
+  rect=$(rect_of "$1")
+  import -window root -crop "8x8+$(( $(echo "$rect" | cut -d+ -f2) + 4 ))+$(( $(echo "$rect" | cut -d+ -f3) + 30 ))" \
+    +repage -format "%[fx:int(255*p{0,0}.r)],%[fx:int(255*p{0,0}.g)],%[fx:int(255*p{0,0}.b)]" info: 2>/dev/null |
+    grep -qx "64,64,128"
+}
+
 # Waits at most $1 tenths of a second for the end; sets status and tenths.
 status=""
 tenths=0
@@ -77,12 +105,16 @@ wait_end() {
 }
 
 find_window main || { fail "no window titled \"main\""; exit 1; }
-sleep 0.5
+if [ "$driver" = none ]; then
+  wait_until 10 still "$window" || fail "the box is not drawn"
+else
+  wait_until 10 scene_drawn "$window" || fail "the program draws no frame"
+fi
 if [[ "$scenario" == *-dialog ]]; then
   xdotool windowfocus --sync "$window" >/dev/null 2>&1
   xdotool key F2
   find_window "Direct3D Settings" || fail "F2 opened no dialog"
-  sleep 0.3
+  wait_until 10 still "$window" || fail "the dialog is not drawn"
 fi
 
 case "$scenario" in

@@ -18,9 +18,9 @@
 #     alt-enter-wm  the same under a window manager (xvfb-session --wm), which places the window
 #                   itself when it first shows: it comes back where the manager put it, framed
 #     alt-enter-busy-wm  the same with a window manager that is busy while the window
-#                   leaves full screen (stopped for a second): it frames the window only
-#                   after the program has put it back, and the window still comes back
-#                   where it was
+#                   leaves full screen (stopped for four seconds, longer than any fixed
+#                   patience): it frames the window only after the program has put it
+#                   back, and the window still comes back where it was
 #     settings-from-full-wm  F2 in full screen brings the window back, framed, with the dialog
 #                   over it; Esc leaves it windowed and framed
 #     move-resize-wm  a move and a resize that are no mouse drag (as a keyboard move by the
@@ -128,13 +128,26 @@ expect_dialog_shown() {  # dialog window, main window
   # shellcheck disable=SC2086
   [ "$(brightness $dialog_rect)" -ge 60 ] || fail "the dialog's place is dark (grey level $(brightness $dialog_rect)): not drawn"
 }
-expect_dialog_gone() {  # screenshot name
-  xdotool search --onlyvisible --name "^Direct3D Settings\$" >/dev/null 2>&1 && fail "the dialog is still open"
+dialog_gone() {  # screenshot name: the dialog closed and the scene drawn where it was
+  ! xdotool search --onlyvisible --name "^Direct3D Settings\$" >/dev/null 2>&1 || return 1
   screenshot "$1"
   # shellcheck disable=SC2086
-  [ -z "$dialog_rect" ] || [ "$(brightness $dialog_rect)" -lt 50 ] ||
-    fail "the dialog's face still shows where it was (grey level $(brightness $dialog_rect))"
+  [ -z "$dialog_rect" ] || [ "$(brightness $dialog_rect)" -lt 50 ]
 }
+expect_dialog_gone() {  # screenshot name
+  wait_until 5 dialog_gone "$1" && return 0
+  xdotool search --onlyvisible --name "^Direct3D Settings\$" >/dev/null 2>&1 && fail "the dialog is still open"
+  # shellcheck disable=SC2086
+  [ -z "$dialog_rect" ] || fail "the dialog's face still shows where it was (grey level $(brightness $dialog_rect))"
+}
+# A window's rectangle on the screen, as ImageMagick crops: "WxH+X+Y".
+rect_of() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+                           /Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h "+" x "+" y}'
+}
+# A still window (a dialog, a box) has been drawn: it shows the same twice.
+window_drawn() { region_still "$(rect_of "$1")"; }
+full_screen_shown() { [ "$(geometry "$window")" = "0,0 $(screen_size)" ]; }
 
 geometry() {  # window: "X,Y WxH" of its client area on the screen
   xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
@@ -161,7 +174,7 @@ open_dialog() {
     fail "F2 opened no \"Direct3D Settings\" dialog"
     return 1
   fi
-  sleep 0.3
+  wait_until 5 window_drawn "$window" || fail "the dialog is not drawn"
 }
 
 # From the first control (the adapter list): the tab stops are the adapter
@@ -181,7 +194,7 @@ case "$scenario" in
     if ! find_window main; then
       fail "no window titled \"main\""
     else
-      sleep 1
+      wait_trace "frame stats" 1 10 || fail "no frames"
       import -window root "$out/$scenario.png" 2>/dev/null
       width=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1/p')
       height=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\2/p')
@@ -198,16 +211,16 @@ case "$scenario" in
       fail "no window titled \"main\""
     else
       main_window="$window"
-      sleep 0.5
+      wait_trace "frame stats" 1 10 || fail "no frames"
       press F2
       if ! find_window "Direct3D Settings"; then
         fail "F2 opened no \"Direct3D Settings\" dialog"
       else
-        sleep 0.5
+        wait_until 5 window_drawn "$window" || fail "the dialog is not drawn"
         expect_dialog_shown "$window" "$main_window"
         press Escape
-        sleep 0.5
         expect_dialog_gone closed
+        expect_frames_after_change  # the program's own loop runs again
       fi
       window="$main_window"
       press Escape
@@ -221,7 +234,6 @@ case "$scenario" in
       expect_dialog_shown "$window" "$main_window"
       press Return
       wait_trace "device opened" 2 5 || fail "OK built no new device"
-      sleep 0.3
       expect_dialog_gone after-ok
       second=$(trace_lines "device opened" | sed -n 2p)
       [ "$second" = "$first_device" ] || fail "OK at once changed the device: $second"
@@ -245,7 +257,7 @@ case "$scenario" in
         to_vertex_processing
       fi
       press Down
-      sleep 0.3
+      wait_until 5 window_drawn "$window" || fail "the dialog does not settle"
       import -window root "$out/$scenario-dialog.png" 2>/dev/null
       if [ "$scenario" != settings-cancel ]; then
         press Return
@@ -258,8 +270,7 @@ case "$scenario" in
           fail "more than the $changed changed: $second"
       else
         press Escape
-        sleep 0.5
-        xdotool search --onlyvisible --name "^Direct3D Settings\$" >/dev/null 2>&1 && fail "Esc left the dialog open"
+        wait_until 5 window_gone "Direct3D Settings" || fail "Esc left the dialog open"
       fi
       expect_frames_after_change
       [ "$scenario" = settings-cancel ] && [ "$(trace_count "device opened")" != 1 ] && fail "Cancel built a device"
@@ -274,7 +285,7 @@ case "$scenario" in
     start_program
     if open_dialog; then
       press Tab Down
-      sleep 0.3
+      wait_until 5 window_drawn "$window" || fail "the dialog does not settle"
       import -window root "$out/$scenario-dialog.png" 2>/dev/null
       press Return
       wait_trace "device opened" 2 5 || fail "OK built no new device"
@@ -302,7 +313,7 @@ case "$scenario" in
       menu_h=$((content_h - 512))
       press alt+Return
       wait_trace "device reset" 1 5 || fail "Alt+Enter reset no device"
-      sleep 0.5
+      wait_until 5 full_screen_shown || true  # checked below
       full=$(trace_lines "device reset" | sed -n 1p)
       [ "$(field "$full" windowed)" = 0 ] && [ "$(field "$full" size)" = "$screen" ] ||
         fail "full-screen device: $full"
@@ -312,17 +323,21 @@ case "$scenario" in
       if [ "$scenario" = alt-enter-busy-wm ]; then
         kill -STOP "$XVFB_SESSION_WM_PID"
         xdotool key --clearmodifiers alt+Return
-        sleep 1
+        # The program puts the window back while the manager cannot frame it.
+        wait_trace "device reset" 2 5 || fail "Alt+Enter again reset no device"
+        sleep 4  # how long the manager stays busy: part of the scenario, not a wait
         kill -CONT "$XVFB_SESSION_WM_PID"
       else
         press alt+Return
       fi
       wait_trace "device reset" 2 5 || fail "Alt+Enter again reset no device"
-      sleep 0.5
       back=$(trace_lines "device reset" | sed -n 2p)
       [ "$(field "$back" windowed)" = 1 ] && [ "$(field "$back" size)" = 512x512 ] || fail "windowed device: $back"
-      [ "$(geometry "$window")" = "$windowed" ] || fail "back at $(geometry "$window"), was $windowed"
+      # Framed again by the manager (if any), and where it was.
+      if has_window_manager; then wait_until 10 framed "$window" || fail "the window manager did not frame the window"; fi
+      wait_until 5 geometry_is "$window" "$windowed" || fail "back at $(geometry "$window"), was $windowed"
       expect_frames_after_change
+      [ "$(geometry "$window")" = "$windowed" ] || fail "moved off after the frames went on: $(geometry "$window"), was $windowed"
 
       # The window is a window again: framed, the desktop around it.
       expect_framed "$window"
@@ -344,7 +359,7 @@ case "$scenario" in
       [ "$(field "$resized" windowed)" = 1 ] && [ "$(field "$resized" size)" = 600x400 ] ||
         fail "device after the resize: $resized"
       expect_frames_after_change
-      sleep 0.5
+      expect_frames_after_change  # a second reset would have come by now
       [ "$(trace_count "device reset")" = 3 ] || fail "one resize reset the device $(( $(trace_count "device reset") - 2 )) times"
       press Escape
     fi
@@ -360,20 +375,22 @@ case "$scenario" in
       wait_trace "device opened" 1 5 || fail "no device opened"
       press alt+Return
       wait_trace "device reset" 1 5 || fail "Alt+Enter reset no device"
-      sleep 0.5
+      wait_until 5 full_screen_shown || fail "Alt+Enter: not full screen ($(geometry "$window"))"
       press F2
       if ! find_window "Direct3D Settings"; then
         fail "F2 in full screen opened no dialog"
       else
-        sleep 0.5
+        wait_trace "device reset" 2 5 || fail "the dialog opened over a full-screen device"
+        wait_until 5 window_drawn "$window" || fail "the dialog is not drawn"
+        wait_until 10 framed "$main_window" || true  # checked below
         back=$(trace_lines "device reset" | sed -n 2p)
         [ "$(field "$back" windowed)" = 1 ] || fail "the dialog opened over a full-screen device: $back"
         expect_framed "$main_window"
         expect_dialog_shown "$window" "$main_window"
         press Escape
-        sleep 0.5
         expect_dialog_gone closed
         expect_framed "$main_window"
+        expect_frames_after_change  # the program's own loop runs again
       fi
       window="$main_window"
       press Escape
@@ -387,7 +404,8 @@ case "$scenario" in
       fail "no window titled \"main\""
     else
       wait_trace "device opened" 1 5 || fail "no device opened"
-      sleep 0.5
+      wait_until 10 framed "$window" || fail "the window manager did not frame the window"
+      wait_trace "frame stats" 1 10 || fail "no frames"
       read -r _ content_h < <(xwininfo -id "$window" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')
       menu_h=$((content_h - 512))
       xdotool windowmove "$window" 60 50
@@ -411,7 +429,7 @@ case "$scenario" in
     if ! find_window main; then
       fail "no message box captioned \"main\""
     else
-      sleep 0.5
+      wait_until 5 window_drawn "$window" || fail "the box is not drawn"
       import -window root "$out/$scenario.png" 2>/dev/null
       press Return
     fi

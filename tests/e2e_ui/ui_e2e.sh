@@ -90,6 +90,30 @@ dark_pixels() {
     -format "%[fx:round(mean*w*h)]" info: 2>/dev/null
 }
 
+# Waiting for the condition a step needs, never for a fixed time.
+wait_until() {  # seconds command args...
+  local seconds="$1"
+  shift
+  for _ in $(seq 1 $((seconds * 10))); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  "$@"
+}
+# A still window (a box, a dialog) has been drawn: it shows the same twice.
+drawn() {  # window
+  local x y w h a b
+  read -r x y w h <<<"$(geometry "$1")"
+  a=$(import -window root -crop "${w}x${h}+${x}+${y}" +repage png:- 2>/dev/null | md5sum)
+  b=$(import -window root -crop "${w}x${h}+${x}+${y}" +repage png:- 2>/dev/null | md5sum)
+  [ "$a" = "$b" ]
+}
+gone() { ! xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }  # title
+is_active() { [ "$(active_window)" = "$1" ]; }
+# Whether something does not happen can only be watched for a while: these
+# checks look for that long after the step (a bound, not a wait).
+watch_for() { sleep 0.5; }
+
 wait_for_trace() {
   for _ in $(seq 1 50); do
     grep -q -E "$1" "$trace" && return 0
@@ -101,14 +125,14 @@ wait_for_trace() {
 main_window=$(find_window "Platform Sample") || { fail "no main window"; kill -9 "$program_pid"; exit 1; }
 read -r mx my mw mh <<<"$(geometry "$main_window")"
 focus "$main_window"
-sleep 0.3
+wait_until 5 drawn "$main_window" || fail "the main window is not drawn"
 
 scenario_menu() {
   xdotool mousemove $((mx + 12)) $((my + 10)) click 1
   wait_for_trace 'WM_ENTERMENULOOP' || fail "no WM_ENTERMENULOOP after a click on File"
-  sleep 0.5
-  screenshot open
   # The popup hangs below "File": item text on the left, shortcuts on the right.
+  popup_drawn() { screenshot open; [ "$(dark_pixels $((mx + 20)) $((my + 22)) 100 60)" -gt 80 ]; }
+  wait_until 5 popup_drawn || true  # judged below
   local labels shortcuts
   labels=$(dark_pixels $((mx + 20)) $((my + 22)) 100 60)
   shortcuts=$(dark_pixels $((mx + 130)) $((my + 22)) 60 60)
@@ -125,7 +149,7 @@ scenario_message_box() {
   xdotool key F2
   local box
   box=$(find_window "Platform Sample Notice") || { fail "F2 showed no message box"; return; }
-  sleep 0.5
+  wait_until 5 drawn "$box" || fail "the box is not drawn"
   screenshot box
   read -r bx by bw bh <<<"$(geometry "$box")"
   local text
@@ -134,8 +158,7 @@ scenario_message_box() {
   focus "$box"
   xdotool key Return
   wait_for_trace 'message box answered 1' || fail "Enter did not close the box with IDOK"
-  sleep 0.3
-  xdotool search --onlyvisible --name '^Platform Sample Notice$' >/dev/null 2>&1 && fail "the box is still shown"
+  wait_until 5 gone "Platform Sample Notice" || fail "the box is still shown"
   focus "$main_window"
   xdotool key Escape
   wait_exit 5
@@ -147,14 +170,17 @@ scenario_dialog() {
   main_active=$(active_window)
   xdotool mousemove $((mx + 12)) $((my + 10)) click 1
   wait_for_trace 'WM_ENTERMENULOOP' || fail "no WM_ENTERMENULOOP after a click on File"
-  sleep 0.4
+  menu_drawn() { screenshot menu; [ "$(dark_pixels $((mx + 20)) $((my + 22)) 100 60)" -gt 80 ]; }
+  wait_until 5 menu_drawn || fail "the menu's popup is not drawn"
+  watch_for
   [ "$(active_window)" = "$main_active" ] || fail "the open menu took the activation"
   xdotool key Escape Escape
   wait_for_trace 'WM_EXITMENULOOP' || fail "Esc did not close the menu"
   xdotool key F3
   local dialog
   dialog=$(find_window "Direct3D Settings") || { fail "F3 opened no dialog"; return; }
-  sleep 0.6
+  wait_until 5 is_active "$dialog" || true  # judged below
+  wait_until 5 drawn "$dialog" || fail "the dialog is not drawn"
   screenshot dialog
 
   read -r dx dy dw dh <<<"$(geometry "$dialog")"
@@ -172,32 +198,34 @@ scenario_dialog() {
   py() { echo $(($1 * dh / 302)); }
   # The resolution combo box (124, 118; 149 units wide): its field's middle.
   xdotool mousemove $((dx + $(px 180))) $((dy + $(py 118) + 8)) click 1
-  sleep 0.6
-  screenshot dropped
   # Rows of the list are the font height + 2; the field is 6 taller than a row.
   local row=$(($(py 8) + 2))
   local list_top=$((dy + $(py 118) + row + 6))
+  list_dropped() { screenshot dropped; [ "$(dark_pixels $((dx + $(px 124))) "$list_top" $(px 100) $((3 * row)))" -gt 60 ]; }
+  wait_until 5 list_dropped || true  # judged below
   local listed
   listed=$(dark_pixels $((dx + $(px 124))) "$list_top" $(px 100) $((3 * row)))
   [ "${listed:-0}" -gt 60 ] || fail "no dropped list below the combo box ($listed dark pixels)"
   [ "$(active_window)" = "$dialog" ] || fail "the dialog lost the activation to its dropped list"
   xdotool mousemove $((dx + $(px 150))) $((list_top + 1 + 2 * row + row / 2)) click 1
   wait_for_trace 'CBN_SELCHANGE 1004 2' || fail "a click on the third item did not select it"
-  sleep 0.3
+  wait_until 5 drawn "$dialog" || fail "the dialog does not settle after the selection"
   screenshot selected
   # A click on the disabled owner: the dialog stays the active window.
   xdotool mousemove $((mx + mw / 2)) $((my + 5)) click 1
-  sleep 0.5
-  [ "$(active_window)" = "$dialog" ] || fail "a click on the disabled owner took the activation"
+  watch_for
+  wait_until 5 is_active "$dialog" || fail "a click on the disabled owner took the activation"
   # A minimise of the dialog (openbox offers one) takes neither it nor its owner away.
   xdotool windowminimize "$dialog"
-  sleep 0.8
+  watch_for
+  not_iconic() { ! xprop -id "$1" WM_STATE | grep -q Iconic; }
+  wait_until 5 not_iconic "$dialog" && wait_until 5 not_iconic "$main_window"
   xprop -id "$dialog" WM_STATE | grep -q Iconic && fail "the dialog stayed minimised"
   xprop -id "$main_window" WM_STATE | grep -q Iconic && fail "the owner stayed minimised with its dialog"
   focus "$dialog"
   xdotool key Return
   wait_for_trace 'dialog result 1' || fail "Enter did not end the dialog with IDOK"
-  sleep 0.3
+  wait_until 5 gone "Direct3D Settings" || fail "the dialog is still shown"
   focus "$main_window"
   xdotool key Escape
   wait_exit 5
@@ -205,12 +233,15 @@ scenario_dialog() {
 
 scenario_placement() {
   xdotool windowmove --sync "$main_window" 1200 950
-  sleep 0.3
+  moved() { [ "$(geometry "$main_window" | cut -d' ' -f1)" != "$mx" ]; }
+  wait_until 5 moved || fail "the window did not move"
   focus "$main_window"
   xdotool key F3
   local dialog
   dialog=$(find_window "Direct3D Settings") || { fail "F3 opened no dialog"; return; }
-  sleep 0.6
+  framed() { xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '= '; }
+  wait_until 5 framed "$dialog" || fail "the window manager did not frame the dialog"
+  wait_until 5 drawn "$dialog" || fail "the dialog is not drawn"
   screenshot dialog
   read -r dx dy dw dh <<<"$(geometry "$dialog")"
   local left right top bottom
@@ -226,7 +257,7 @@ scenario_placement() {
   focus "$dialog"
   xdotool key Escape
   wait_for_trace 'dialog result 2' || fail "Esc did not cancel the dialog"
-  sleep 0.3
+  wait_until 5 gone "Direct3D Settings" || fail "the dialog is still shown"
   focus "$main_window"
   xdotool key Escape
   wait_exit 5

@@ -5,10 +5,14 @@
 #
 #   full_screen_loss_e2e.sh SCENARIO PROGRAM OUTPUT_DIR
 #     minimise    Alt+Enter, the window minimised and restored
-#     other-window  Alt+Enter, another program's window takes the focus, then the
-#                 program's window is activated again
+#     other-window  Alt+Enter, another program's window takes the focus: as on the
+#                 platform the full-screen window is minimised (not left over the desktop,
+#                 paused and unpainted); then the program's window is activated again
+#     other-window-nowm  the same without a window manager, where nothing could bring a
+#                 minimised window back: the window stays, and the focus given back to it
+#                 (the pointer's focus of a bare X server) resets the device
 #
-# Run inside scripts/xvfb-session --wm.
+# Run inside scripts/xvfb-session --wm (without --wm for -nowm).
 set -uo pipefail
 
 scenario="$1"
@@ -24,20 +28,26 @@ if ! find_window main; then
 fi
 main="$window"
 wait_trace "frame stats" 1 10 || fail "no frames"
+read -r sw sh < <(xwininfo -root | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')
+full_screen() {
+  geometry_is "$main" "0,0 ${sw}x${sh}" || return 1
+  [ "$scenario" = other-window-nowm ] || wm_state_has "$main" FULLSCREEN
+}
 press alt+Return
 wait_trace "device reset" 1 5 || fail "Alt+Enter reset no device"
-sleep 1
+wait_until 5 full_screen || fail "Alt+Enter: not full screen ($(window_geometry "$main"))"
+frames=$(trace_count "frame stats")
+wait_until 5 frames_since "$frames" 1 || fail "no frames in full screen"
 
 other_pid=""
 case "$scenario" in
   minimise)
     xdotool windowminimize "$main"
-    sleep 1.5
+    wait_until 5 iconic "$main" || fail "the window manager did not minimise the window"
     ;;
-  other-window)
+  other-window | other-window-nowm)
     xmessage -geometry 200x80+50+50 "another program" 2>/dev/null &
     other_pid=$!
-    sleep 1
     other=""
     for _ in $(seq 1 50); do
       other=$(xdotool search --onlyvisible --class Xmessage 2>/dev/null | head -n1)
@@ -45,18 +55,48 @@ case "$scenario" in
       sleep 0.1
     done
     [ -n "$other" ] || fail "the other window did not show"
+    if [ "$scenario" = other-window-nowm ]; then
+      resets=$(trace_count "device reset")
+      xdotool windowfocus "$other" >/dev/null 2>&1
+      focused_other() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$other" ]; }
+      wait_until 5 focused_other || fail "the other window did not get the focus"
+      # The device is lost and the display given back: the window leaves
+      # full screen and is put back over it, which a bare X server shows
+      # black where the last frame was (lower right: the table previews).
+      corner_black() {
+        [ "$(import -window root -crop "1x1+$((sw - 3))+$((sh - 3))" +repage \
+               -format "%[fx:int(255*p{0,0}.r)],%[fx:int(255*p{0,0}.g)],%[fx:int(255*p{0,0}.b)]" info: 2>/dev/null)" = 0,0,0 ]
+      }
+      wait_until 5 corner_black || fail "the program did not give the display back"
+      viewable "$main" || fail "the window was unmapped where nothing can bring it back"
+      xdotool windowfocus "$main" >/dev/null 2>&1
+      wait_trace "device reset" $((resets + 1)) 5 || fail "no reset after the focus came back"
+      wait_until 5 full_screen || fail "not full screen after the focus came back ($(window_geometry "$main"))"
+      expect_frames "the focus came back"
+      import -window root "$out/$scenario-back.png" 2>/dev/null
+      kill "$other_pid" 2>/dev/null
+      window="$main"
+      press Escape
+      wait_exit 10
+      [ "$exit_status" = 0 ] || fail "exit status $exit_status"
+      exit $((failures > 0))
+    fi
     xdotool windowactivate "$other" >/dev/null 2>&1
-    sleep 1.5
+    wait_until 5 iconic "$main" || fail "the full-screen window stays over the desktop after losing the focus"
+    import -window root "$out/$scenario-away.png" 2>/dev/null
+    # The bare desktop (black) shows where the ball was.
+    above "$(convert "$out/$scenario-away.png" -crop "100x100+$((sw / 2 - 50))+$((sh / 2 - 50))" +repage \
+               -colorspace gray -format "%[fx:mean]" info: 2>/dev/null)" 0.05 &&
+      fail "the program still shows at the centre of the screen: see $out/$scenario-away.png"
     ;;
   *) fail "unknown scenario"; exit 1 ;;
 esac
-xdotool windowactivate "$main" >/dev/null 2>&1
 resets=$(trace_count "device reset")
+xdotool windowactivate "$main" >/dev/null 2>&1
 wait_trace "device reset" $((resets + 1)) 5 || fail "no reset after the window came back"
+wait_until 5 full_screen || fail "not full screen after coming back ($(window_geometry "$main"))"
 expect_frames "the window came back"
-sleep 0.5
 import -window root "$out/$scenario-back.png" 2>/dev/null
-read -r sw sh < <(xwininfo -root | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')
 above "$(covered "$out/$scenario-back.png" "100x100+$((sw / 2 - 50))+$((sh / 2 - 50))")" 0.97 ||
   fail "no ball at the centre of the screen"
 last=$(trace_lines "device reset" | tail -n1)

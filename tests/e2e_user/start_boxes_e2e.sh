@@ -48,10 +48,10 @@ expect_box() {  # title what
   fi
   echo "$window" >>"$not_boxes"
   local share=""
-  for _ in 1 2 3; do
-    sleep 0.5
-    share=$(dark_share "$window" 64) && [ -n "$share" ] && break
-  done
+  box_drawn() { region_still "$(xwininfo -id "$window" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+                                 /Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h "+" x "+" y}')"; }
+  wait_until 5 box_drawn || fail "the \"$1\" box ($2) is not drawn"
+  share=$(dark_share "$window" 64)
   cp "$out/$scenario-dark.png" "$out/$scenario-box$((++boxes)).png" 2>/dev/null
   above "$share" 0.01 || fail "the \"$1\" box ($2) shows no text: $share of it dark"
   press Return

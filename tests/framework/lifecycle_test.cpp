@@ -640,6 +640,70 @@ TEST_F(Lifecycle, AltEnterOnTheSameDeviceResetsIntoFullScreenAndBack) {
   EXPECT_EQ(app->presentParams.BackBufferWidth, static_cast<UINT>(client.right));
 }
 
+// A window manager reports a window it made full screen "no longer
+// maximised" late, and the window hears SIZE_RESTORED at its pre-maximise
+// size: as on the platform, where a full-screen window cannot be resized,
+// that is no size for the full-screen back buffer (a Reset at it finds no
+// such display mode and ends the program). Back in a window, it is where
+// it was.
+TEST_F(Lifecycle, InFullScreenTheWindowsSizeIsNoBackBufferSize) {
+  ASSERT_EQ(Create(), S_OK);
+  HWND window = app->mainWindow;
+  auto& host = platform::host::Headless();
+  const platform::host::WindowId hostWindow = host.LastCreatedWindow();
+  host.UserMaximize(hostWindow);
+  DrainQueue();
+  ASSERT_TRUE(app->maximized);
+  RECT maximised;
+  GetWindowRect(window, &maximised);
+  const int resets = script->Count("Reset");
+
+  SendMessageA(window, WM_COMMAND, CmdSwitchDisplayKind, 0);
+  ASSERT_FALSE(app->windowed);
+  const UINT fullWidth = app->presentParams.BackBufferWidth;
+  host.UserRestore(hostWindow);  // the late report
+  DrainQueue();
+  EXPECT_EQ(script->Count("Reset"), resets + 1) << "only Alt+Enter's own";
+  EXPECT_EQ(app->presentParams.BackBufferWidth, fullWidth);
+  EXPECT_TRUE(BoxesShown().empty());
+
+  SendMessageA(window, WM_COMMAND, CmdSwitchDisplayKind, 0);
+  EXPECT_TRUE(app->windowed);
+  RECT now;
+  GetWindowRect(window, &now);
+  EXPECT_EQ(now.left, maximised.left);
+  EXPECT_EQ(now.top, maximised.top);
+  EXPECT_EQ(now.right - now.left, maximised.right - maximised.left);
+}
+
+// A full-screen window covers the display; minimised (the focus went to
+// another program) and restored, it hears its full-screen size again,
+// which must not become the windowed place Alt+Enter goes back to.
+TEST_F(Lifecycle, AfterAFullScreenMinimiseAltEnterGoesBackWhereTheWindowWas) {
+  ASSERT_EQ(Create(), S_OK);
+  HWND window = app->mainWindow;
+  auto& host = platform::host::Headless();
+  const platform::host::WindowId hostWindow = host.LastCreatedWindow();
+  RECT windowed;
+  GetWindowRect(window, &windowed);
+  SendMessageA(window, WM_COMMAND, CmdSwitchDisplayKind, 0);
+  ASSERT_FALSE(app->windowed);
+  const platform::host::Rect display = host.Display(0).bounds;
+  SetWindowPos(window, HWND_TOPMOST, display.x, display.y, display.width, display.height, SWP_NOACTIVATE);
+  host.UserMinimize(hostWindow);
+  DrainQueue();
+  host.UserRestore(hostWindow);
+  DrainQueue();
+  SendMessageA(window, WM_COMMAND, CmdSwitchDisplayKind, 0);
+  EXPECT_TRUE(app->windowed);
+  RECT now;
+  GetWindowRect(window, &now);
+  EXPECT_EQ(now.left, windowed.left);
+  EXPECT_EQ(now.top, windowed.top);
+  EXPECT_EQ(now.right - now.left, windowed.right - windowed.left);
+  EXPECT_EQ(now.bottom - now.top, windowed.bottom - windowed.top);
+}
+
 TEST_F(Lifecycle, AltEnterToAnotherDeviceTypeRebuildsTheDevice) {
   ASSERT_EQ(Create(), S_OK);
   UseReferenceDeviceInFullScreen();

@@ -30,6 +30,8 @@ class ManualClockHost : public platform::host::Host {
   void MinimizeWindow(platform::host::WindowId) override {}
   void MaximizeWindow(platform::host::WindowId) override {}
   void RestoreWindow(platform::host::WindowId) override {}
+  void SetWindowMinimumSize(platform::host::WindowId, int, int) override {}
+  bool CanMinimizeWindow(platform::host::WindowId) override { return false; }
   void RaiseWindow(platform::host::WindowId) override {}
   bool SetWindowFullscreen(platform::host::WindowId, bool, const platform::host::DisplayMode*) override {
     return false;

@@ -295,6 +295,69 @@ TEST_F(EventsTest, FullScreenCoversTheDisplayAndReturnsToTheWindowedBounds) {
   EXPECT_FALSE(host().SetWindowFullscreen(kNoWindow, true, nullptr));
 }
 
+// As on the platform, a full-screen window has the display's place and
+// size: what the desktop does to it (a window manager taking it out of full
+// screen puts it back at its own windowed place) is no move or resize of
+// the program's, which would otherwise reset a full-screen device at a size
+// that is no display mode.
+TEST_F(EventsTest, AFullScreenWindowIsNeitherMovedNorResizedByTheDesktop) {
+  const WindowId shown = MakeWindow(120, 90);
+  ASSERT_NE(shown, kNoWindow);
+  sdlId_ = SDL_GetWindowID(host().NativeWindow(shown));
+  const DisplayInfo display = host().Display(0);
+  ASSERT_TRUE(host().SetWindowFullscreen(shown, true, &display.desktop));
+  DrainEvents();
+  PushWindowEvent(SDL_WINDOWEVENT_MOVED, 384, 246);
+  PushWindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 512, 532);
+  EXPECT_EQ(Types(Geometry(Collect(host()))), std::vector<EventType>{});
+  const Rect full = host().GetWindowBounds(shown);
+  EXPECT_EQ(full.width, display.bounds.width);
+  EXPECT_EQ(full.height, display.bounds.height);
+  ASSERT_TRUE(host().SetWindowFullscreen(shown, false, nullptr));
+}
+
+// A window manager drops the maximised state of a window it makes full
+// screen, and reports it late: that is not the user restoring the window,
+// which is still maximised under its full screen. Minimised and restored
+// meanwhile, it comes back as it was underneath.
+TEST_F(EventsTest, UnderFullScreenAMaximisedWindowStaysMaximised) {
+  const WindowId shown = MakeWindow(120, 90);
+  ASSERT_NE(shown, kNoWindow);
+  sdlId_ = SDL_GetWindowID(host().NativeWindow(shown));
+  host().MaximizeWindow(shown);
+  const DisplayInfo display = host().Display(0);
+  ASSERT_TRUE(host().SetWindowFullscreen(shown, true, &display.desktop));
+  DrainEvents();
+  PushWindowEvent(SDL_WINDOWEVENT_RESTORED);
+  EXPECT_EQ(Types(Collect(host())), std::vector<EventType>{});
+  PushWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+  EXPECT_EQ(Types(Collect(host())), std::vector<EventType>{EventType::WindowMinimized});
+  PushWindowEvent(SDL_WINDOWEVENT_RESTORED);
+  EXPECT_EQ(Types(Collect(host())), std::vector<EventType>{EventType::WindowMaximized});
+  ASSERT_TRUE(host().SetWindowFullscreen(shown, false, nullptr));
+  host().RestoreWindow(shown);
+}
+
+// The smallest size the front allows goes to SDL (and so to the window
+// manager's size hints); a size asked for below it is raised to it, and
+// that raise is no resize of the user's.
+TEST_F(EventsTest, TheMinimumSizeHoldsForTheWindowSystem) {
+  host().SetWindowMinimumSize(window_, 100, 70);
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowMinimumSize(host().NativeWindow(window_), &width, &height);
+  EXPECT_EQ(width, 100);
+  EXPECT_EQ(height, 70);
+  host().SetWindowBounds(window_, {60, 50, 40, 30});
+  const Rect bounds = host().GetWindowBounds(window_);
+  EXPECT_EQ(bounds.width, 100);
+  EXPECT_EQ(bounds.height, 70);
+  host().WaitEvent(100);
+  PushWindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 100, 70);
+  EXPECT_EQ(Types(Geometry(Collect(host()))), std::vector<EventType>{});
+  host().SetWindowMinimumSize(window_, 1, 1);
+}
+
 TEST_F(EventsTest, ClockCountsForwardAndMillisecondsFollowIt) {
   const std::int64_t frequency = host().CounterFrequency();
   ASSERT_GT(frequency, 0);

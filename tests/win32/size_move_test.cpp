@@ -149,6 +149,75 @@ TEST_F(SizeMoveTest, ARestoredWindowIsActiveWhenItHearsItsSize) {
   EXPECT_TRUE(activeAtRestore);
 }
 
+// Minimised and brought back at once (both in one batch of the desktop's
+// reports, with the focus loss of the minimise before them): the user
+// switched back, so the application ends the batch active. A full-screen
+// program would otherwise minimise itself for a loss that is over.
+TEST_F(SizeMoveTest, AMinimiseUndoneInTheSameBatchLeavesTheApplicationActive) {
+  const auto id = HostOf(window_);
+  ASSERT_EQ(GetActiveWindow(), window_);
+  Host().TakeFocus(id);
+  Host().UserMinimize(id);
+  Host().UserRestore(id);
+  Pump();
+  EXPECT_FALSE(IsIconic(window_));
+  EXPECT_EQ(GetActiveWindow(), window_);
+}
+
+// Minimised while maximised and brought back, a window comes back
+// maximised, active by the time it hears its size as a restore is.
+TEST_F(SizeMoveTest, AWindowMaximisedFromMinimisedIsActiveWhenItHearsItsSize) {
+  const auto id = HostOf(window_);
+  Host().UserMaximize(id);
+  Host().UserMinimize(id);
+  Host().TakeFocus(id);
+  Pump();
+  ASSERT_TRUE(IsIconic(window_));
+  ASSERT_EQ(GetActiveWindow(), nullptr);
+  bool activeAtSize = false;
+  CurrentHandler() = [&](HWND, UINT message, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
+    if (message == WM_SIZE && wParam == SIZE_MAXIMIZED) activeAtSize = GetActiveWindow() == window_;
+    return std::nullopt;
+  };
+  Host().UserMaximize(id);
+  Pump();
+  EXPECT_TRUE(IsZoomed(window_));
+  EXPECT_TRUE(activeAtSize);
+}
+
+// The window manager is told the smallest size the program allows, and a
+// window system that lets the window go smaller anyway (a manager without
+// size hints, a resize from outside) has it put back each time, also when
+// the window already had the clamped size from an earlier resize.
+TEST_F(SizeMoveTest, TheMinimumTrackSizeHoldsForEveryResize) {
+  const LONG minimum = 150;
+  CurrentHandler() = [&](HWND, UINT message, WPARAM, LPARAM lParam) -> std::optional<LRESULT> {
+    if (message == WM_GETMINMAXINFO) {
+      auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+      info->ptMinTrackSize = {minimum, minimum};
+    }
+    return std::nullopt;
+  };
+  DestroyWindow(window_);
+  window_ = CreateMainWindow(320, 240);
+  Pump();
+  const auto id = HostOf(window_);
+  EXPECT_EQ(Host().FindWindow(id)->minimumWidth, minimum);
+  EXPECT_EQ(Host().FindWindow(id)->minimumHeight, minimum);
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    SCOPED_TRACE(attempt);
+    Host().DragResize(id, 1, 1, /*steps=*/1);
+    Pump();
+    const platform::host::Rect bounds = Host().GetWindowBounds(id);
+    EXPECT_EQ(bounds.width, minimum);
+    EXPECT_EQ(bounds.height, minimum);
+    RECT rect;
+    GetWindowRect(window_, &rect);
+    EXPECT_EQ(rect.right - rect.left, minimum);
+    EXPECT_EQ(rect.bottom - rect.top, minimum);
+  }
+}
+
 TEST_F(SizeMoveTest, SystemCommandsDriveTheHost) {
   SendMessageA(window_, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
   EXPECT_TRUE(Host().FindWindow(HostOf(window_))->maximized);

@@ -89,7 +89,18 @@ void HeadlessHost::SetWindowIcon(WindowId window, const PixelView& icon) {
 }
 
 void HeadlessHost::SetWindowBounds(WindowId window, const Rect& bounds) {
-  if (HeadlessWindow* w = Find(window)) w->bounds = bounds;
+  HeadlessWindow* w = Find(window);
+  if (w == nullptr) return;
+  w->bounds = bounds;
+  w->bounds.width = std::max(w->bounds.width, w->minimumWidth);
+  w->bounds.height = std::max(w->bounds.height, w->minimumHeight);
+}
+
+void HeadlessHost::SetWindowMinimumSize(WindowId window, int width, int height) {
+  HeadlessWindow* w = Find(window);
+  if (w == nullptr) return;
+  w->minimumWidth = std::max(width, 1);
+  w->minimumHeight = std::max(height, 1);
 }
 
 Rect HeadlessHost::GetWindowBounds(WindowId window) {

@@ -49,6 +49,11 @@ struct HeadlessWindow {
   bool maximized = false;
   bool fullscreen = false;
   Rect restoreBounds;     // before maximise
+  // What the front last gave SetWindowMinimumSize: the window manager's
+  // frame stops there. The user's resizes (DragResize) act like a manager
+  // that ignores it, as one without such hints would.
+  int minimumWidth = 1;
+  int minimumHeight = 1;
   Rect windowedBounds;    // before full screen
   int raiseOrder = 0;     // larger = raised later
   // The last content the front pushed.
@@ -80,6 +85,10 @@ class HeadlessHost final : public Host {
   void MinimizeWindow(WindowId window) override;
   void MaximizeWindow(WindowId window) override;
   void RestoreWindow(WindowId window) override;
+  void SetWindowMinimumSize(WindowId window, int width, int height) override;
+  // A test may describe a desktop without a window manager.
+  bool CanMinimizeWindow(WindowId window) override { return Find(window) != nullptr && canMinimize_; }
+  void SetCanMinimize(bool can) { canMinimize_ = can; }
   void RaiseWindow(WindowId window) override;
   bool SetWindowFullscreen(WindowId window, bool fullscreen, const DisplayMode* mode) override;
   void UpdateWindowContent(WindowId window, const PixelView& content, int menuStripHeight,
@@ -170,6 +179,7 @@ class HeadlessHost final : public Host {
   WindowId lastCreated_ = kNoWindow;
   int raiseCounter_ = 0;
   std::optional<std::pair<int, int>> firstShowOffset_;
+  bool canMinimize_ = true;
   std::vector<DisplayInfo> displays_;
 
   mutable std::mutex mutex_;

@@ -34,6 +34,79 @@ bool DesktopHasWindowManager(SDL_Window* window) {
   return true;
 }
 
+ManagedState WindowManagerState(SDL_Window* window) {
+  ManagedState state;
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return state;
+  if (!DesktopHasWindowManager(window)) return state;
+  Display* display = info.info.x11.display;
+  const ::Window x = info.info.x11.window;
+  auto atom = [display](const char* name) { return XInternAtom(display, name, False); };
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long remaining = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, x, atom("_NET_WM_STATE"), 0, 64, False, XA_ATOM, &type, &format, &count,
+                         &remaining, &data) == Success &&
+      type == XA_ATOM && format == 32) {
+    const Atom hidden = atom("_NET_WM_STATE_HIDDEN");
+    const Atom vertical = atom("_NET_WM_STATE_MAXIMIZED_VERT");
+    const Atom horizontal = atom("_NET_WM_STATE_MAXIMIZED_HORZ");
+    const Atom fullscreen = atom("_NET_WM_STATE_FULLSCREEN");
+    bool maximizedVertically = false;
+    bool maximizedHorizontally = false;
+    const Atom* atoms = reinterpret_cast<const Atom*>(data);
+    for (unsigned long i = 0; i < count; ++i) {
+      state.minimized |= atoms[i] == hidden;
+      maximizedVertically |= atoms[i] == vertical;
+      maximizedHorizontally |= atoms[i] == horizontal;
+      state.fullscreen |= atoms[i] == fullscreen;
+    }
+    state.maximized = maximizedVertically && maximizedHorizontally;
+  }
+  if (data != nullptr) XFree(data);
+  data = nullptr;
+  const Atom wmState = atom("WM_STATE");
+  if (XGetWindowProperty(display, x, wmState, 0, 2, False, wmState, &type, &format, &count, &remaining, &data) ==
+          Success &&
+      type == wmState && format == 32 && count >= 1) {
+    state.minimized |= reinterpret_cast<const long*>(data)[0] == IconicState;
+  }
+  if (data != nullptr) XFree(data);
+  XWindowAttributes attributes{};
+  state.viewable = XGetWindowAttributes(display, x, &attributes) != 0 && attributes.map_state == IsViewable;
+  state.known = true;
+#else
+  (void)window;
+#endif
+  return state;
+}
+
+void AskForFullscreenAgain(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+  Display* display = info.info.x11.display;
+  // _NET_WM_STATE: action 1 adds, source 1 is a normal application.
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = info.info.x11.window;
+  event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = 1;
+  event.xclient.data.l[1] = static_cast<long>(XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False));
+  event.xclient.data.l[3] = 1;
+  XSendEvent(display, DefaultRootWindow(display), False, SubstructureNotifyMask | SubstructureRedirectMask, &event);
+  XFlush(display);
+#else
+  (void)window;
+#endif
+}
+
 void MarkAsModalDialog(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);

@@ -14,6 +14,25 @@ namespace platform::host::sdl {
 // that nobody answers, so the host covers the display by hand.
 bool DesktopHasWindowManager(SDL_Window* window);
 
+// A window's state as its window manager keeps it (X: _NET_WM_STATE and
+// WM_STATE), which SDL's own show-state events do not tell reliably: it
+// reports a window restored from minimised as restored and maximised at
+// once, and one minimised while maximised as maximised again. `known` is
+// false off X and where no window manager runs.
+struct ManagedState {
+  bool known = false;
+  bool minimized = false;  // iconic, or hidden by the manager
+  bool viewable = false;   // mapped now (the manager's state may lag behind)
+  bool maximized = false;  // in both directions
+  bool fullscreen = false;
+};
+ManagedState WindowManagerState(SDL_Window* window);
+
+// Asks the window manager to show the window full screen again, as SDL
+// still believes it is (SDL has no word for a manager that took it out).
+// Does nothing off X.
+void AskForFullscreenAgain(SDL_Window* window);
+
 // Tells the window manager, before the window is first shown, that it is a
 // modal dialog: of the dialog type, modal, and framed with a title bar, a
 // close button and a system menu only. Does nothing off X.

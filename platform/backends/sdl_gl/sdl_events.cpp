@@ -48,9 +48,40 @@ std::uint32_t SdlHostImpl::EventTime(Uint32 sdlTimestamp) {
   return Milliseconds() - age;
 }
 
-void SdlHostImpl::ReportShowState(HostWindow& window, ShowState state, Event& event) {
+ShowState SdlHostImpl::ActualShowState(HostWindow& window, ShowState said) {
+  ShowState state = said;
+  // SDL's word that the window was minimised holds (it is the window being
+  // unmapped), even when the manager has already brought it back by now:
+  // the front must hear both. Whether a window is shown again, its map
+  // state tells (the manager's hidden state may still lag behind), and
+  // whether it is maximised, the manager's own state: SDL tells neither
+  // right (it reports a window minimised while maximised as maximised).
+  const ManagedState managed = WindowManagerState(window.sdl);
+  if (managed.known && said != ShowState::Minimized) {
+    state = !managed.viewable   ? ShowState::Minimized
+            : managed.maximized ? ShowState::Maximized
+                                : ShowState::Normal;
+  }
+  if (managed.known && SDL_GetTicks64() < window.requestedStateUntil) {
+    // The front asked for a state the manager has not reached yet: what
+    // it reports until then is older than the request.
+    if (state != window.requestedState) return window.knownState;
+    window.requestedStateUntil = 0;
+  }
+  // Held full screen, a window is maximised or not only underneath: the
+  // manager drops the maximised state as it covers the display, and that
+  // is not the user restoring the window. Only minimising counts.
+  if (window.fullscreen && state != ShowState::Minimized) {
+    state = window.knownState == ShowState::Minimized ? window.restoredState : window.knownState;
+  }
+  return state;
+}
+
+void SdlHostImpl::ReportShowState(HostWindow& window, ShowState said, Event& event) {
+  const ShowState state = ActualShowState(window, said);
   if (window.knownState == state) return;  // the echo of the front's own request
   window.knownState = state;
+  if (state != ShowState::Minimized) window.restoredState = state;
   // The user maximised or restored: the size that follows belongs to it.
   AdoptGeometryForAWhile(window, true);
   event.type = state == ShowState::Minimized   ? EventType::WindowMinimized
@@ -69,15 +100,12 @@ void SdlHostImpl::TranslateWindowEvent(const SDL_WindowEvent& sdlEvent, Event& e
       break;
     case SDL_WINDOWEVENT_MOVED: {
       const Point position{sdlEvent.data1, sdlEvent.data2};
-      if (window->pendingPositions.Consume(position) || position == window->knownPosition) break;
-      if (SDL_GetTicks64() < window->returnFromFullscreenUntil) {
-        // Framed again after it was put back: put it back once more.
-        window->returnFromFullscreenUntil = 0;
-        const Rect& bounds = window->windowedBounds;
-        ExpectBounds(*window, bounds);
-        SDL_SetWindowPosition(window->sdl, bounds.x, bounds.y);
+      if (window->fullscreen) {
+        KeepFullscreen(*window);  // the display's place, whoever moved it
         break;
       }
+      if (window->pendingPositions.Consume(position) || position == window->knownPosition) break;
+      if (AnswerLateFrame(*window, position)) break;
       window->pendingPositions.Clear();
       window->knownPosition = position;
       if (SDL_GetTicks64() < window->adoptMovesUntil) {
@@ -92,6 +120,13 @@ void SdlHostImpl::TranslateWindowEvent(const SDL_WindowEvent& sdlEvent, Event& e
     case SDL_WINDOWEVENT_SIZE_CHANGED: {
       Recompose(*window);  // the last frame stretches over the new size at once
       const Size size{sdlEvent.data1, sdlEvent.data2};
+      if (window->fullscreen) {
+        // As on the platform, a full-screen window has the display's size:
+        // no resize is reported, and one the window manager (or another
+        // program) made by taking it out of full screen is undone.
+        KeepFullscreen(*window);
+        break;
+      }
       if (window->pendingSizes.Consume(size) || size == window->knownSize) break;
       window->pendingSizes.Clear();
       window->knownSize = size;
@@ -125,6 +160,80 @@ void SdlHostImpl::TranslateWindowEvent(const SDL_WindowEvent& sdlEvent, Event& e
       break;
     default:
       break;  // shown, hidden, enter, leave, resized (SIZE_CHANGED covers it), ...
+  }
+}
+
+void SdlHostImpl::KeepFullscreen(HostWindow& window) {
+  if (!window.coveredByHand) {
+    const ManagedState managed = WindowManagerState(window.sdl);
+    if (managed.known && !managed.fullscreen && !managed.minimized) AskForFullscreenAgain(window.sdl);
+    return;
+  }
+  // Covered by hand (no window manager): put back over the display.
+  SDL_Rect area{};
+  if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window.sdl), 0), &area) != 0) return;
+  Rect now;
+  SDL_GetWindowPosition(window.sdl, &now.x, &now.y);
+  SDL_GetWindowSize(window.sdl, &now.width, &now.height);
+  const Rect covered{area.x, area.y, area.w, area.h};
+  if (now == covered) return;
+  ExpectBounds(window, covered);
+  SDL_SetWindowPosition(window.sdl, area.x, area.y);
+  SDL_SetWindowSize(window.sdl, area.w, area.h);
+}
+
+bool SdlHostImpl::AnswerLateFrame(HostWindow& window, const Point& position) {
+  if (SDL_GetTicks64() >= window.reframeUntil) return false;
+  int top = 0;
+  int left = 0;
+  int bottom = 0;
+  int right = 0;
+  SDL_GetWindowBordersSize(window.sdl, &top, &left, &bottom, &right);
+  const Rect& asked = window.windowedBounds;
+  if (top == 0 && left == 0 && bottom == 0 && right == 0) {
+    // Not framed yet: whether this is the late frame shows once it is.
+    window.reframeSeenPending = true;
+    window.reframeSeen = position;
+    return true;
+  }
+  window.reframeSeenPending = false;
+  if (position.x != asked.x + left || position.y != asked.y + top || window.reframeAnswers >= kReframingAnswers) {
+    window.reframeUntil = 0;  // moved by the user: the watch is over
+    return false;
+  }
+  ++window.reframeAnswers;
+  ExpectBounds(window, asked);
+  SDL_SetWindowPosition(window.sdl, asked.x, asked.y);
+  return true;
+}
+
+// A move seen before the window manager told the frame is judged once it has.
+void SdlHostImpl::CheckLateFrames() {
+  const Uint64 now = SDL_GetTicks64();
+  for (auto& [id, window] : windows_) {
+    if (!window.reframeSeenPending) continue;
+    if (now >= window.reframeUntil) {
+      window.reframeSeenPending = false;
+      continue;
+    }
+    int top = 0;
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+    SDL_GetWindowBordersSize(window.sdl, &top, &left, &bottom, &right);
+    if (top == 0 && left == 0 && bottom == 0 && right == 0) continue;
+    const Point seen = window.reframeSeen;
+    if (AnswerLateFrame(window, seen)) continue;
+    // The user's move after all: reported as it would have been.
+    window.pendingPositions.Clear();
+    window.knownPosition = seen;
+    Event event;
+    event.type = EventType::WindowMoved;
+    event.window = id;
+    event.x = seen.x;
+    event.y = seen.y;
+    event.timeMs = Milliseconds();
+    queue_.Push(event);
   }
 }
 
@@ -213,6 +322,7 @@ void SdlHostImpl::ReportEndRequest() {
 void SdlHostImpl::PumpSdlEvents() {
   SDL_Event sdlEvent;
   while (SDL_PollEvent(&sdlEvent) != 0) Translate(sdlEvent);
+  CheckLateFrames();
   ReportEndRequest();
 }
 

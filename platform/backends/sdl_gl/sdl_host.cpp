@@ -289,10 +289,33 @@ void SdlHostImpl::SetWindowBounds(WindowId window, const Rect& bounds) {
   // Asked for right after leaving full screen (a full-screen window that
   // loses the focus keeps its full-screen bounds): a late frame is
   // answered with these bounds instead.
-  if (SDL_GetTicks64() < hostWindow->returnFromFullscreenUntil) hostWindow->windowedBounds = bounds;
-  ExpectBounds(*hostWindow, bounds);
+  if (SDL_GetTicks64() < hostWindow->reframeUntil) hostWindow->windowedBounds = bounds;
+  // SDL raises a size below the minimum itself: that is the size to expect.
+  Rect sized = bounds;
+  sized.width = std::max(sized.width, hostWindow->minimumSize.width);
+  sized.height = std::max(sized.height, hostWindow->minimumSize.height);
+  ExpectBounds(*hostWindow, sized);
   SDL_SetWindowPosition(hostWindow->sdl, bounds.x, bounds.y);
   SDL_SetWindowSize(hostWindow->sdl, bounds.width, bounds.height);
+}
+
+void SdlHostImpl::SetWindowMinimumSize(WindowId window, int width, int height) {
+  HostWindow* hostWindow = Find(window);
+  if (hostWindow == nullptr) return;
+  const Size minimum{std::max(width, 1), std::max(height, 1)};
+  if (minimum == hostWindow->minimumSize) return;
+  hostWindow->minimumSize = minimum;
+  // SDL tells the window manager (WM_NORMAL_HINTS on X) and raises a
+  // smaller window to the minimum at once: that resize is expected.
+  int currentWidth = 0;
+  int currentHeight = 0;
+  SDL_GetWindowSize(hostWindow->sdl, &currentWidth, &currentHeight);
+  const Size raised{std::max(currentWidth, minimum.width), std::max(currentHeight, minimum.height)};
+  if (!hostWindow->fullscreen && raised != hostWindow->knownSize) {
+    hostWindow->pendingSizes.Expect(raised);
+    hostWindow->knownSize = raised;
+  }
+  SDL_SetWindowMinimumSize(hostWindow->sdl, minimum.width, minimum.height);
 }
 
 Rect SdlHostImpl::GetWindowBounds(WindowId window) {
@@ -361,6 +384,9 @@ void SdlHostImpl::ChangeShowState(WindowId window, ShowState state) {
   HostWindow* hostWindow = Find(window);
   if (hostWindow == nullptr) return;
   hostWindow->knownState = state;
+  if (state != ShowState::Minimized) hostWindow->restoredState = state;
+  hostWindow->requestedState = state;
+  hostWindow->requestedStateUntil = SDL_GetTicks64() + kShowStateSettleMs;
   AdoptGeometryForAWhile(*hostWindow, true);
   switch (state) {
     case ShowState::Minimized: SDL_MinimizeWindow(hostWindow->sdl); break;
@@ -373,6 +399,11 @@ void SdlHostImpl::AdoptGeometryForAWhile(HostWindow& window, bool sizesToo) {
   const Uint64 until = SDL_GetTicks64() + kShowStateSettleMs;
   window.adoptMovesUntil = until;
   if (sizesToo) window.adoptSizesUntil = until;
+}
+
+bool SdlHostImpl::CanMinimizeWindow(WindowId window) {
+  HostWindow* hostWindow = Find(window);
+  return hostWindow != nullptr && DesktopHasWindowManager(hostWindow->sdl);
 }
 
 void SdlHostImpl::MinimizeWindow(WindowId window) { ChangeShowState(window, ShowState::Minimized); }
@@ -434,7 +465,19 @@ bool SdlHostImpl::SetWindowFullscreen(WindowId window, bool fullscreen, const Di
     ExpectBounds(*hostWindow, bounds);
     SDL_SetWindowPosition(sdlWindow, bounds.x, bounds.y);
     SDL_SetWindowSize(sdlWindow, bounds.width, bounds.height);
-    if (hostWindow->decorated) hostWindow->returnFromFullscreenUntil = SDL_GetTicks64() + kReframingMs;
+    if (hostWindow->decorated) {
+      hostWindow->reframeUntil = SDL_GetTicks64() + kReframingMs;
+      hostWindow->reframeAnswers = 0;
+      hostWindow->reframeSeenPending = false;
+    }
+    // Full screen hid the state the window had under it: a window that was
+    // maximised (the window manager forgets it) comes back maximised.
+    if (hostWindow->knownState == ShowState::Maximized && DesktopHasWindowManager(sdlWindow)) {
+      AdoptGeometryForAWhile(*hostWindow, true);
+      hostWindow->requestedState = ShowState::Maximized;
+      hostWindow->requestedStateUntil = SDL_GetTicks64() + kShowStateSettleMs;
+      SDL_MaximizeWindow(sdlWindow);
+    }
     return true;
   }
 

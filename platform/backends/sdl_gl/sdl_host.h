@@ -27,8 +27,16 @@
 //
 // Events: changes the front asked for are not reported back, nor are a
 // window manager's placement of a window it maps and the sizes it gives a
-// window being maximised or restored (for half a second after). Suspend and
-// Resume are never reported: SDL has no such events on a Linux desktop.
+// window being maximised or restored (for half a second after). A window
+// held full screen is never reported moved or resized: one that the window
+// manager (or another program) takes out of full screen is put back, as a
+// full-screen window cannot be resized on the platform. Whether a window
+// shown again is maximised comes from the window manager's own state
+// (_NET_WM_STATE), which SDL's events do not tell right; under full screen a
+// maximised window stays maximised, and leaving full screen maximises it
+// again. Leaving full screen, a window that the manager frames late (a
+// busy one) is put back where it was asked to be. Suspend and Resume are
+// never reported: SDL has no such events on a Linux desktop.
 //
 // Start-up: the host opens only on a display a person sees (X11 or
 // Wayland), or on an invisible SDL driver named outright in

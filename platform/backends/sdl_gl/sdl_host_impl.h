@@ -70,9 +70,11 @@ constexpr Uint64 kShowStateSettleMs = 500;
 // manager's placement, and the steps in which it looks.
 constexpr Uint64 kFirstPlacementWaitMs = 200;
 constexpr Uint32 kFirstPlacementStepMs = 5;
-// How long after leaving full screen a window manager may take to frame
-// the window again (a busy one, seconds).
-constexpr Uint64 kReframingMs = 3000;
+// How long after leaving full screen a window manager may still frame the
+// window again late (a stopped or busy one: however long, within reason),
+// and how often the host puts the window back in that time.
+constexpr Uint64 kReframingMs = 30000;
+constexpr int kReframingAnswers = 3;
 
 struct HostWindow {
   SDL_Window* sdl = nullptr;
@@ -82,6 +84,14 @@ struct HostWindow {
   Point knownPosition;
   Size knownSize;
   ShowState knownState = ShowState::Normal;
+  // The state a minimised window comes back in (Normal or Maximized).
+  ShowState restoredState = ShowState::Normal;
+  // A show state the front asked for that the window manager may not have
+  // reached yet: until then (SDL ticks) reports of another state are old.
+  ShowState requestedState = ShowState::Normal;
+  Uint64 requestedStateUntil = 0;
+  // The smallest content area the front allows (SetWindowMinimumSize).
+  Size minimumSize{1, 1};
   // A window manager places a window it maps (a move), and sizes one it
   // maximises or restores, in events that come a moment later: until these
   // times (SDL ticks, which never wrap) such changes are taken in without
@@ -100,10 +110,17 @@ struct HostWindow {
   Rect windowedBounds;  // where full screen returns to
   // Leaving full screen, the window is put back at `windowedBounds` before
   // the window manager has framed it again, and SDL places it by the frame
-  // it knew at that moment (none): a manager that frames it later leaves
-  // it a frame's width off. Until this time (SDL ticks) a move elsewhere is
-  // answered once with the position asked for, now that SDL knows the frame.
-  Uint64 returnFromFullscreenUntil = 0;
+  // it knew at that moment (none): a manager that frames it later (a busy
+  // one, seconds later) takes the position asked for as its frame's and
+  // leaves the window a frame's width and title's height off. Until
+  // `reframeUntil` (SDL ticks) a move by exactly the frame's extents is
+  // answered with the position asked for, now that SDL knows the frame; a
+  // move seen before the frame is known waits for it (`reframeSeen`); any
+  // other move is the user's and ends the watch.
+  Uint64 reframeUntil = 0;
+  int reframeAnswers = 0;
+  bool reframeSeenPending = false;
+  Point reframeSeen;
   int appliedSwapInterval = -1;
   bool repaintAsked = false;  // an expose is queued for a frame drawn into the window
   PresentPacer pacer;  // used only while presents are paced
@@ -155,6 +172,8 @@ class SdlHostImpl final : public SdlHost {
   void MinimizeWindow(WindowId window) override;
   void MaximizeWindow(WindowId window) override;
   void RestoreWindow(WindowId window) override;
+  void SetWindowMinimumSize(WindowId window, int width, int height) override;
+  bool CanMinimizeWindow(WindowId window) override;
   void RaiseWindow(WindowId window) override;
   bool SetWindowFullscreen(WindowId window, bool fullscreen, const DisplayMode* mode) override;
 
@@ -210,6 +229,13 @@ class SdlHostImpl final : public SdlHost {
   int StripPixels(HostWindow& window, const FramebufferArea& area);
   void ExpectBounds(HostWindow& window, const Rect& bounds);
   void ChangeShowState(WindowId window, ShowState state);
+  // Leaving full screen: the watch for a late frame (HostWindow::reframeUntil).
+  // Answers a move the watch explains; false for a move that is the user's.
+  bool AnswerLateFrame(HostWindow& window, const Point& position);
+  void CheckLateFrames();
+  // A window held full screen (not by hand) that the window manager moved
+  // or sized: asked full screen again when the manager took it out.
+  void KeepFullscreen(HostWindow& window);
   void AdoptGeometryForAWhile(HostWindow& window, bool sizesToo);
   void AwaitFirstPlacement(HostWindow& window);
 
@@ -218,6 +244,9 @@ class SdlHostImpl final : public SdlHost {
   void Translate(const SDL_Event& sdlEvent);
   void TranslateWindowEvent(const SDL_WindowEvent& sdlEvent, Event& event);
   void ReportShowState(HostWindow& window, ShowState state, Event& event);
+  // The show state SDL's event `said` stands for, as the window manager
+  // keeps it where it can tell.
+  ShowState ActualShowState(HostWindow& window, ShowState said);
   std::uint32_t EventTime(Uint32 sdlTimestamp);
 
   std::map<WindowId, HostWindow> windows_;

@@ -21,6 +21,16 @@ using platform::d3d9::gl::ReadShaderTokens;
 // A statement that uses `row` in `model`, inside the blocks it needs.
 std::string StatementFor(const Instruction& row, Models model) {
   const bool ps1 = (model & kPs1) != 0;
+  if (row.opcode == kTexDepth) return "texdepth r5";
+  if (row.opcode == kBem) return "bem r0.rg, r1, r2";
+  if (IsTextureAddressing(row.opcode)) {  // t(n) below t(m), and a matrix chain's rows together
+    const int rows = MatrixChainRows(row.opcode);
+    std::string pads;
+    for (int i = 1; i < rows; ++i) pads += std::string(rows == 2 ? "texm3x2pad" : "texm3x3pad") + " t" + std::to_string(i) + ", t0\n";
+    if (IsMatrixPad(row.opcode)) return pads + (rows == 2 ? "texm3x2tex t2, t0" : "texm3x3tex t3, t0");
+    return pads + std::string(row.mnemonic) + " t" + std::to_string(rows == 0 ? 1 : rows) + ", t0" +
+           (row.opcode == kTexM3x3Spec ? ", c0" : "");
+  }
   std::string text = std::string(row.mnemonic) + (row.comparison ? "_lt" : "");
   for (size_t i = 0; i < row.operands.size(); ++i) {
     text += i == 0 ? " " : ", ";

@@ -105,6 +105,13 @@ std::string Float(DWORD bits) {
   return out;
 }
 
+// The bounds of clamp() for ps_1_x's range.
+std::string Ps1Bounds() {
+  DWORD bits = 0;
+  std::memcpy(&bits, &kPixelShader1xMaxValue, sizeof bits);
+  return "-" + Float(bits) + ", " + Float(bits);
+}
+
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
   for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
     text.replace(at, from.size(), to);
@@ -123,6 +130,18 @@ std::string MaskLetters(DWORD mask) {
   for (int i = 0; i < 4; ++i)
     if (mask & (1u << i)) letters += kComponents[i];
   return letters;
+}
+
+// ps_1_x texture addressing that samples the texture of the stage it
+// writes.
+constexpr bool SamplesStage(DWORD opcode) {
+  switch (opcode) {
+    case kTexBem: case kTexBemL: case kTexReg2Ar: case kTexReg2Gb: case kTexReg2Rgb: case kTexDp3Tex:
+    case kTexM3x2Tex: case kTexM3x3Tex: case kTexM3x3Spec: case kTexM3x3VSpec:
+      return true;
+    default:
+      return false;
+  }
 }
 
 struct Declared {
@@ -150,6 +169,8 @@ class Writer {
     return std::string(vertex_ ? "dx_vsampler" : "dx_sampler") + std::to_string(number);
   }
   // -- 2.
+  // ps_1_x's range (gl_conventions.h: kPixelShader1xMaxValue).
+  bool Ps1Range() const { return !vertex_ && (model_ & kPs1All) != 0; }
   std::string Source(const AsmSource& source) const;
   std::string Condition(const AsmSource& source) const;
   std::string IntSource(const AsmSource& source) const;
@@ -157,6 +178,7 @@ class Writer {
   // -- 3.
   bool Instruction(const AsmInstruction& instruction);
   bool Texture(const AsmInstruction& instruction);
+  bool TextureAddressing(const AsmInstruction& instruction);
   bool Flow(const AsmInstruction& instruction);
   void Line(const std::string& text) { body_ += std::string(2 * indent_, ' ') + text + "\n"; }
   // -- 4.
@@ -173,6 +195,7 @@ class Writer {
   std::map<DWORD, SamplerKind> samplers_;        // dcl'd (or, in ps_1_x, read) samplers
   std::set<DWORD> sampled_;
   bool relativeConstants_ = false;
+  bool bumpEnvironment_ = false;  // reads the stages' bump environment (dx_BumpEnv)
   std::string body_;       // the function being written
   std::string functions_;  // finished functions
   int indent_ = 1;
@@ -273,8 +296,14 @@ bool Writer::Collect() {
         else used_.insert({kAddress, 0});
       }
     }
+    if (opcode == kTexBem || opcode == kTexBemL || opcode == kBem) bumpEnvironment_ = true;
+    if (opcode == kTexM3x2Depth || opcode == kTexDepth) used_.insert({kDepthOut, 0});
     // Samplers read: ps_1_x names them by the register written (tex t#,
     // texld r#), later models by their s# operand.
+    if (SamplesStage(opcode)) {
+      samplers_.emplace(number, SamplerKind::Texture2D);
+      sampled_.insert(number);
+    }
     if (opcode == kTex || opcode == kTexLdl || opcode == kTexLdd) {
       const bool numbered = (model_ & (kPs1All)) != 0;
       const DWORD sampler = numbered ? number : instruction.sources[1].token & kRegisterNumberMask;
@@ -321,6 +350,8 @@ std::string Writer::Source(const AsmSource& source) const {
     value = "dx_ReadC(" + address + " + " + std::to_string(number) + ")";
   } else if (type == snapshot_.type && number == snapshot_.number) {
     value = snapshot_.name;
+  } else if (type == kConst && Ps1Range()) {
+    value = "clamp(" + Name(type, number) + ", " + Ps1Bounds() + ")";
   } else {
     value = Name(type, number);
   }
@@ -375,7 +406,10 @@ bool Writer::Write(const AsmInstruction& instruction, std::string value, DWORD m
     if (*kFactors[shift] == '\0') return Fail("an unknown result shift");
     value = "(" + value + ") * " + kFactors[shift];
   }
+  const DWORD opcode = instruction.Opcode();
+  const bool arithmetic = opcode != kTex && opcode != kTexCoord && !IsTextureAddressing(opcode);
   if (modifiers & kSaturate) value = "clamp(" + value + ", 0.0, 1.0)";
+  else if (Ps1Range() && arithmetic) value = "clamp(" + value + ", " + Ps1Bounds() + ")";
   if (type == kAddress && vertex_) {
     // vs_1_1 loads a0 with mov, rounding down; mova rounds to nearest.
     value = std::string("ivec4(") + (instruction.Opcode() == kMova ? "round(" : "floor(") + value + "))";
@@ -437,7 +471,73 @@ bool Writer::Instruction(const AsmInstruction& instruction) {
   }
   if (opcode == kTex || opcode == kTexCoord || opcode == kTexLdl || opcode == kTexLdd || opcode == kTexKill)
     return Texture(instruction);
+  if (IsTextureAddressing(opcode) || opcode == kTexDepth || opcode == kBem) return TextureAddressing(instruction);
   return Flow(instruction);
+}
+
+// ps_1_x texture addressing. tc(m) is the interpolated coordinate set of
+// stage m, t(n) the register read. A pad row's dot product waits in
+// dx_pad<m> for the row that ends its chain (the assembler keeps the rows
+// together). The platform's textures are 2D: the vector of texm3x3tex,
+// texm3x3spec and texm3x3vspec addresses the stage's texture by its x and y.
+bool Writer::TextureAddressing(const AsmInstruction& instruction) {
+  const DWORD opcode = instruction.Opcode();
+  const DWORD m = instruction.destination & kRegisterNumberMask;
+  if (opcode == kTexDepth) {  // r5.r / r5.g, 1 where g is 0
+    const std::string r = Name(kTemp, m);
+    Line("oDepth = vec4(" + r + ".y == 0.0 ? 1.0 : " + r + ".x / " + r + ".y);");
+    return true;
+  }
+  const std::string n = Source(instruction.sources[0]);
+  if (opcode == kBem) {  // the matrix of the stage the destination names
+    const std::string matrix = "dx_bumpMat[" + std::to_string(m) + "]";
+    const std::string s1 = Source(instruction.sources[1]);
+    return Write(instruction, "vec4(" + n + ".xy + " + s1 + ".x * " + matrix + ".xy + " + s1 + ".y * " + matrix +
+                                  ".zw, 0.0, 0.0)");
+  }
+  if ((model_ & kPs1) == 0) return Fail("texture addressing outside ps_1_1 to ps_1_3");
+  auto coordinates = [](DWORD stage) { return "dx_v_TEXCOORD" + std::to_string(stage); };
+  auto row = [&](DWORD stage) { return "dot(" + coordinates(stage) + ".xyz, " + n + ".xyz)"; };
+  auto pad = [](DWORD stage) { return "dx_pad" + std::to_string(stage); };
+  auto sample = [&](const std::string& at) { return "texture(" + SamplerName(m) + ", " + at + ")"; };
+  const std::string matrix = "dx_bumpMat[" + std::to_string(m) + "]";
+  const std::string bumped = coordinates(m) + ".xy + " + n + ".x * " + matrix + ".xy + " + n + ".y * " + matrix + ".zw";
+  if (m < 2 && MatrixChainRows(opcode) == 3 && !IsMatrixPad(opcode)) return Fail("a texm3x3 row writes t0 or t1");
+  if (m < 1 && MatrixChainRows(opcode) == 2 && !IsMatrixPad(opcode)) return Fail("a texm3x2 row writes t0");
+  const std::string vector3 = m >= 2 ? "vec3(" + pad(m - 2) + ", " + pad(m - 1) + ", " + row(m) + ")" : "";
+  // The reflection of the eye vector e about the normal dx_normal.
+  auto reflected = [&](const std::string& eye) {
+    Line("vec3 dx_normal" + std::to_string(m) + " = " + vector3 + ";");
+    Line("vec3 dx_eye" + std::to_string(m) + " = " + eye + ";");
+    const std::string nm = "dx_normal" + std::to_string(m), e = "dx_eye" + std::to_string(m);
+    return "2.0 * dot(" + nm + ", " + e + ") / dot(" + nm + ", " + nm + ") * " + nm + " - " + e;
+  };
+  switch (opcode) {
+    case kTexBem: return Write(instruction, sample(bumped), 0xF);
+    case kTexBemL: {
+      const std::string luminance = "dx_bumpLum[" + std::to_string(m) + "]";
+      return Write(instruction, sample(bumped) + " * (" + n + ".z * " + luminance + ".x + " + luminance + ".y)");
+    }
+    case kTexReg2Ar: return Write(instruction, sample(n + ".wx"));
+    case kTexReg2Gb: return Write(instruction, sample(n + ".yz"));
+    case kTexReg2Rgb: return Write(instruction, sample(n + ".xy"));
+    case kTexDp3: return Write(instruction, "vec4(" + row(m) + ")");
+    case kTexDp3Tex: return Write(instruction, sample("vec2(" + row(m) + ", 0.0)"));
+    case kTexM3x2Pad: case kTexM3x3Pad: Line("float " + pad(m) + " = " + row(m) + ";"); return true;
+    case kTexM3x2Tex: return Write(instruction, sample("vec2(" + pad(m - 1) + ", " + row(m) + ")"));
+    case kTexM3x2Depth:  // z / w, 1 where w is 0
+      Line("float dx_w" + std::to_string(m) + " = " + row(m) + ";");
+      Line("oDepth = vec4(dx_w" + std::to_string(m) + " == 0.0 ? 1.0 : " + pad(m - 1) + " / dx_w" + std::to_string(m) +
+           ");");
+      return true;
+    case kTexM3x3: return Write(instruction, "vec4(" + vector3 + ", 1.0)");
+    case kTexM3x3Tex: return Write(instruction, sample(vector3 + ".xy"));
+    case kTexM3x3Spec: return Write(instruction, sample("(" + reflected(Source(instruction.sources[1]) + ".xyz") + ").xy"));
+    case kTexM3x3VSpec:
+      return Write(instruction, sample("(" + reflected("vec3(" + coordinates(m - 2) + ".w, " + coordinates(m - 1) + ".w, " +
+                                                       coordinates(m) + ".w)") + ").xy"));
+    default: return Fail("opcode " + std::to_string(opcode) + " is not translated");
+  }
 }
 
 bool Writer::Texture(const AsmInstruction& instruction) {
@@ -678,6 +778,7 @@ std::string Writer::Declarations(ConvertedShader* out) {
       text += "  if (i == " + std::to_string(number) + ") return dx_c" + std::to_string(number) + ";\n";
     text += "  return " + std::string(block) + ".c[clamp(i, 0, " + std::to_string(registers - 1) + ")];\n}\n";
   }
+  if (bumpEnvironment_) text += kBumpEnvGlsl;
   for (DWORD number : sampled_) {
     const SamplerKind kind = samplers_.at(number);
     ShaderSampler sampler;

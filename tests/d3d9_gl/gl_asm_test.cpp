@@ -203,6 +203,43 @@ TEST_F(GlAsmTest, Version3PairWithLoopSubroutineAndConditional) {
   EXPECT_TRUE(Near(At(pixels, 56, 8), 0x0000FF)) << std::hex << At(pixels, 56, 8);
 }
 
+// Relative addressing beyond c#: vs_3_0 writes o1..o3 through o[aL] in a
+// loop (o1 = c1, o2 = c2, o3 = c3, o2 then masked to .y), and ps_3_0 sums
+// v[aL + 1] over aL = 0, 1 and adds v0: (0.5, 0.25, 0.75).
+TEST_F(GlAsmTest, Version3ReachesOutputsAndInputsThroughTheLoopRegister) {
+  UseShaders(Assemble("vs_3_0\n"
+                      "dcl_position v0\n"
+                      "dcl_position o0\n"
+                      "dcl_color o1\n"
+                      "dcl_texcoord0 o2\n"
+                      "dcl_texcoord1 o3\n"
+                      "defi i0, 3, 1, 1, 0\n"
+                      "defi i1, 1, 0, 0, 0\n"
+                      "def c0, 0, 0, 0, 0\n"
+                      "mov o0, v0\n"
+                      "loop aL, i0\n"
+                      "  mov o[aL], c[aL]\n"
+                      "endloop\n"
+                      "loop aL, i1\n"
+                      "  mov o[aL + 2].y, c0\n"  // o2 = (0.1, 0, 0.2): only its .y cleared
+                      "endloop\n"),
+             Assemble("ps_3_0\n"
+                      "dcl_color v0\n"
+                      "dcl_texcoord0 v1\n"
+                      "dcl_texcoord1 v2\n"
+                      "defi i0, 2, 0, 1, 0\n"
+                      "def c0, 0, 0, 0, 0\n"
+                      "mov r0, c0\n"
+                      "loop aL, i0\n"
+                      "  add r0, r0, v[aL + 1]\n"
+                      "endloop\n"
+                      "add oC0, r0, v0\n"));
+  const float registers[3][4] = {{0.4f, 0, 0, 0}, {0.1f, 0.5f, 0.2f, 0}, {0, 0.25f, 0.55f, 0}};
+  device_->SetVertexShaderConstantF(1, &registers[0][0], 3);
+  const std::vector<std::uint32_t> pixels = Draw();
+  EXPECT_TRUE(Near(At(pixels, 20, 20), 0x8040BF)) << std::hex << At(pixels, 20, 20);
+}
+
 // Integer and boolean registers the program sets steer rep and if; a
 // change reaches the next draw.
 TEST_F(GlAsmTest, ProgramSetIntegerAndBooleanRegistersSteerFlowControl) {

@@ -52,6 +52,15 @@ const ErrorCase kErrors[] = {
     {"vs_2_0\nmov r0, c[r0.x]\n", "(2,11): error X2004: a register index is a0.x (or aL) plus a number"},
     {"vs_2_x\nsetp p0, r0, r1\n", "(2,1): error X2000: 'setp' needs a comparison: _gt, _lt, _ge, _le, _eq or _ne"},
     {"vs_2_x\n(r0) mov r0, r1\n", "(2,2): error X2004: an instruction is predicated by p0"},
+    // Relative addressing beyond c#: vs_3_0's outputs and ps_3_0's inputs, by aL.
+    {"vs_3_0\nmov o[a0.x], r0\n", "(2,5): error X2004: vs_3_0 addresses output registers by aL (o[aL + n])"},
+    {"vs_2_0\nmov oT0[a0.x], r0\n",
+     "(2,5): error X2004: a destination cannot be addressed relatively (vs_3_0 writes o[aL + n])"},
+    {"vs_3_0\nmov r0, v[aL]\n", "(2,9): error X2004: only constant registers (c#) can be addressed relatively"},
+    {"ps_3_0\nmov r0, r1[aL]\n",
+     "(2,9): error X2004: only constant and input registers (c#, v#) can be addressed relatively in ps_3_0"},
+    {"ps_3_0\ndcl_texcoord v[aL]\n",
+     "(2,14): error X2004: a destination cannot be addressed relatively (vs_3_0 writes o[aL + n])"},
     // ps_1_x texture addressing.
     {"ps_1_1\ntexdp3 t1, t0\n", "(2,1): error X2002: instruction 'texdp3' is not available in ps_1_1"},
     {"ps_1_2\ntexm3x2pad t1, t0\ntexm3x2depth t2, t0\n",

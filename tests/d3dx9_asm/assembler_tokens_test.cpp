@@ -57,6 +57,9 @@ const TokenCase kCases[] = {
     {"vs_1_1 relative", "vs_1_1\nmov r0, c[a0.x + 4]\n", {0x00000001, 0x800F0000, 0xA0E42004}},
     {"vs_2_0 relative", "vs_2_0\nmov r0, c[a0.y + 4]\n", {0x03000001, 0x800F0000, 0xA0E42004, 0xB0550000}},
     {"vs_2_0 relative by aL", "vs_2_0\nmov r0, c2[aL]\n", {0x03000001, 0x800F0000, 0xA0E42002, 0xF0000800}},
+    {"vs_3_0 writes o[aL]", "vs_3_0\nmov o3[aL], r0\nmov o[aL + 1].xy, r0\n",
+     {0x03000001, 0xE00F2003, 0xF0000800, 0x80E40000, 0x03000001, 0xE0032001, 0xF0000800, 0x80E40000}},
+    {"ps_3_0 reads v[aL]", "ps_3_0\nmov r0, v[aL + 1]\n", {0x03000001, 0x800F0000, 0x90E42001, 0xF0000800}},
     {"vs_1_1 loads a0", "vs_1_1\nmov a0.x, r1.x\n", {0x00000001, 0xB0010000, 0x80000001}},
     // Textures.
     {"ps_1_1 tex and texcoord", "ps_1_1\ntex t0\ntexcoord t1\n", {0x00000042, 0xB00F0000, 0x00000040, 0xB00F0001}},

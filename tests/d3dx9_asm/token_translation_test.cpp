@@ -114,6 +114,10 @@ const BadStream kBadStreams[] = {
     {"comment past the end", {0xFFFF0200, 0x0005FFFE, 1, 2, 0x0000FFFF}, false, "comment"},
     {"relative by a register that is no address", {0xFFFE0200, 0x03000001, 0x800F0000, 0xA0E42004, 0x80000000, 0x0000FFFF},
      true, "a0 or aL"},
+    {"relative destination by a0", {0xFFFE0300, 0x03000001, 0xE00F2003, 0xB0000000, 0x80E40000, 0x0000FFFF}, true,
+     "addressed by aL"},
+    {"relative destination in 1.x", {0xFFFE0101, 0x00000001, 0xC00F2000, 0x80E40000, 0x0000FFFF}, true,
+     "relative destination in a 1.x shader"},
 };
 
 TEST(TokenReader, RefusesStreamsThatAreNotWellFormed) {

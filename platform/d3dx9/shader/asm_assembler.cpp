@@ -149,7 +149,9 @@ class Assembler {
   }
   // -- 3. operands
   bool RegisterOf(const Lexeme& at, std::string_view name, RegisterName* reg);
-  bool Destination(DWORD* token, bool mustBeWritable);
+  // `addressToken`: where an instruction's destination may be relative
+  // (vs_3_0's o[aL]); null for declarations and definitions.
+  bool Destination(DWORD* token, bool mustBeWritable, DWORD* addressToken = nullptr);
   bool Source(char kind, std::vector<DWORD>& params);
   bool Relative(DWORD* number, DWORD* addressToken);
   bool Predicate(DWORD* token);
@@ -452,8 +454,8 @@ void Assembler::Instruction(const Lexeme& mnemonic, const std::vector<std::strin
     if (i > 0 && !Expect(',', "','")) return;
     columns.push_back(Peek().column);
     if (layout[i] == 'd') {
-      DWORD token = 0;
-      if (!Destination(&token, !writesTexture && row->opcode != kSetp)) return;
+      DWORD token = 0, addressToken = 0;
+      if (!Destination(&token, !writesTexture && row->opcode != kSetp, &addressToken)) return;
       const DWORD type = RegisterTypeOf(token);
       if (row->opcode == kSetp && type != kPredicate) {
         Error(Peek(), MessageCode::AsmBadRegister, "setp writes the predicate register p0");
@@ -472,6 +474,7 @@ void Assembler::Instruction(const Lexeme& mnemonic, const std::vector<std::strin
         return;
       }
       params.push_back(token | resultModifiers << kResultModifierShift | shift << kShiftShift);
+      if (token & kRelative) params.push_back(addressToken);
       if (predicate != nullptr) params.push_back(*predicate);
     } else if (!Source(layout[i], params)) {
       return;
@@ -505,7 +508,7 @@ bool Assembler::RegisterOf(const Lexeme& at, std::string_view name, RegisterName
   return false;
 }
 
-bool Assembler::Destination(DWORD* token, bool mustBeWritable) {
+bool Assembler::Destination(DWORD* token, bool mustBeWritable, DWORD* addressToken) {
   const Lexeme& name = Next();
   if (name.kind != LexemeKind::Name) {
     Error(name, MessageCode::AsmSyntax, "expected a destination register" + Found(name));
@@ -513,9 +516,22 @@ bool Assembler::Destination(DWORD* token, bool mustBeWritable) {
   }
   RegisterName reg;
   if (!RegisterOf(name, name.text, &reg)) return false;
-  if (reg.indexable || Peek().Is('[')) {
-    Error(name, MessageCode::AsmBadRegister, "a destination cannot be addressed relatively");
-    return false;
+  DWORD number = reg.number;
+  const bool relative = reg.indexable || Peek().Is('[');
+  if (relative) {
+    if (addressToken == nullptr || reg.type != kOutput || Model() != kVs30) {
+      Error(name, MessageCode::AsmBadRegister, "a destination cannot be addressed relatively (vs_3_0 writes o[aL + n])");
+      return false;
+    }
+    if (!Peek().Is('[')) {
+      Error(Peek(), MessageCode::AsmSyntax, "expected '[' after 'o'");
+      return false;
+    }
+    if (!Relative(&number, addressToken)) return false;
+    if (RegisterTypeOf(*addressToken) != kLoop) {
+      Error(name, MessageCode::AsmBadRegister, "vs_3_0 addresses output registers by aL (o[aL + n])");
+      return false;
+    }
   }
   if (mustBeWritable && !IsWritable(reg.type, Model())) {
     Error(name, MessageCode::AsmBadRegister, "register '" + std::string(name.text) + "' cannot be written");
@@ -536,7 +552,7 @@ bool Assembler::Destination(DWORD* token, bool mustBeWritable) {
     mask = 0;
     for (size_t i = 0; i < count; ++i) mask |= 1u << indices[i];
   }
-  *token = kParameterBit | RegisterTypeBits(reg.type) | reg.number | mask << kWriteMaskShift;
+  *token = kParameterBit | RegisterTypeBits(reg.type) | number | (relative ? kRelative : 0) | mask << kWriteMaskShift;
   return true;
 }
 
@@ -641,15 +657,23 @@ bool Assembler::Source(char kind, std::vector<DWORD>& params) {
   DWORD addressToken = 0;
   const bool relative = reg.indexable || Peek().Is('[');
   if (relative) {
-    if (reg.type != kConst) {
-      Error(name, MessageCode::AsmBadRegister, "only constant registers (c#) can be addressed relatively");
+    // ps_3_0 reads its inputs by aL too (v[aL + n]).
+    const bool input = reg.type == kInput && Model() == kPs30;
+    if (reg.type != kConst && !input) {
+      Error(name, MessageCode::AsmBadRegister,
+            Model() == kPs30 ? "only constant and input registers (c#, v#) can be addressed relatively in ps_3_0"
+                             : "only constant registers (c#) can be addressed relatively");
       return false;
     }
     if (!Peek().Is('[')) {
-      Error(Peek(), MessageCode::AsmSyntax, "expected '[' after 'c'");
+      Error(Peek(), MessageCode::AsmSyntax, std::string("expected '[' after '") + (input ? "v" : "c") + "'");
       return false;
     }
     if (!Relative(&number, &addressToken)) return false;
+    if (input && RegisterTypeOf(addressToken) != kLoop) {
+      Error(name, MessageCode::AsmBadRegister, "ps_3_0 addresses input registers by aL (v[aL + n])");
+      return false;
+    }
   }
   DWORD swizzle = kSwizzleIdentity;
   if (!Swizzle(&swizzle)) return false;

@@ -172,6 +172,11 @@ class Writer {
   // ps_1_x's range (gl_conventions.h: kPixelShader1xMaxValue).
   bool Ps1Range() const { return !vertex_ && (model_ & kPs1All) != 0; }
   std::string Source(const AsmSource& source) const;
+  // The index an address token names: aL, a0's component, a0.x in vs_1_1 (0).
+  static std::string Address(DWORD address) {
+    if (address == 0) return "a0.x";
+    return RegisterTypeOf(address) == kLoop ? "aL" : "a0." + SwizzleLetters(address).substr(0, 1);
+  }
   std::string Condition(const AsmSource& source) const;
   std::string IntSource(const AsmSource& source) const;
   bool Write(const AsmInstruction& instruction, std::string value, DWORD maskLimit = 0xF);
@@ -195,6 +200,9 @@ class Writer {
   std::map<DWORD, SamplerKind> samplers_;        // dcl'd (or, in ps_1_x, read) samplers
   std::set<DWORD> sampled_;
   bool relativeConstants_ = false;
+  bool relativeInputs_ = false;   // ps_3_0 v[aL + n]
+  bool relativeOutputs_ = false;  // vs_3_0 o[aL + n]
+  int relatives_ = 0;             // values written through o[aL + n] so far
   bool bumpEnvironment_ = false;  // reads the stages' bump environment (dx_BumpEnv)
   std::string body_;       // the function being written
   std::string functions_;  // finished functions
@@ -285,16 +293,30 @@ bool Writer::Collect() {
       Use(instruction.destination);
       continue;
     }
-    if (instruction.hasDestination) Use(instruction.destination);
+    if (instruction.hasDestination && (instruction.destination & kRelative) != 0) {
+      if (type != kOutput || model_ != kVs30) return Fail("relative addressing of a destination other than vs_3_0's o#");
+      relativeOutputs_ = true;
+      Use(instruction.destinationAddress);
+    } else if (instruction.hasDestination) {
+      Use(instruction.destination);
+    }
     if (instruction.predicated) Use(instruction.predicate);
     for (const AsmSource& source : instruction.sources) {
-      Use(source.token);
-      if (source.token & kRelative) {
-        if (RegisterTypeOf(source.token) != kConst) return Fail("relative addressing of a register other than c#");
-        relativeConstants_ = true;
-        if (source.address != 0) Use(source.address);
-        else used_.insert({kAddress, 0});
+      const DWORD sourceType = RegisterTypeOf(source.token);
+      if ((source.token & kRelative) == 0) {
+        Use(source.token);
+        continue;
       }
+      if (sourceType == kInput && model_ == kPs30) {
+        relativeInputs_ = true;  // every declared input may be read; the base itself need not be declared
+      } else if (sourceType == kConst) {
+        Use(source.token);
+        relativeConstants_ = true;
+      } else {
+        return Fail("relative addressing of a register other than c# (and ps_3_0's v#)");
+      }
+      if (source.address != 0) Use(source.address);
+      else used_.insert({kAddress, 0});
     }
     if (opcode == kTexBem || opcode == kTexBemL || opcode == kBem) bumpEnvironment_ = true;
     if (opcode == kTexM3x2Depth || opcode == kTexDepth) used_.insert({kDepthOut, 0});
@@ -312,6 +334,10 @@ bool Writer::Collect() {
       sampled_.insert(sampler);
     }
   }
+  if (relativeInputs_)
+    for (const auto& [number, declared] : inputs_) used_.insert({kInput, number});
+  if (relativeOutputs_)
+    for (const auto& [number, declared] : outputs_) used_.insert({kOutput, number});
   // GLSL would refuse calls of missing functions and second definitions;
   // say which label.
   std::set<DWORD> labels;
@@ -344,10 +370,8 @@ std::string Writer::Source(const AsmSource& source) const {
   const DWORD number = token & kRegisterNumberMask;
   std::string value;
   if (token & kRelative) {
-    std::string address = "a0.x";
-    if (source.address != 0)
-      address = RegisterTypeOf(source.address) == kLoop ? "aL" : "a0." + SwizzleLetters(source.address).substr(0, 1);
-    value = "dx_ReadC(" + address + " + " + std::to_string(number) + ")";
+    value = std::string(type == kInput ? "dx_ReadV(" : "dx_ReadC(") + Address(source.address) + " + " +
+            std::to_string(number) + ")";
   } else if (type == snapshot_.type && number == snapshot_.number) {
     value = snapshot_.name;
   } else if (type == kConst && Ps1Range()) {
@@ -414,15 +438,36 @@ bool Writer::Write(const AsmInstruction& instruction, std::string value, DWORD m
     // vs_1_1 loads a0 with mov, rounding down; mova rounds to nearest.
     value = std::string("ivec4(") + (instruction.Opcode() == kMova ? "round(" : "floor(") + value + "))";
   }
+  std::string condition;
   if (instruction.predicated) {
     if (type == kAddress || type == kPredicate) return Fail("predicated writes of a0 or p0 are not translated");
-    std::string condition = "p0." + SwizzleLetters(instruction.predicate);
+    condition = "p0." + SwizzleLetters(instruction.predicate);
     if (((instruction.predicate & kSourceModifierMask) >> kSourceModifierShift) == kSrcNot)
       condition = "not(" + condition + ")";
-    value = "mix(" + name + ", " + value + ", " + condition + ")";
   }
-  if (mask == 0xF) Line(name + " = " + value + ";");
-  else Line(name + "." + MaskLetters(mask) + " = (" + value + ")." + MaskLetters(mask) + ";");
+  auto store = [&](const std::string& target, std::string stored) {
+    if (instruction.predicated) stored = "mix(" + target + ", " + stored + ", " + condition + ")";
+    if (mask == 0xF) Line(target + " = " + stored + ";");
+    else Line(target + "." + MaskLetters(mask) + " = (" + stored + ")." + MaskLetters(mask) + ";");
+  };
+  if ((token & kRelative) == 0) {
+    store(name, value);
+    return true;
+  }
+  // vs_3_0's o[aL + n]: the value once, then the declared output it lands in
+  // (an index past them writes nothing).
+  if (type != kOutput || model_ != kVs30) return Fail("a relative destination other than vs_3_0's o#");
+  const std::string computed = "dx_relative" + std::to_string(relatives_++);
+  Line("vec4 " + computed + " = " + value + ";");
+  Line("switch (" + Address(instruction.destinationAddress) + " + " + std::to_string(token & kRegisterNumberMask) + ") {");
+  ++indent_;
+  for (const auto& [number, declared] : outputs_) {
+    Line("case " + std::to_string(number) + ":");
+    store(Name(kOutput, number), computed);
+    Line("break;");
+  }
+  --indent_;
+  Line("}");
   return true;
 }
 
@@ -777,6 +822,12 @@ std::string Writer::Declarations(ConvertedShader* out) {
     for (const auto& [number, v] : floatDefs_)
       text += "  if (i == " + std::to_string(number) + ") return dx_c" + std::to_string(number) + ";\n";
     text += "  return " + std::string(block) + ".c[clamp(i, 0, " + std::to_string(registers - 1) + ")];\n}\n";
+  }
+  if (relativeInputs_) {  // ps_3_0 v[aL + n]: the declared inputs by number, 0 past them
+    text += "vec4 dx_ReadV(int i) {\n";
+    for (const auto& [number, declared] : inputs_)
+      text += "  if (i == " + std::to_string(number) + ") return " + Name(kInput, number) + ";\n";
+    text += "  return vec4(0.0);\n}\n";
   }
   if (bumpEnvironment_) text += kBumpEnvGlsl;
   for (DWORD number : sampled_) {

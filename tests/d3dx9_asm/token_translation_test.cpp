@@ -215,5 +215,29 @@ TEST(TokenTranslation, RefusesWhatItCannotBind) {
   }
 }
 
+// Streams the reader takes but the translation cannot bind: texture
+// addressing names its stage and coordinates by the t# it writes, and a
+// chain's last row reads what its pads computed.
+TEST(TokenTranslation, RefusesTextureAddressingItCannotBind) {
+  const BadStream streams[] = {
+      {"texm3x2tex without its pad", {0xFFFF0101, 0x00000048, 0xB00F0002, 0xB0E40000, 0x0000FFFF}, false,
+       "without the pads"},
+      {"texm3x3tex after one pad", {0xFFFF0101, 0x00000049, 0xB00F0002, 0xB0E40000, 0x0000004A, 0xB00F0003, 0xB0E40000,
+        0x0000FFFF}, false, "without the pads"},
+      {"texbem into r0", {0xFFFF0101, 0x00000043, 0x800F0000, 0xB0E40000, 0x0000FFFF}, false, "other than t#"},
+      {"bem past the stages", {0xFFFF0104, 0x00000059, 0x80030009, 0xA0E40000, 0x80E40002, 0x0000FFFF}, false,
+       "past the last"},
+      {"texdepth into t5", {0xFFFF0104, 0x00000057, 0xB00F0005, 0x0000FFFF}, false, "write r#"},
+  };
+  for (const BadStream& bad : streams) {
+    platform::d3d9::gl::ConvertedShader converted;
+    std::string error;
+    EXPECT_FALSE(platform::d3d9::gl::TranslateShaderTokens(platform::d3d9::ShaderStage::Pixel, bad.words.data(),
+                                                           bad.words.size(), &converted, &error))
+        << bad.name;
+    EXPECT_NE(error.find(bad.reason), std::string::npos) << bad.name << ": " << error;
+  }
+}
+
 }  // namespace
 }  // namespace asm_test

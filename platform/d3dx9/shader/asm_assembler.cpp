@@ -907,7 +907,6 @@ bool Assembler::CheckTextureRules(const Lexeme& at, DWORD opcode, const std::vec
     UnfinishedChain();
     chain_ = Chain{};
   }
-  const std::string name(FindInstruction(opcode, Model())->mnemonic);
   if (opcode == kTexDepth && (RegisterTypeOf(params[0]) != kTemp || (params[0] & kRegisterNumberMask) != 5)) {
     Error(columns[0], MessageCode::AsmBadRegister, "'texdepth' writes r5");
     return false;
@@ -925,6 +924,7 @@ bool Assembler::CheckTextureRules(const Lexeme& at, DWORD opcode, const std::vec
     bemSeen_ = true;
   }
   if (!IsTextureAddressing(opcode)) return true;
+  const std::string name(FindInstruction(opcode, Model())->mnemonic);
   const DWORD written = params[0] & kRegisterNumberMask;
   const DWORD read = params[1] & kRegisterNumberMask;
   if ((params[0] & kWriteMaskAll) != kWriteMaskAll) {

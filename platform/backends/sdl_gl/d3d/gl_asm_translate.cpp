@@ -203,6 +203,7 @@ class Writer {
   bool relativeInputs_ = false;   // ps_3_0 v[aL + n]
   bool relativeOutputs_ = false;  // vs_3_0 o[aL + n]
   int relatives_ = 0;             // values written through o[aL + n] so far
+  std::set<DWORD> pads_;          // t# of the texm3x2pad / texm3x3pad rows written so far
   bool bumpEnvironment_ = false;  // reads the stages' bump environment (dx_BumpEnv)
   std::string body_;       // the function being written
   std::string functions_;  // finished functions
@@ -318,6 +319,10 @@ bool Writer::Collect() {
       if (source.address != 0) Use(source.address);
       else used_.insert({kAddress, 0});
     }
+    // Texture addressing names stages and coordinate sets by its register.
+    if (IsTextureAddressing(opcode) && type != kTexture) return Fail("texture addressing writes a register other than t#");
+    if ((opcode == kTexDepth || opcode == kBem) && type != kTemp) return Fail("texdepth and bem write r#");
+    if (opcode == kBem && number >= kBumpEnvStages) return Fail("bem names a stage past the last");
     if (opcode == kTexBem || opcode == kTexBemL || opcode == kBem) bumpEnvironment_ = true;
     if (opcode == kTexM3x2Depth || opcode == kTexDepth) used_.insert({kDepthOut, 0});
     // Samplers read: ps_1_x names them by the register written (tex t#,
@@ -547,8 +552,15 @@ bool Writer::TextureAddressing(const AsmInstruction& instruction) {
   auto sample = [&](const std::string& at) { return "texture(" + SamplerName(m) + ", " + at + ")"; };
   const std::string matrix = "dx_bumpMat[" + std::to_string(m) + "]";
   const std::string bumped = coordinates(m) + ".xy + " + n + ".x * " + matrix + ".xy + " + n + ".y * " + matrix + ".zw";
-  if (m < 2 && MatrixChainRows(opcode) == 3 && !IsMatrixPad(opcode)) return Fail("a texm3x3 row writes t0 or t1");
-  if (m < 1 && MatrixChainRows(opcode) == 2 && !IsMatrixPad(opcode)) return Fail("a texm3x2 row writes t0");
+  // A chain's last row needs its pads (a stream the assembler did not write
+  // may lack them).
+  const int rows = MatrixChainRows(opcode);
+  if (IsMatrixPad(opcode)) {
+    pads_.insert(m);
+  } else if (rows != 0) {
+    for (int i = 1; i < rows; ++i)
+      if (!pads_.count(m - static_cast<DWORD>(i))) return Fail("a texm3x2 / texm3x3 row without the pads before it");
+  }
   const std::string vector3 = m >= 2 ? "vec3(" + pad(m - 2) + ", " + pad(m - 1) + ", " + row(m) + ")" : "";
   // The reflection of the eye vector e about the normal dx_normal.
   auto reflected = [&](const std::string& eye) {

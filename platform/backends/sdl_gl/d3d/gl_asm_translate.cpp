@@ -88,7 +88,11 @@ constexpr const char* kHelpers =
     "vec4 dx_logp1(float x) {\n"
     "  float e = floor(log2(abs(x)));\n"
     "  return vec4(e, abs(x) / exp2(e), log2(abs(x)), 1.0);\n"
-    "}\n";
+    "}\n"
+    // texm3x2depth and texdepth: z / w, 1 where w is 0.
+    "float dx_depth(float z, float w) { return w == 0.0 ? 1.0 : z / w; }\n"
+    // texm3x3spec and texm3x3vspec: the eye vector e reflected about n.
+    "vec3 dx_reflect(vec3 n, vec3 e) { return 2.0 * dot(n, e) / dot(n, n) * n - e; }\n";
 
 std::string Float(DWORD bits) {
   float value = 0.0f;
@@ -533,9 +537,9 @@ bool Writer::Instruction(const AsmInstruction& instruction) {
 bool Writer::TextureAddressing(const AsmInstruction& instruction) {
   const DWORD opcode = instruction.Opcode();
   const DWORD m = instruction.destination & kRegisterNumberMask;
-  if (opcode == kTexDepth) {  // r5.r / r5.g, 1 where g is 0
+  if (opcode == kTexDepth) {  // r5.r / r5.g
     const std::string r = Name(kTemp, m);
-    Line("oDepth = vec4(" + r + ".y == 0.0 ? 1.0 : " + r + ".x / " + r + ".y);");
+    Line("oDepth = vec4(dx_depth(" + r + ".x, " + r + ".y));");
     return true;
   }
   const std::string n = Source(instruction.sources[0]);
@@ -562,15 +566,9 @@ bool Writer::TextureAddressing(const AsmInstruction& instruction) {
       if (!pads_.count(m - static_cast<DWORD>(i))) return Fail("a texm3x2 / texm3x3 row without the pads before it");
   }
   const std::string vector3 = m >= 2 ? "vec3(" + pad(m - 2) + ", " + pad(m - 1) + ", " + row(m) + ")" : "";
-  // The reflection of the eye vector e about the normal dx_normal.
-  auto reflected = [&](const std::string& eye) {
-    Line("vec3 dx_normal" + std::to_string(m) + " = " + vector3 + ";");
-    Line("vec3 dx_eye" + std::to_string(m) + " = " + eye + ";");
-    const std::string nm = "dx_normal" + std::to_string(m), e = "dx_eye" + std::to_string(m);
-    return "2.0 * dot(" + nm + ", " + e + ") / dot(" + nm + ", " + nm + ") * " + nm + " - " + e;
-  };
+  auto reflected = [&](const std::string& eye) { return "dx_reflect(" + vector3 + ", " + eye + ").xy"; };
   switch (opcode) {
-    case kTexBem: return Write(instruction, sample(bumped), 0xF);
+    case kTexBem: return Write(instruction, sample(bumped));
     case kTexBemL: {
       const std::string luminance = "dx_bumpLum[" + std::to_string(m) + "]";
       return Write(instruction, sample(bumped) + " * (" + n + ".z * " + luminance + ".x + " + luminance + ".y)");
@@ -580,19 +578,15 @@ bool Writer::TextureAddressing(const AsmInstruction& instruction) {
     case kTexReg2Rgb: return Write(instruction, sample(n + ".xy"));
     case kTexDp3: return Write(instruction, "vec4(" + row(m) + ")");
     case kTexDp3Tex: return Write(instruction, sample("vec2(" + row(m) + ", 0.0)"));
-    case kTexM3x2Pad: case kTexM3x3Pad: Line("float " + pad(m) + " = " + row(m) + ";"); return true;
+    case kTexM3x2Pad: case kTexM3x3Pad: Line(pad(m) + " = " + row(m) + ";"); return true;
     case kTexM3x2Tex: return Write(instruction, sample("vec2(" + pad(m - 1) + ", " + row(m) + ")"));
-    case kTexM3x2Depth:  // z / w, 1 where w is 0
-      Line("float dx_w" + std::to_string(m) + " = " + row(m) + ";");
-      Line("oDepth = vec4(dx_w" + std::to_string(m) + " == 0.0 ? 1.0 : " + pad(m - 1) + " / dx_w" + std::to_string(m) +
-           ");");
-      return true;
+    case kTexM3x2Depth: Line("oDepth = vec4(dx_depth(" + pad(m - 1) + ", " + row(m) + "));"); return true;  // z / w
     case kTexM3x3: return Write(instruction, "vec4(" + vector3 + ", 1.0)");
     case kTexM3x3Tex: return Write(instruction, sample(vector3 + ".xy"));
-    case kTexM3x3Spec: return Write(instruction, sample("(" + reflected(Source(instruction.sources[1]) + ".xyz") + ").xy"));
-    case kTexM3x3VSpec:
-      return Write(instruction, sample("(" + reflected("vec3(" + coordinates(m - 2) + ".w, " + coordinates(m - 1) + ".w, " +
-                                                       coordinates(m) + ".w)") + ").xy"));
+    case kTexM3x3Spec: return Write(instruction, sample(reflected(Source(instruction.sources[1]) + ".xyz")));
+    case kTexM3x3VSpec:  // the eye vector from the rows' w
+      return Write(instruction, sample(reflected("vec3(" + coordinates(m - 2) + ".w, " + coordinates(m - 1) + ".w, " +
+                                                 coordinates(m) + ".w)")));
     default: return Fail("opcode " + std::to_string(opcode) + " is not translated");
   }
 }
@@ -835,6 +829,7 @@ std::string Writer::Declarations(ConvertedShader* out) {
       text += "  if (i == " + std::to_string(number) + ") return dx_c" + std::to_string(number) + ";\n";
     text += "  return " + std::string(block) + ".c[clamp(i, 0, " + std::to_string(registers - 1) + ")];\n}\n";
   }
+  for (DWORD number : pads_) text += "float dx_pad" + std::to_string(number) + " = 0.0;\n";
   if (relativeInputs_) {  // ps_3_0 v[aL + n]: the declared inputs by number, 0 past them
     text += "vec4 dx_ReadV(int i) {\n";
     for (const auto& [number, declared] : inputs_)

@@ -84,6 +84,7 @@ const ErrorCase kErrors[] = {
     {"ps_1_4\ntexdepth r4\n", "(2,10): error X2004: 'texdepth' writes r5"},
     {"ps_1_4\nbem r0, c0, r1\n", "(2,5): error X2000: 'bem' writes the red and green of its register (r#.rg)"},
     {"ps_1_4\nphase\nbem r0.rg, c0, r1\n", "(3,1): error X2000: 'bem' belongs to the first phase, before 'phase'"},
+    {"ps_1_4\nbem r0.rg, c0, r1\nbem r1.rg, c0, r1\n", "(3,1): error X2000: a shader has one 'bem'"},
 };
 
 class AssemblerErrors : public testing::TestWithParam<ErrorCase> {};

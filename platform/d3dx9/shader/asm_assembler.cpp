@@ -957,17 +957,20 @@ bool Assembler::CheckMatrixChain(const Lexeme& at, DWORD opcode, DWORD written, 
     chain_ = Chain{};
   }
   const bool isPad = IsMatrixPad(opcode);
-  if (chain_.pad == 0 || (isPad && chain_.rows + 1 == rows) || (!isPad && chain_.rows + 1 < rows)) {
-    if (chain_.pad == 0 && isPad) {
-      chain_ = Chain{pad, 1, written + 1, read, file_, line_, lineStart_, at.column};
-      return true;
+  const std::string mustFollow =
+      "'" + name + "' must follow " + (rows == 2 ? "a texm3x2pad" : "two texm3x3pad") + " (t(m), then t(m+1))";
+  if (chain_.pad == 0) {
+    if (!isPad) {
+      Error(at, MessageCode::AsmSyntax, mustFollow);
+      return false;
     }
-    if (chain_.pad != 0 && isPad) {
-      UnfinishedChain();
-    } else {
-      Error(at, MessageCode::AsmSyntax,
-            "'" + name + "' must follow " + (rows == 2 ? "a texm3x2pad" : "two texm3x3pad") + " (t(m), then t(m+1))");
-    }
+    chain_ = Chain{pad, 1, written + 1, read, file_, line_, lineStart_, at.column};
+    return true;
+  }
+  // A pad where the last row belongs, or the last row before the pads are done.
+  if (isPad == (chain_.rows + 1 == rows)) {
+    if (isPad) UnfinishedChain();
+    else Error(at, MessageCode::AsmSyntax, mustFollow);
     chain_ = Chain{};
     return false;
   }

@@ -648,6 +648,25 @@ TEST_F(GlAsmAddressingTest, EachTextureAddressingInstructionReadsWhereItsModelSa
   }
 }
 
+// The bump environment reaches the next draw after a stage state changes:
+// with stage 1's matrix cleared texbem reads at tc1 itself (red), and a
+// matrix on stage 2 does not move stage 1's read.
+TEST_F(GlAsmAddressingTest, TexbemFollowsTheStageStatesFromDrawToDraw) {
+  UsePixel("ps_1_1\ntexcoord t0\ntexbem t1, t0\nmov r0, t1\n");
+  const float coordinates[4][4] = {{0.5f, 0.25f, 0.5f, 0}, {0.3f, 0.3f, 0, 0}};
+  device_->SetVertexShaderConstantF(0, &coordinates[0][0], 4);
+  EXPECT_TRUE(Near(At(Draw(), 20, 20), 0x0000FF)) << std::hex << At(Draw(), 20, 20);
+  const float half = 0.5f;
+  DWORD halfBits = 0;
+  std::memcpy(&halfBits, &half, sizeof halfBits);
+  device_->SetTextureStageState(1, D3DTSS_BUMPENVMAT01, 0);
+  device_->SetTextureStageState(1, D3DTSS_BUMPENVMAT10, 0);
+  device_->SetTextureStageState(2, D3DTSS_BUMPENVMAT00, halfBits);
+  EXPECT_TRUE(Near(At(Draw(), 20, 20), 0xFF0000)) << std::hex << At(Draw(), 20, 20);
+  device_->SetTextureStageState(1, D3DTSS_BUMPENVMAT00, halfBits);  // u = 0.3 + 0.5 * 0.5: green
+  EXPECT_TRUE(Near(At(Draw(), 20, 20), 0x00FF00)) << std::hex << At(Draw(), 20, 20);
+}
+
 // texm3x2depth (z / w of its two rows) and ps_1_4's texdepth (r5.r / r5.g)
 // write the depth a second quad at z = 0.5 is tested against (LESS): 0.25
 // keeps the first quad's colour, 0.75 lets the second draw.

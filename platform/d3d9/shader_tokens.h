@@ -41,6 +41,7 @@ constexpr Models kVs2xUp = kVs2x | kVs30;
 constexpr Models kPs1 = kPs11 | kPs12 | kPs13;  // ps_1_1 to ps_1_3 (tex, texcoord)
 constexpr Models kPs1All = kPs1 | kPs14;
 constexpr Models kPs12Up = kPs12 | kPs13 | kPs14;
+constexpr Models kPs12To13 = kPs12 | kPs13;
 constexpr Models kPs2Up = kPs20 | kPs2x | kPs30;
 constexpr Models kPs2xUp = kPs2x | kPs30;
 constexpr Models kPsAll = kPs1All | kPs2Up;
@@ -139,8 +140,11 @@ enum Opcode : DWORD {
   kLoopOp = 27, kRet = 28, kEndLoop = 29, kLabelOp = 30, kDcl = 31, kPow = 32, kCrs = 33, kSgn = 34,
   kAbs = 35, kNrm = 36, kSinCos = 37, kRep = 38, kEndRep = 39, kIf = 40, kIfc = 41, kElse = 42,
   kEndIf = 43, kBreak = 44, kBreakc = 45, kMova = 46, kDefB = 47, kDefI = 48, kTexCoord = 64,
-  kTexKill = 65, kTex = 66, kExpp = 78, kLogp = 79, kCnd = 80, kDef = 81, kCmp = 88, kDp2Add = 90,
-  kDsx = 91, kDsy = 92, kTexLdd = 93, kSetp = 94, kTexLdl = 95, kBreakp = 96,
+  kTexKill = 65, kTex = 66, kTexBem = 67, kTexBemL = 68, kTexReg2Ar = 69, kTexReg2Gb = 70, kTexM3x2Pad = 71,
+  kTexM3x2Tex = 72, kTexM3x3Pad = 73, kTexM3x3Tex = 74, kTexM3x3Diff = 75,  // reserved: no model has it
+  kTexM3x3Spec = 76, kTexM3x3VSpec = 77, kExpp = 78, kLogp = 79, kCnd = 80, kDef = 81, kTexReg2Rgb = 82,
+  kTexDp3Tex = 83, kTexM3x2Depth = 84, kTexDp3 = 85, kTexM3x3 = 86, kTexDepth = 87, kCmp = 88, kBem = 89,
+  kDp2Add = 90, kDsx = 91, kDsy = 92, kTexLdd = 93, kSetp = 94, kTexLdl = 95, kBreakp = 96,
 };
 
 // Operands, one letter each: d destination parameter, s source parameter
@@ -210,6 +214,26 @@ inline constexpr Instruction kInstructions[] = {
     {"texldl", kTexLdl, 0, "dsm", kVs30 | kPs30},
     {"texldd", kTexLdd, 0, "dsmss", kPs2xUp},
     {"texkill", kTexKill, 0, "d", kPsAll},
+    // ps_1_1 to ps_1_3 texture addressing: t(m) from the coordinates of
+    // stage m and a register t(n) written before it (n < m).
+    {"texbem", kTexBem, 0, "ds", kPs1},
+    {"texbeml", kTexBemL, 0, "ds", kPs1},
+    {"texreg2ar", kTexReg2Ar, 0, "ds", kPs1},
+    {"texreg2gb", kTexReg2Gb, 0, "ds", kPs1},
+    {"texreg2rgb", kTexReg2Rgb, 0, "ds", kPs12To13},
+    {"texdp3", kTexDp3, 0, "ds", kPs12To13},
+    {"texdp3tex", kTexDp3Tex, 0, "ds", kPs12To13},
+    {"texm3x2pad", kTexM3x2Pad, 0, "ds", kPs1},
+    {"texm3x2tex", kTexM3x2Tex, 0, "ds", kPs1},
+    {"texm3x2depth", kTexM3x2Depth, 0, "ds", kPs13},
+    {"texm3x3pad", kTexM3x3Pad, 0, "ds", kPs1},
+    {"texm3x3", kTexM3x3, 0, "ds", kPs12To13},
+    {"texm3x3tex", kTexM3x3Tex, 0, "ds", kPs1},
+    {"texm3x3spec", kTexM3x3Spec, 0, "dss", kPs1},
+    {"texm3x3vspec", kTexM3x3VSpec, 0, "ds", kPs1},
+    // ps_1_4: depth from r5, and the bump environment matrix on registers.
+    {"texdepth", kTexDepth, 0, "d", kPs14},
+    {"bem", kBem, 0, "dss", kPs14},
     // Flow control
     {"if", kIf, 0, "s", kFlow},
     {"if", kIfc, 0, "ss", kDynamicFlow, true},
@@ -234,6 +258,21 @@ inline constexpr Instruction kInstructions[] = {
     {"defb", kDefB, 0, "db", kVs2Up | kPs2xUp},
     {"phase", kPhaseOpcode, 0, "", kPs14},
 };
+
+// ps_1_1 to ps_1_3 texture addressing: writes t(m), reads t(n) with n < m.
+constexpr bool IsTextureAddressing(DWORD opcode) {
+  return (opcode >= kTexBem && opcode <= kTexM3x3VSpec && opcode != kTexM3x3Diff) ||
+         (opcode >= kTexReg2Rgb && opcode <= kTexM3x3);
+}
+// The rows of a texm3x2 / texm3x3 chain: pads, then the one that ends it.
+constexpr int MatrixChainRows(DWORD opcode) {
+  switch (opcode) {
+    case kTexM3x2Pad: case kTexM3x2Tex: case kTexM3x2Depth: return 2;
+    case kTexM3x3Pad: case kTexM3x3Tex: case kTexM3x3Spec: case kTexM3x3VSpec: case kTexM3x3: return 3;
+    default: return 0;
+  }
+}
+constexpr bool IsMatrixPad(DWORD opcode) { return opcode == kTexM3x2Pad || opcode == kTexM3x3Pad; }
 
 // The row for an opcode as a model encodes it (first match).
 inline const Instruction* FindInstruction(DWORD opcode, Models model) {

@@ -203,6 +203,43 @@ TEST_F(GlAsmTest, Version3PairWithLoopSubroutineAndConditional) {
   EXPECT_TRUE(Near(At(pixels, 56, 8), 0x0000FF)) << std::hex << At(pixels, 56, 8);
 }
 
+// Relative addressing beyond c#: vs_3_0 writes o1..o3 through o[aL] in a
+// loop (o1 = c1, o2 = c2, o3 = c3, o2 then masked to .y), and ps_3_0 sums
+// v[aL + 1] over aL = 0, 1 and adds v0: (0.5, 0.25, 0.75).
+TEST_F(GlAsmTest, Version3ReachesOutputsAndInputsThroughTheLoopRegister) {
+  UseShaders(Assemble("vs_3_0\n"
+                      "dcl_position v0\n"
+                      "dcl_position o0\n"
+                      "dcl_color o1\n"
+                      "dcl_texcoord0 o2\n"
+                      "dcl_texcoord1 o3\n"
+                      "defi i0, 3, 1, 1, 0\n"
+                      "defi i1, 1, 0, 0, 0\n"
+                      "def c0, 0, 0, 0, 0\n"
+                      "mov o0, v0\n"
+                      "loop aL, i0\n"
+                      "  mov o[aL], c[aL]\n"
+                      "endloop\n"
+                      "loop aL, i1\n"
+                      "  mov o[aL + 2].y, c0\n"  // o2 = (0.1, 0, 0.2): only its .y cleared
+                      "endloop\n"),
+             Assemble("ps_3_0\n"
+                      "dcl_color v0\n"
+                      "dcl_texcoord0 v1\n"
+                      "dcl_texcoord1 v2\n"
+                      "defi i0, 2, 0, 1, 0\n"
+                      "def c0, 0, 0, 0, 0\n"
+                      "mov r0, c0\n"
+                      "loop aL, i0\n"
+                      "  add r0, r0, v[aL + 1]\n"
+                      "endloop\n"
+                      "add oC0, r0, v0\n"));
+  const float registers[3][4] = {{0.4f, 0, 0, 0}, {0.1f, 0.5f, 0.2f, 0}, {0, 0.25f, 0.55f, 0}};
+  device_->SetVertexShaderConstantF(1, &registers[0][0], 3);
+  const std::vector<std::uint32_t> pixels = Draw();
+  EXPECT_TRUE(Near(At(pixels, 20, 20), 0x8040BF)) << std::hex << At(pixels, 20, 20);
+}
+
 // Integer and boolean registers the program sets steer rep and if; a
 // change reaches the next draw.
 TEST_F(GlAsmTest, ProgramSetIntegerAndBooleanRegistersSteerFlowControl) {
@@ -278,9 +315,18 @@ const Arithmetic kArithmetic[] = {
     {"ps_1_1", "add_d2 r0, c0, c1", 0.35f, 0.325f, 0.3625f},
     {"ps_1_1", "mov r0, c0_bx2\n+mov r0.a, c1", 0, 0, 0.2f},
     {"ps_1_1", "mov r0, c1\nmov r0.a, c3.b\n+mov r0.rgb, r0.a", 1, 1, 1},  // a pair reads what was before it
+    // ps_1_x keeps results within [-1, 1] (2 * (0.7, 0.65, 0.725) stops at 1)
+    // and reads its constants so (c2 = (2, 4, 0.5) as (1, 1, 0.5)).
+    {"ps_1_1", "add r0, c0, c1\nadd r0, r0, r0\nsub r0, r0, c1", 0.5f, 0.75f, 0.875f},
+    {"ps_1_1", "mul_x4 r1, -c0, c1.w\nadd r1, r1, c1.w\nadd r0, r1, c1.w", 1, 1, 1},  // -4 c0 stops at -1
+    {"ps_1_4", "sub r0, c2, c3", 0.75f, 0.5f, 0},
+    {"ps_2_0", "add r0, c0, c1\nadd r0, r0, r0\nsub r0, r0, c1", 0.9f, 1, 1},  // later models do not
 };
 
 TEST_F(GlAsmTest, EachInstructionComputesWhatItsModelSays) {
+  D3DCAPS9 caps{};
+  ASSERT_EQ(device_->GetDeviceCaps(&caps), D3D_OK);
+  EXPECT_EQ(caps.PixelShader1xMaxValue, 1.0f);  // the range the ps_1_x rows below are clamped to
   UseShaders(Assemble("vs_2_0\ndcl_position v0\nmov oPos, v0\n"), Assemble("ps_2_0\nmov oC0, c0\n"));
   for (const Arithmetic& c : kArithmetic) {
     SCOPED_TRACE(std::string(c.model) + ": " + c.statements);
@@ -504,6 +550,157 @@ technique T {
   effect->End();
   EXPECT_TRUE(Near(At(pixels, 32, 32), 0xFF8000)) << std::hex << At(pixels, 32, 32);
   effect->Release();
+}
+
+// ps_1_x texture addressing, each instruction on coordinate sets tc0..tc3
+// the vertex shader sends from c0..c3 (the same over the quad), read back
+// at one pixel. Stages 1 to 3 hold the 2x2 texture (red, green / blue,
+// white), point sampled and clamped; stage 0 a texel of alpha 0x20 and red
+// 0xC0 (texreg2ar); stage 1's bump environment is the matrix
+// (00 01 10 11) = (0, 0.5, 0.5, 0) with luminance 0.5 * b + 0.25.
+struct Addressing {
+  const char* pixel;  // the shader; its result in r0
+  float coordinates[4][4];
+  std::uint32_t expected;
+};
+const Addressing kAddressing[] = {
+    // u = 0.3 + 0.5 * g, v = 0.3 + 0.5 * r: (0.425, 0.55), blue; the matrix
+    // turned would give green, no bump red.
+    {"ps_1_1\ntexcoord t0\ntexbem t1, t0\nmov r0, t1", {{0.5f, 0.25f, 0.5f, 0}, {0.3f, 0.3f, 0, 0}}, 0x0000FF},
+    {"ps_1_1\ntexcoord t0\ntexbeml t1, t0\nmov r0, t1", {{0.5f, 0.25f, 0.5f, 0}, {0.3f, 0.3f, 0, 0}}, 0x000080},
+    {"ps_1_1\ntex t0\ntexreg2ar t1, t0\nmov r0, t1", {{0.5f, 0.5f, 0, 0}}, 0x0000FF},   // (a, r) = (0.125, 0.75)
+    {"ps_1_1\ntexcoord t0\ntexreg2gb t1, t0\nmov r0, t1", {{0, 0.8f, 0.2f, 0}}, 0x00FF00},  // (g, b)
+    {"ps_1_2\ntexcoord t0\ntexreg2rgb t1, t0\nmov r0, t1", {{0.8f, 0.7f, 0, 0}}, 0xFFFFFF},  // (r, g)
+    // tc1 . t0 = 0.6: (0.6, 0) green; texdp3 keeps the 0.4 of its own.
+    {"ps_1_2\ntexcoord t0\ntexdp3tex t1, t0\nmov r0, t1", {{0.5f, 0.5f, 0, 0}, {0.2f, 1.0f, 0, 0}}, 0x00FF00},
+    {"ps_1_2\ntexcoord t0\ntexdp3 t1, t0\nmov r0, t1", {{0.5f, 0.5f, 0, 0}, {0.2f, 0.6f, 0.9f, 0}}, 0x666666},
+    // The rows' dot products with t0 = (0.5, 0.25, 1): 0.3, 0.75, 0.75.
+    {"ps_1_1\ntexcoord t0\ntexm3x2pad t1, t0\ntexm3x2tex t2, t0\nmov r0, t2",
+     {{0.5f, 0.25f, 1, 0}, {0.2f, 0.4f, 0.1f, 0}, {1, 0, 0.25f, 0}}, 0x0000FF},
+    {"ps_1_2\ntexcoord t0\ntexm3x3pad t1, t0\ntexm3x3pad t2, t0\ntexm3x3 t3, t0\nmov r0, t3",
+     {{0.5f, 0.25f, 1, 0}, {0.2f, 0.4f, 0.1f, 0}, {1, 0, 0.25f, 0}, {0, 1, 0.5f, 0}}, 0x4CBFBF},
+    {"ps_1_1\ntexcoord t0\ntexm3x3pad t1, t0\ntexm3x3pad t2, t0\ntexm3x3tex t3, t0\nmov r0, t3",
+     {{0.5f, 0.25f, 1, 0}, {0.2f, 0.4f, 0.1f, 0}, {1, 0, 0.25f, 0}, {0, 1, 0.5f, 0}}, 0x0000FF},
+    // N = (0.4, 0.8, 0) reflects the eye (0, 1, 0) of c0 to (0.8, 0.6, 0):
+    // white; the eye (1, 0, 0) from the coordinates' w to (-0.6, 0.8, 0): blue.
+    {"ps_1_1\ndef c0, 0, 1, 0, 0\ntexcoord t0\ntexm3x3pad t1, t0\ntexm3x3pad t2, t0\ntexm3x3spec t3, t0, c0\nmov r0, t3",
+     {{1, 1, 1, 0}, {0.4f, 0, 0, 0}, {0.8f, 0, 0, 0}, {0, 0, 0, 0}}, 0xFFFFFF},
+    {"ps_1_1\ntexcoord t0\ntexm3x3pad t1, t0\ntexm3x3pad t2, t0\ntexm3x3vspec t3, t0\nmov r0, t3",
+     {{1, 1, 1, 0}, {0.4f, 0, 0, 1}, {0.8f, 0, 0, 0}, {0, 0, 0, 0}}, 0x0000FF},
+    // bem: r1.rg = (0.3, 0.3) + the matrix of stage 1 times t0.rg, as texbem.
+    {"ps_1_4\ndef c0, 0.3, 0.3, 0, 0\ntexcrd r2.rgb, t0\nbem r1.rg, c0, r2\nphase\ntexld r1, r1\nmov r0, r1",
+     {{0.5f, 0.25f, 0, 0}}, 0x0000FF},
+};
+
+class GlAsmAddressingTest : public GlAsmTest {
+ protected:
+  void SetUp() override {
+    GlAsmTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    MakeTexture();
+    ASSERT_EQ(device_->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texel_, nullptr), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texel_->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    *static_cast<DWORD*>(locked.pBits) = 0x20C00000;
+    texel_->UnlockRect(0);
+    device_->SetTexture(0, texel_);
+    for (DWORD stage = 1; stage < 4; ++stage) {
+      device_->SetTexture(stage, texture_);
+      device_->SetSamplerState(stage, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+      device_->SetSamplerState(stage, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+      device_->SetSamplerState(stage, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+      device_->SetSamplerState(stage, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+    }
+    const std::pair<D3DTEXTURESTAGESTATETYPE, float> bump[] = {
+        {D3DTSS_BUMPENVMAT00, 0}, {D3DTSS_BUMPENVMAT01, 0.5f}, {D3DTSS_BUMPENVMAT10, 0.5f},
+        {D3DTSS_BUMPENVMAT11, 0}, {D3DTSS_BUMPENVLSCALE, 0.5f}, {D3DTSS_BUMPENVLOFFSET, 0.25f}};
+    for (const auto& [state, value] : bump) {
+      DWORD bits = 0;
+      std::memcpy(&bits, &value, sizeof bits);
+      device_->SetTextureStageState(1, state, bits);
+    }
+    vertex_ = Assemble("vs_1_1\ndcl_position v0\nmov oPos, v0\nmov oT0, c0\nmov oT1, c1\nmov oT2, c2\nmov oT3, c3\n");
+  }
+  void TearDown() override {
+    if (texel_ != nullptr) texel_->Release();
+    GlAsmTest::TearDown();
+  }
+  void UsePixel(const char* pixel) {
+    if (vertexShader_) vertexShader_->Release();
+    if (pixelShader_) pixelShader_->Release();
+    vertexShader_ = nullptr;
+    pixelShader_ = nullptr;
+    UseShaders(vertex_, Assemble(pixel));
+  }
+
+  IDirect3DTexture9* texel_ = nullptr;
+  std::vector<DWORD> vertex_;
+};
+
+TEST_F(GlAsmAddressingTest, EachTextureAddressingInstructionReadsWhereItsModelSays) {
+  for (const Addressing& c : kAddressing) {
+    SCOPED_TRACE(c.pixel);
+    UsePixel((std::string(c.pixel) + "\n").c_str());
+    if (HasFatalFailure()) return;
+    device_->SetVertexShaderConstantF(0, &c.coordinates[0][0], 4);
+    const std::uint32_t shown = At(Draw(), 20, 20);
+    EXPECT_TRUE(Near(shown, c.expected)) << std::hex << shown << " for " << c.expected;
+  }
+}
+
+// The bump environment reaches the next draw after a stage state changes:
+// with stage 1's matrix cleared texbem reads at tc1 itself (red), and a
+// matrix on stage 2 does not move stage 1's read.
+TEST_F(GlAsmAddressingTest, TexbemFollowsTheStageStatesFromDrawToDraw) {
+  UsePixel("ps_1_1\ntexcoord t0\ntexbem t1, t0\nmov r0, t1\n");
+  const float coordinates[4][4] = {{0.5f, 0.25f, 0.5f, 0}, {0.3f, 0.3f, 0, 0}};
+  device_->SetVertexShaderConstantF(0, &coordinates[0][0], 4);
+  EXPECT_TRUE(Near(At(Draw(), 20, 20), 0x0000FF)) << std::hex << At(Draw(), 20, 20);
+  const float half = 0.5f;
+  DWORD halfBits = 0;
+  std::memcpy(&halfBits, &half, sizeof halfBits);
+  device_->SetTextureStageState(1, D3DTSS_BUMPENVMAT01, 0);
+  device_->SetTextureStageState(1, D3DTSS_BUMPENVMAT10, 0);
+  device_->SetTextureStageState(2, D3DTSS_BUMPENVMAT00, halfBits);
+  EXPECT_TRUE(Near(At(Draw(), 20, 20), 0xFF0000)) << std::hex << At(Draw(), 20, 20);
+  device_->SetTextureStageState(1, D3DTSS_BUMPENVMAT00, halfBits);  // u = 0.3 + 0.5 * 0.5: green
+  EXPECT_TRUE(Near(At(Draw(), 20, 20), 0x00FF00)) << std::hex << At(Draw(), 20, 20);
+}
+
+// texm3x2depth (z / w of its two rows) and ps_1_4's texdepth (r5.r / r5.g)
+// write the depth a second quad at z = 0.5 is tested against (LESS): 0.25
+// keeps the first quad's colour, 0.75 lets the second draw.
+TEST_F(GlAsmAddressingTest, DepthFromTexm3x2depthAndTexdepth) {
+  struct DepthCase {
+    const char* pixel;
+    float z;  // tc1.x; tc2.x is 1, t0 is (1, 1, 1)
+  };
+  const DepthCase cases[] = {
+      {"ps_1_3\ndef c0, 1, 0, 0, 1\ntexcoord t0\ntexm3x2pad t1, t0\ntexm3x2depth t2, t0\nmov r0, c0\n", 0.25f},
+      {"ps_1_3\ndef c0, 1, 0, 0, 1\ntexcoord t0\ntexm3x2pad t1, t0\ntexm3x2depth t2, t0\nmov r0, c0\n", 0.75f},
+      {"ps_1_4\ndef c0, 1, 0, 0, 1\ndef c1, 0.25, 1, 0, 0\nmov r5, c1\nphase\ntexdepth r5\nmov r0, c0\n", 0.25f},
+      {"ps_1_4\ndef c0, 1, 0, 0, 1\ndef c1, 0.75, 1, 0, 0\nmov r5, c1\nphase\ntexdepth r5\nmov r0, c0\n", 0.75f},
+  };
+  const std::vector<DWORD> flat = Assemble("ps_1_1\ndef c0, 0, 1, 0, 1\nmov r0, c0\n");
+  for (const DepthCase& c : cases) {
+    SCOPED_TRACE(std::string(c.pixel) + " at " + std::to_string(c.z));
+    UsePixel(c.pixel);
+    if (HasFatalFailure()) return;
+    const float coordinates[4][4] = {{1, 1, 1, 0}, {c.z, 0, 0, 0}, {1, 0, 0, 0}, {0, 0, 0, 0}};
+    device_->SetVertexShaderConstantF(0, &coordinates[0][0], 4);
+    Draw();  // red, at the written depth
+    IDirect3DPixelShader9* green = nullptr;
+    ASSERT_EQ(device_->CreatePixelShader(flat.data(), &green), D3D_OK);
+    device_->SetPixelShader(green);
+    device_->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
+    EXPECT_EQ(device_->BeginScene(), D3D_OK);
+    EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, kQuad, sizeof(Vertex)), D3D_OK);  // z = 0.5
+    EXPECT_EQ(device_->EndScene(), D3D_OK);
+    device_->SetPixelShader(pixelShader_);
+    green->Release();
+    const std::uint32_t shown = At(ReadBackBuffer(), 20, 20);
+    EXPECT_EQ(shown, c.z < 0.5f ? 0xFF0000u : 0x00FF00u) << std::hex << shown;
+  }
 }
 
 // Tokens the driver cannot read are refused at creation, with no shader.

@@ -57,6 +57,9 @@ const TokenCase kCases[] = {
     {"vs_1_1 relative", "vs_1_1\nmov r0, c[a0.x + 4]\n", {0x00000001, 0x800F0000, 0xA0E42004}},
     {"vs_2_0 relative", "vs_2_0\nmov r0, c[a0.y + 4]\n", {0x03000001, 0x800F0000, 0xA0E42004, 0xB0550000}},
     {"vs_2_0 relative by aL", "vs_2_0\nmov r0, c2[aL]\n", {0x03000001, 0x800F0000, 0xA0E42002, 0xF0000800}},
+    {"vs_3_0 writes o[aL]", "vs_3_0\nmov o3[aL], r0\nmov o[aL + 1].xy, r0\n",
+     {0x03000001, 0xE00F2003, 0xF0000800, 0x80E40000, 0x03000001, 0xE0032001, 0xF0000800, 0x80E40000}},
+    {"ps_3_0 reads v[aL]", "ps_3_0\nmov r0, v[aL + 1]\n", {0x03000001, 0x800F0000, 0x90E42001, 0xF0000800}},
     {"vs_1_1 loads a0", "vs_1_1\nmov a0.x, r1.x\n", {0x00000001, 0xB0010000, 0x80000001}},
     // Textures.
     {"ps_1_1 tex and texcoord", "ps_1_1\ntex t0\ntexcoord t1\n", {0x00000042, 0xB00F0000, 0x00000040, 0xB00F0001}},
@@ -70,6 +73,28 @@ const TokenCase kCases[] = {
     {"ps_2_x texldd", "ps_2_x\ndcl_2d s0\ntexldd r0, r1, s0, r2, r3\n",
      {0x0200001F, 0x90000000, 0xA00F0800, 0x0500005D, 0x800F0000, 0x80E40001, 0xA0E40800, 0x80E40002, 0x80E40003}},
     {"texkill", "ps_2_0\ntexkill r1\n", {0x01000041, 0x800F0001}},
+    // ps_1_x texture addressing: t(m), then t(n) (t0 0xB0E40000, t0_bx2 0xB4E40000).
+    {"ps_1_1 texbem and texbeml", "ps_1_1\ntex t0\ntexbem t1, t0\ntexbeml t2, t0_bx2\n",
+     {0x00000042, 0xB00F0000, 0x00000043, 0xB00F0001, 0xB0E40000, 0x00000044, 0xB00F0002, 0xB4E40000}},
+    {"ps_1_2 texreg2ar gb rgb", "ps_1_2\ntexreg2ar t1, t0\ntexreg2gb t2, t0\ntexreg2rgb t3, t0\n",
+     {0x00000045, 0xB00F0001, 0xB0E40000, 0x00000046, 0xB00F0002, 0xB0E40000, 0x00000052, 0xB00F0003, 0xB0E40000}},
+    {"ps_1_2 texdp3tex and texdp3", "ps_1_2\ntexdp3tex t1, t0\ntexdp3 t2, t0\n",
+     {0x00000053, 0xB00F0001, 0xB0E40000, 0x00000055, 0xB00F0002, 0xB0E40000}},
+    {"ps_1_3 texm3x2 chains", "ps_1_3\ntexm3x2pad t1, t0\ntexm3x2tex t2, t0\ntexm3x2pad t1, t0\ntexm3x2depth t2, t0\n",
+     {0x00000047, 0xB00F0001, 0xB0E40000, 0x00000048, 0xB00F0002, 0xB0E40000, 0x00000047, 0xB00F0001, 0xB0E40000,
+      0x00000054, 0xB00F0002, 0xB0E40000}},
+    {"ps_1_1 texm3x3spec chain", "ps_1_1\ntexm3x3pad t1, t0_bx2\ntexm3x3pad t2, t0_bx2\ntexm3x3spec t3, t0_bx2, c0\n",
+     {0x00000049, 0xB00F0001, 0xB4E40000, 0x00000049, 0xB00F0002, 0xB4E40000, 0x0000004C, 0xB00F0003, 0xB4E40000,
+      0xA0E40000}},
+    {"ps_1_2 texm3x3tex vspec and texm3x3 ends",
+     "ps_1_2\ntexm3x3pad t1, t0\ntexm3x3pad t2, t0\ntexm3x3tex t3, t0\n"
+     "texm3x3pad t1, t0\ntexm3x3pad t2, t0\ntexm3x3vspec t3, t0\n"
+     "texm3x3pad t1, t0\ntexm3x3pad t2, t0\ntexm3x3 t3, t0\n",
+     {0x00000049, 0xB00F0001, 0xB0E40000, 0x00000049, 0xB00F0002, 0xB0E40000, 0x0000004A, 0xB00F0003, 0xB0E40000,
+      0x00000049, 0xB00F0001, 0xB0E40000, 0x00000049, 0xB00F0002, 0xB0E40000, 0x0000004D, 0xB00F0003, 0xB0E40000,
+      0x00000049, 0xB00F0001, 0xB0E40000, 0x00000049, 0xB00F0002, 0xB0E40000, 0x00000056, 0xB00F0003, 0xB0E40000}},
+    {"ps_1_4 bem phase texdepth", "ps_1_4\nbem r1.rg, c0, r2\nphase\ntexdepth r5\n",
+     {0x00000059, 0x80030001, 0xA0E40000, 0x80E40002, 0x0000FFFD, 0x00000057, 0x800F0005}},
     // Flow control.
     {"rep and if", "vs_2_0\nrep i0\nif b1\nelse\nendif\nendrep\n",
      {0x01000026, 0xF0E40000, 0x01000028, 0xE0E40801, 0x0000002A, 0x0000002B, 0x00000027}},

@@ -21,6 +21,16 @@ using platform::d3d9::gl::ReadShaderTokens;
 // A statement that uses `row` in `model`, inside the blocks it needs.
 std::string StatementFor(const Instruction& row, Models model) {
   const bool ps1 = (model & kPs1) != 0;
+  if (row.opcode == kTexDepth) return "texdepth r5";
+  if (row.opcode == kBem) return "bem r0.rg, r1, r2";
+  if (IsTextureAddressing(row.opcode)) {  // t(n) below t(m), and a matrix chain's rows together
+    const int rows = MatrixChainRows(row.opcode);
+    std::string pads;
+    for (int i = 1; i < rows; ++i) pads += std::string(rows == 2 ? "texm3x2pad" : "texm3x3pad") + " t" + std::to_string(i) + ", t0\n";
+    if (IsMatrixPad(row.opcode)) return pads + (rows == 2 ? "texm3x2tex t2, t0" : "texm3x3tex t3, t0");
+    return pads + std::string(row.mnemonic) + " t" + std::to_string(rows == 0 ? 1 : rows) + ", t0" +
+           (row.opcode == kTexM3x3Spec ? ", c0" : "");
+  }
   std::string text = std::string(row.mnemonic) + (row.comparison ? "_lt" : "");
   for (size_t i = 0; i < row.operands.size(); ++i) {
     text += i == 0 ? " " : ", ";
@@ -104,6 +114,10 @@ const BadStream kBadStreams[] = {
     {"comment past the end", {0xFFFF0200, 0x0005FFFE, 1, 2, 0x0000FFFF}, false, "comment"},
     {"relative by a register that is no address", {0xFFFE0200, 0x03000001, 0x800F0000, 0xA0E42004, 0x80000000, 0x0000FFFF},
      true, "a0 or aL"},
+    {"relative destination by a0", {0xFFFE0300, 0x03000001, 0xE00F2003, 0xB0000000, 0x80E40000, 0x0000FFFF}, true,
+     "addressed by aL"},
+    {"relative destination in 1.x", {0xFFFE0101, 0x00000001, 0xC00F2000, 0x80E40000, 0x0000FFFF}, true,
+     "relative destination in a 1.x shader"},
 };
 
 TEST(TokenReader, RefusesStreamsThatAreNotWellFormed) {
@@ -198,6 +212,30 @@ TEST(TokenTranslation, RefusesWhatItCannotBind) {
         << source;
     EXPECT_TRUE(error.find("not declared") != std::string::npos || error.find("not define") != std::string::npos)
         << error;
+  }
+}
+
+// Streams the reader takes but the translation cannot bind: texture
+// addressing names its stage and coordinates by the t# it writes, and a
+// chain's last row reads what its pads computed.
+TEST(TokenTranslation, RefusesTextureAddressingItCannotBind) {
+  const BadStream streams[] = {
+      {"texm3x2tex without its pad", {0xFFFF0101, 0x00000048, 0xB00F0002, 0xB0E40000, 0x0000FFFF}, false,
+       "without the pads"},
+      {"texm3x3tex after one pad", {0xFFFF0101, 0x00000049, 0xB00F0002, 0xB0E40000, 0x0000004A, 0xB00F0003, 0xB0E40000,
+        0x0000FFFF}, false, "without the pads"},
+      {"texbem into r0", {0xFFFF0101, 0x00000043, 0x800F0000, 0xB0E40000, 0x0000FFFF}, false, "other than t#"},
+      {"bem past the stages", {0xFFFF0104, 0x00000059, 0x80030009, 0xA0E40000, 0x80E40002, 0x0000FFFF}, false,
+       "past the last"},
+      {"texdepth into t5", {0xFFFF0104, 0x00000057, 0xB00F0005, 0x0000FFFF}, false, "write r#"},
+  };
+  for (const BadStream& bad : streams) {
+    platform::d3d9::gl::ConvertedShader converted;
+    std::string error;
+    EXPECT_FALSE(platform::d3d9::gl::TranslateShaderTokens(platform::d3d9::ShaderStage::Pixel, bad.words.data(),
+                                                           bad.words.size(), &converted, &error))
+        << bad.name;
+    EXPECT_NE(error.find(bad.reason), std::string::npos) << bad.name << ": " << error;
   }
 }
 

@@ -3,6 +3,7 @@
 //   2. Instructions (the table row, modifiers, operand count, tokens)
 //   3. Operands (destinations, sources, relative addressing, swizzles)
 //   4. Declarations and constant definitions
+//   5. ps_1_x texture addressing (operand rules, texm3x2 / texm3x3 chains)
 #include "platform/d3dx9/shader/asm_assembler.h"
 
 #include <algorithm>
@@ -136,6 +137,11 @@ class Assembler {
                    const DWORD* predicate);
   size_t OperandCount() const;
   bool CheckFlow(const Lexeme& at, DWORD opcode);
+  // -- 5. ps_1_x texture addressing
+  bool CheckTextureRules(const Lexeme& at, DWORD opcode, const std::vector<DWORD>& params,
+                         const std::vector<int>& columns);
+  bool CheckMatrixChain(const Lexeme& at, DWORD opcode, DWORD written, DWORD read, const std::vector<int>& columns);
+  void UnfinishedChain();
   void Emit(DWORD instruction, const std::vector<DWORD>& params) {
     if (HasLengths(Model())) instruction |= static_cast<DWORD>(params.size()) << kLengthShift;
     out_.push_back(instruction);
@@ -143,7 +149,9 @@ class Assembler {
   }
   // -- 3. operands
   bool RegisterOf(const Lexeme& at, std::string_view name, RegisterName* reg);
-  bool Destination(DWORD* token, bool mustBeWritable);
+  // `addressToken`: where an instruction's destination may be relative
+  // (vs_3_0's o[aL]); null for declarations and definitions.
+  bool Destination(DWORD* token, bool mustBeWritable, DWORD* addressToken = nullptr);
   bool Source(char kind, std::vector<DWORD>& params);
   bool Relative(DWORD* number, DWORD* addressToken);
   bool Predicate(DWORD* token);
@@ -172,6 +180,20 @@ class Assembler {
     int column;
   };
   std::vector<Block> blocks_;
+  // An open texm3x2pad / texm3x3pad chain: its rows so far, the register
+  // the next row writes, the register every row reads, where it began.
+  struct Chain {
+    DWORD pad = 0;  // kTexM3x2Pad or kTexM3x3Pad; 0 when no chain is open
+    int rows = 0;
+    DWORD next = 0;
+    DWORD read = 0;
+    std::string file;
+    int line = 0;
+    size_t lineStart = 0;
+    int column = 0;
+  } chain_;
+  bool bemSeen_ = false;
+  bool phaseSeen_ = false;
 };
 
 // ---------------------------------------------------------------------------
@@ -196,6 +218,7 @@ std::vector<DWORD> Assembler::Run(std::string_view text) {
     lineStart_ = 0;
     Error(1, MessageCode::AsmVersion, "the shader has no version statement (vs_1_1 to vs_3_0, ps_1_1 to ps_3_0)");
   }
+  if (chain_.pad != 0) UnfinishedChain();
   for (const Block& open : blocks_) {
     const char* name = open.opcode == kLoopOp ? "loop" : open.opcode == kRep ? "rep" : "if";
     const char* end = open.opcode == kLoopOp ? "endloop" : open.opcode == kRep ? "endrep" : "endif";
@@ -422,14 +445,17 @@ void Assembler::Instruction(const Lexeme& mnemonic, const std::vector<std::strin
               (layout.size() == 1 ? "" : "s") + ", not " + std::to_string(count));
     return;
   }
-  const bool writesTexture = row->opcode == kTex || row->opcode == kTexCoord || row->opcode == kTexKill;
+  const bool writesTexture = row->opcode == kTex || row->opcode == kTexCoord || row->opcode == kTexKill ||
+                             row->opcode == kTexDepth || IsTextureAddressing(row->opcode);
   std::vector<DWORD> params;
+  std::vector<int> columns;  // where each operand begins, for the texture rules' messages
   if (predicate != nullptr && (layout.empty() || layout[0] != 'd')) params.push_back(*predicate);
   for (size_t i = 0; i < layout.size(); ++i) {
     if (i > 0 && !Expect(',', "','")) return;
+    columns.push_back(Peek().column);
     if (layout[i] == 'd') {
-      DWORD token = 0;
-      if (!Destination(&token, !writesTexture && row->opcode != kSetp)) return;
+      DWORD token = 0, addressToken = 0;
+      if (!Destination(&token, !writesTexture && row->opcode != kSetp, &addressToken)) return;
       const DWORD type = RegisterTypeOf(token);
       if (row->opcode == kSetp && type != kPredicate) {
         Error(Peek(), MessageCode::AsmBadRegister, "setp writes the predicate register p0");
@@ -448,12 +474,14 @@ void Assembler::Instruction(const Lexeme& mnemonic, const std::vector<std::strin
         return;
       }
       params.push_back(token | resultModifiers << kResultModifierShift | shift << kShiftShift);
+      if (token & kRelative) params.push_back(addressToken);
       if (predicate != nullptr) params.push_back(*predicate);
     } else if (!Source(layout[i], params)) {
       return;
     }
   }
   if (!ExpectEnd() || !CheckFlow(mnemonic, row->opcode)) return;
+  if (!CheckTextureRules(mnemonic, row->opcode, params, columns)) return;
   Emit(row->opcode | control << kControlShift | extraBits, params);
 }
 
@@ -480,7 +508,7 @@ bool Assembler::RegisterOf(const Lexeme& at, std::string_view name, RegisterName
   return false;
 }
 
-bool Assembler::Destination(DWORD* token, bool mustBeWritable) {
+bool Assembler::Destination(DWORD* token, bool mustBeWritable, DWORD* addressToken) {
   const Lexeme& name = Next();
   if (name.kind != LexemeKind::Name) {
     Error(name, MessageCode::AsmSyntax, "expected a destination register" + Found(name));
@@ -488,9 +516,22 @@ bool Assembler::Destination(DWORD* token, bool mustBeWritable) {
   }
   RegisterName reg;
   if (!RegisterOf(name, name.text, &reg)) return false;
-  if (reg.indexable || Peek().Is('[')) {
-    Error(name, MessageCode::AsmBadRegister, "a destination cannot be addressed relatively");
-    return false;
+  DWORD number = reg.number;
+  const bool relative = reg.indexable || Peek().Is('[');
+  if (relative) {
+    if (addressToken == nullptr || reg.type != kOutput || Model() != kVs30) {
+      Error(name, MessageCode::AsmBadRegister, "a destination cannot be addressed relatively (vs_3_0 writes o[aL + n])");
+      return false;
+    }
+    if (!Peek().Is('[')) {
+      Error(Peek(), MessageCode::AsmSyntax, "expected '[' after 'o'");
+      return false;
+    }
+    if (!Relative(&number, addressToken)) return false;
+    if (RegisterTypeOf(*addressToken) != kLoop) {
+      Error(name, MessageCode::AsmBadRegister, "vs_3_0 addresses output registers by aL (o[aL + n])");
+      return false;
+    }
   }
   if (mustBeWritable && !IsWritable(reg.type, Model())) {
     Error(name, MessageCode::AsmBadRegister, "register '" + std::string(name.text) + "' cannot be written");
@@ -511,7 +552,7 @@ bool Assembler::Destination(DWORD* token, bool mustBeWritable) {
     mask = 0;
     for (size_t i = 0; i < count; ++i) mask |= 1u << indices[i];
   }
-  *token = kParameterBit | RegisterTypeBits(reg.type) | reg.number | mask << kWriteMaskShift;
+  *token = kParameterBit | RegisterTypeBits(reg.type) | number | (relative ? kRelative : 0) | mask << kWriteMaskShift;
   return true;
 }
 
@@ -616,15 +657,23 @@ bool Assembler::Source(char kind, std::vector<DWORD>& params) {
   DWORD addressToken = 0;
   const bool relative = reg.indexable || Peek().Is('[');
   if (relative) {
-    if (reg.type != kConst) {
-      Error(name, MessageCode::AsmBadRegister, "only constant registers (c#) can be addressed relatively");
+    // ps_3_0 reads its inputs by aL too (v[aL + n]).
+    const bool input = reg.type == kInput && Model() == kPs30;
+    if (reg.type != kConst && !input) {
+      Error(name, MessageCode::AsmBadRegister,
+            Model() == kPs30 ? "only constant and input registers (c#, v#) can be addressed relatively in ps_3_0"
+                             : "only constant registers (c#) can be addressed relatively");
       return false;
     }
     if (!Peek().Is('[')) {
-      Error(Peek(), MessageCode::AsmSyntax, "expected '[' after 'c'");
+      Error(Peek(), MessageCode::AsmSyntax, std::string("expected '[' after '") + (input ? "v" : "c") + "'");
       return false;
     }
     if (!Relative(&number, &addressToken)) return false;
+    if (input && RegisterTypeOf(addressToken) != kLoop) {
+      Error(name, MessageCode::AsmBadRegister, "ps_3_0 addresses input registers by aL (v[aL + n])");
+      return false;
+    }
   }
   DWORD swizzle = kSwizzleIdentity;
   if (!Swizzle(&swizzle)) return false;
@@ -843,6 +892,122 @@ void Assembler::Definition(const Lexeme& mnemonic, const std::string& base) {
   }
   if (!ExpectEnd()) return;
   Emit(row->opcode, params);
+}
+
+// ---------------------------------------------------------------------------
+// 5. ps_1_x texture addressing
+// ---------------------------------------------------------------------------
+// What texture addressing reads (t(n), n < m, whole and unswizzled, or its
+// _bx2), the chains of texm3x2pad / texm3x3pad rows, texdepth's r5 and
+// bem's place in a ps_1_4 shader.
+bool Assembler::CheckTextureRules(const Lexeme& at, DWORD opcode, const std::vector<DWORD>& params,
+                                  const std::vector<int>& columns) {
+  if (opcode == kPhaseOpcode) phaseSeen_ = true;
+  if (chain_.pad != 0 && MatrixChainRows(opcode) == 0) {
+    UnfinishedChain();
+    chain_ = Chain{};
+  }
+  if (opcode == kTexDepth && (RegisterTypeOf(params[0]) != kTemp || (params[0] & kRegisterNumberMask) != 5)) {
+    Error(columns[0], MessageCode::AsmBadRegister, "'texdepth' writes r5");
+    return false;
+  }
+  if (opcode == kBem) {
+    if ((params[0] & kWriteMaskAll) >> kWriteMaskShift != 0x3) {
+      Error(columns[0], MessageCode::AsmSyntax, "'bem' writes the red and green of its register (r#.rg)");
+      return false;
+    }
+    if (phaseSeen_ || bemSeen_) {
+      Error(at, MessageCode::AsmSyntax, phaseSeen_ ? "'bem' belongs to the first phase, before 'phase'"
+                                                   : "a shader has one 'bem'");
+      return false;
+    }
+    bemSeen_ = true;
+  }
+  if (!IsTextureAddressing(opcode)) return true;
+  const std::string name(FindInstruction(opcode, Model())->mnemonic);
+  const DWORD written = params[0] & kRegisterNumberMask;
+  const DWORD read = params[1] & kRegisterNumberMask;
+  if ((params[0] & kWriteMaskAll) != kWriteMaskAll) {
+    Error(columns[0], MessageCode::AsmSyntax, "'" + name + "' writes the whole register (no write mask)");
+    return false;
+  }
+  const DWORD modifier = (params[1] & kSourceModifierMask) >> kSourceModifierShift;
+  if (RegisterTypeOf(params[1]) != kTexture || read >= written ||
+      (params[1] & kSwizzleMask) >> kSwizzleShift != kSwizzleIdentity || (modifier != kSrcNone && modifier != kSrcSign)) {
+    Error(columns[1], MessageCode::AsmBadRegister,
+          "'" + name + "' reads a texture register below t" + std::to_string(written) + ", whole, or its _bx2");
+    return false;
+  }
+  if (opcode == kTexM3x3Spec && RegisterTypeOf(params[2]) != kConst) {
+    Error(columns[2], MessageCode::AsmBadRegister, "'texm3x3spec' reads the eye vector from a constant register (c#)");
+    return false;
+  }
+  if (MatrixChainRows(opcode) == 0) return true;
+  return CheckMatrixChain(at, opcode, written, read, columns);
+}
+
+bool Assembler::CheckMatrixChain(const Lexeme& at, DWORD opcode, DWORD written, DWORD read,
+                                 const std::vector<int>& columns) {
+  const int rows = MatrixChainRows(opcode);
+  const DWORD pad = rows == 2 ? kTexM3x2Pad : kTexM3x3Pad;
+  const std::string name(FindInstruction(opcode, Model())->mnemonic);
+  const std::string padName = rows == 2 ? "texm3x2pad" : "texm3x3pad";
+  if (chain_.pad != 0 && chain_.pad != pad) {
+    UnfinishedChain();
+    chain_ = Chain{};
+  }
+  const bool isPad = IsMatrixPad(opcode);
+  const std::string mustFollow =
+      "'" + name + "' must follow " + (rows == 2 ? "a texm3x2pad" : "two texm3x3pad") + " (t(m), then t(m+1))";
+  if (chain_.pad == 0) {
+    if (!isPad) {
+      Error(at, MessageCode::AsmSyntax, mustFollow);
+      return false;
+    }
+    chain_ = Chain{pad, 1, written + 1, read, file_, line_, lineStart_, at.column};
+    return true;
+  }
+  // A pad where the last row belongs, or the last row before the pads are done.
+  if (isPad == (chain_.rows + 1 == rows)) {
+    if (isPad) UnfinishedChain();
+    else Error(at, MessageCode::AsmSyntax, mustFollow);
+    chain_ = Chain{};
+    return false;
+  }
+  if (written != chain_.next) {
+    Error(columns[0], MessageCode::AsmBadRegister,
+          "'" + name + "' writes t" + std::to_string(chain_.next) + ", the register after its " + padName + "'s");
+    chain_ = Chain{};
+    return false;
+  }
+  if (read != chain_.read) {
+    Error(columns[1], MessageCode::AsmBadRegister,
+          "every row of a " + padName + " chain reads the same register (t" + std::to_string(chain_.read) + ")");
+    chain_ = Chain{};
+    return false;
+  }
+  ++chain_.rows;
+  ++chain_.next;
+  if (!isPad) chain_ = Chain{};
+  return true;
+}
+
+// Told where the chain began: the pad that is not followed by its rows.
+void Assembler::UnfinishedChain() {
+  const std::string file = file_;
+  const int line = line_;
+  const size_t lineStart = lineStart_;
+  file_ = chain_.file;
+  line_ = chain_.line;
+  lineStart_ = chain_.lineStart;
+  Error(chain_.column, MessageCode::AsmSyntax,
+        chain_.pad == kTexM3x2Pad
+            ? "'texm3x2pad' must be followed by texm3x2tex or texm3x2depth, on the next register"
+            : "'texm3x3pad' must be followed by a second texm3x3pad, then texm3x3tex, texm3x3spec, texm3x3vspec or "
+              "texm3x3, on the next registers");
+  file_ = file;
+  line_ = line;
+  lineStart_ = lineStart;
 }
 
 }  // namespace

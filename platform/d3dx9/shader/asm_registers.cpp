@@ -69,8 +69,8 @@ RegisterLookup FindRegister(std::string_view name, Models model, RegisterName* o
     if (!kind.numbered) {
       if (!rest.empty()) continue;
     } else if (rest.empty()) {
-      if (kind.type != kConst) continue;
-      indexable = true;  // c[a0.x + n]
+      if (kind.type != kConst && kind.type != kInput && kind.type != kOutput) continue;
+      indexable = true;  // c[a0.x + n], v[aL + n], o[aL + n]
     } else {
       if (rest.size() > 4 || rest.find_first_not_of("0123456789") != std::string_view::npos) continue;
       number = 0;

@@ -14,7 +14,7 @@ namespace platform::d3dx9::assembly {
 struct RegisterName {
   DWORD type = 0;  // d3d9::tokens::RegisterType
   DWORD number = 0;
-  bool indexable = false;  // a name that takes [a0.x + n] ("c" alone)
+  bool indexable = false;  // a name that takes [a0.x + n] or [aL + n] ("c", "v" or "o" alone)
 };
 
 enum class RegisterLookup { Found, Unknown, NotInModel, OutOfRange };

@@ -147,6 +147,12 @@ bool Reader::Run(AsmProgram* out) {
         case 'd':
           if (!Parameter(&instruction.destination)) return false;
           instruction.hasDestination = true;
+          if ((instruction.destination & kRelative) != 0) {
+            if (!HasLengths(model_)) return Fail("a relative destination in a 1.x shader");
+            if (!Parameter(&instruction.destinationAddress)) return false;
+            if (RegisterTypeOf(instruction.destinationAddress) != kLoop)
+              return Fail("a relative destination is addressed by aL");
+          }
           if (instruction.predicated && !Parameter(&instruction.predicate)) return false;
           break;
         case 'u':

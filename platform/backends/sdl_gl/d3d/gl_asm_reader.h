@@ -24,6 +24,7 @@ struct AsmInstruction {
   const tokens::Instruction* row = nullptr;
   bool hasDestination = false;
   DWORD destination = 0;
+  DWORD destinationAddress = 0;  // the address register's source token of a relative destination (vs_3_0 o[aL])
   bool predicated = false;
   DWORD predicate = 0;
   std::vector<AsmSource> sources;

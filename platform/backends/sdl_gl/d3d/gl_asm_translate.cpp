@@ -88,7 +88,11 @@ constexpr const char* kHelpers =
     "vec4 dx_logp1(float x) {\n"
     "  float e = floor(log2(abs(x)));\n"
     "  return vec4(e, abs(x) / exp2(e), log2(abs(x)), 1.0);\n"
-    "}\n";
+    "}\n"
+    // texm3x2depth and texdepth: z / w, 1 where w is 0.
+    "float dx_depth(float z, float w) { return w == 0.0 ? 1.0 : z / w; }\n"
+    // texm3x3spec and texm3x3vspec: the eye vector e reflected about n.
+    "vec3 dx_reflect(vec3 n, vec3 e) { return 2.0 * dot(n, e) / dot(n, n) * n - e; }\n";
 
 std::string Float(DWORD bits) {
   float value = 0.0f;
@@ -103,6 +107,13 @@ std::string Float(DWORD bits) {
   std::string out = text;
   if (out.find_first_of(".e") == std::string::npos) out += ".0";
   return out;
+}
+
+// The bounds of clamp() for ps_1_x's range.
+std::string Ps1Bounds() {
+  DWORD bits = 0;
+  std::memcpy(&bits, &kPixelShader1xMaxValue, sizeof bits);
+  return "-" + Float(bits) + ", " + Float(bits);
 }
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
@@ -123,6 +134,18 @@ std::string MaskLetters(DWORD mask) {
   for (int i = 0; i < 4; ++i)
     if (mask & (1u << i)) letters += kComponents[i];
   return letters;
+}
+
+// ps_1_x texture addressing that samples the texture of the stage it
+// writes.
+constexpr bool SamplesStage(DWORD opcode) {
+  switch (opcode) {
+    case kTexBem: case kTexBemL: case kTexReg2Ar: case kTexReg2Gb: case kTexReg2Rgb: case kTexDp3Tex:
+    case kTexM3x2Tex: case kTexM3x3Tex: case kTexM3x3Spec: case kTexM3x3VSpec:
+      return true;
+    default:
+      return false;
+  }
 }
 
 struct Declared {
@@ -150,13 +173,21 @@ class Writer {
     return std::string(vertex_ ? "dx_vsampler" : "dx_sampler") + std::to_string(number);
   }
   // -- 2.
+  // ps_1_x's range (gl_conventions.h: kPixelShader1xMaxValue).
+  bool Ps1Range() const { return !vertex_ && (model_ & kPs1All) != 0; }
   std::string Source(const AsmSource& source) const;
+  // The index an address token names: aL, a0's component, a0.x in vs_1_1 (0).
+  static std::string Address(DWORD address) {
+    if (address == 0) return "a0.x";
+    return RegisterTypeOf(address) == kLoop ? "aL" : "a0." + SwizzleLetters(address).substr(0, 1);
+  }
   std::string Condition(const AsmSource& source) const;
   std::string IntSource(const AsmSource& source) const;
   bool Write(const AsmInstruction& instruction, std::string value, DWORD maskLimit = 0xF);
   // -- 3.
   bool Instruction(const AsmInstruction& instruction);
   bool Texture(const AsmInstruction& instruction);
+  bool TextureAddressing(const AsmInstruction& instruction);
   bool Flow(const AsmInstruction& instruction);
   void Line(const std::string& text) { body_ += std::string(2 * indent_, ' ') + text + "\n"; }
   // -- 4.
@@ -173,6 +204,11 @@ class Writer {
   std::map<DWORD, SamplerKind> samplers_;        // dcl'd (or, in ps_1_x, read) samplers
   std::set<DWORD> sampled_;
   bool relativeConstants_ = false;
+  bool relativeInputs_ = false;   // ps_3_0 v[aL + n]
+  bool relativeOutputs_ = false;  // vs_3_0 o[aL + n]
+  int relatives_ = 0;             // values written through o[aL + n] so far
+  std::set<DWORD> pads_;          // t# of the texm3x2pad / texm3x3pad rows written so far
+  bool bumpEnvironment_ = false;  // reads the stages' bump environment (dx_BumpEnv)
   std::string body_;       // the function being written
   std::string functions_;  // finished functions
   int indent_ = 1;
@@ -262,19 +298,43 @@ bool Writer::Collect() {
       Use(instruction.destination);
       continue;
     }
-    if (instruction.hasDestination) Use(instruction.destination);
+    if (instruction.hasDestination && (instruction.destination & kRelative) != 0) {
+      if (type != kOutput || model_ != kVs30) return Fail("relative addressing of a destination other than vs_3_0's o#");
+      relativeOutputs_ = true;
+      Use(instruction.destinationAddress);
+    } else if (instruction.hasDestination) {
+      Use(instruction.destination);
+    }
     if (instruction.predicated) Use(instruction.predicate);
     for (const AsmSource& source : instruction.sources) {
-      Use(source.token);
-      if (source.token & kRelative) {
-        if (RegisterTypeOf(source.token) != kConst) return Fail("relative addressing of a register other than c#");
-        relativeConstants_ = true;
-        if (source.address != 0) Use(source.address);
-        else used_.insert({kAddress, 0});
+      const DWORD sourceType = RegisterTypeOf(source.token);
+      if ((source.token & kRelative) == 0) {
+        Use(source.token);
+        continue;
       }
+      if (sourceType == kInput && model_ == kPs30) {
+        relativeInputs_ = true;  // every declared input may be read; the base itself need not be declared
+      } else if (sourceType == kConst) {
+        Use(source.token);
+        relativeConstants_ = true;
+      } else {
+        return Fail("relative addressing of a register other than c# (and ps_3_0's v#)");
+      }
+      if (source.address != 0) Use(source.address);
+      else used_.insert({kAddress, 0});
     }
+    // Texture addressing names stages and coordinate sets by its register.
+    if (IsTextureAddressing(opcode) && type != kTexture) return Fail("texture addressing writes a register other than t#");
+    if ((opcode == kTexDepth || opcode == kBem) && type != kTemp) return Fail("texdepth and bem write r#");
+    if (opcode == kBem && number >= kBumpEnvStages) return Fail("bem names a stage past the last");
+    if (opcode == kTexBem || opcode == kTexBemL || opcode == kBem) bumpEnvironment_ = true;
+    if (opcode == kTexM3x2Depth || opcode == kTexDepth) used_.insert({kDepthOut, 0});
     // Samplers read: ps_1_x names them by the register written (tex t#,
     // texld r#), later models by their s# operand.
+    if (SamplesStage(opcode)) {
+      samplers_.emplace(number, SamplerKind::Texture2D);
+      sampled_.insert(number);
+    }
     if (opcode == kTex || opcode == kTexLdl || opcode == kTexLdd) {
       const bool numbered = (model_ & (kPs1All)) != 0;
       const DWORD sampler = numbered ? number : instruction.sources[1].token & kRegisterNumberMask;
@@ -283,6 +343,10 @@ bool Writer::Collect() {
       sampled_.insert(sampler);
     }
   }
+  if (relativeInputs_)
+    for (const auto& [number, declared] : inputs_) used_.insert({kInput, number});
+  if (relativeOutputs_)
+    for (const auto& [number, declared] : outputs_) used_.insert({kOutput, number});
   // GLSL would refuse calls of missing functions and second definitions;
   // say which label.
   std::set<DWORD> labels;
@@ -315,12 +379,12 @@ std::string Writer::Source(const AsmSource& source) const {
   const DWORD number = token & kRegisterNumberMask;
   std::string value;
   if (token & kRelative) {
-    std::string address = "a0.x";
-    if (source.address != 0)
-      address = RegisterTypeOf(source.address) == kLoop ? "aL" : "a0." + SwizzleLetters(source.address).substr(0, 1);
-    value = "dx_ReadC(" + address + " + " + std::to_string(number) + ")";
+    value = std::string(type == kInput ? "dx_ReadV(" : "dx_ReadC(") + Address(source.address) + " + " +
+            std::to_string(number) + ")";
   } else if (type == snapshot_.type && number == snapshot_.number) {
     value = snapshot_.name;
+  } else if (type == kConst && Ps1Range()) {
+    value = "clamp(" + Name(type, number) + ", " + Ps1Bounds() + ")";
   } else {
     value = Name(type, number);
   }
@@ -375,20 +439,44 @@ bool Writer::Write(const AsmInstruction& instruction, std::string value, DWORD m
     if (*kFactors[shift] == '\0') return Fail("an unknown result shift");
     value = "(" + value + ") * " + kFactors[shift];
   }
+  const DWORD opcode = instruction.Opcode();
+  const bool arithmetic = opcode != kTex && opcode != kTexCoord && !IsTextureAddressing(opcode);
   if (modifiers & kSaturate) value = "clamp(" + value + ", 0.0, 1.0)";
+  else if (Ps1Range() && arithmetic) value = "clamp(" + value + ", " + Ps1Bounds() + ")";
   if (type == kAddress && vertex_) {
     // vs_1_1 loads a0 with mov, rounding down; mova rounds to nearest.
     value = std::string("ivec4(") + (instruction.Opcode() == kMova ? "round(" : "floor(") + value + "))";
   }
+  std::string condition;
   if (instruction.predicated) {
     if (type == kAddress || type == kPredicate) return Fail("predicated writes of a0 or p0 are not translated");
-    std::string condition = "p0." + SwizzleLetters(instruction.predicate);
+    condition = "p0." + SwizzleLetters(instruction.predicate);
     if (((instruction.predicate & kSourceModifierMask) >> kSourceModifierShift) == kSrcNot)
       condition = "not(" + condition + ")";
-    value = "mix(" + name + ", " + value + ", " + condition + ")";
   }
-  if (mask == 0xF) Line(name + " = " + value + ";");
-  else Line(name + "." + MaskLetters(mask) + " = (" + value + ")." + MaskLetters(mask) + ";");
+  auto store = [&](const std::string& target, std::string stored) {
+    if (instruction.predicated) stored = "mix(" + target + ", " + stored + ", " + condition + ")";
+    if (mask == 0xF) Line(target + " = " + stored + ";");
+    else Line(target + "." + MaskLetters(mask) + " = (" + stored + ")." + MaskLetters(mask) + ";");
+  };
+  if ((token & kRelative) == 0) {
+    store(name, value);
+    return true;
+  }
+  // vs_3_0's o[aL + n]: the value once, then the declared output it lands in
+  // (an index past them writes nothing).
+  if (type != kOutput || model_ != kVs30) return Fail("a relative destination other than vs_3_0's o#");
+  const std::string computed = "dx_relative" + std::to_string(relatives_++);
+  Line("vec4 " + computed + " = " + value + ";");
+  Line("switch (" + Address(instruction.destinationAddress) + " + " + std::to_string(token & kRegisterNumberMask) + ") {");
+  ++indent_;
+  for (const auto& [number, declared] : outputs_) {
+    Line("case " + std::to_string(number) + ":");
+    store(Name(kOutput, number), computed);
+    Line("break;");
+  }
+  --indent_;
+  Line("}");
   return true;
 }
 
@@ -437,7 +525,70 @@ bool Writer::Instruction(const AsmInstruction& instruction) {
   }
   if (opcode == kTex || opcode == kTexCoord || opcode == kTexLdl || opcode == kTexLdd || opcode == kTexKill)
     return Texture(instruction);
+  if (IsTextureAddressing(opcode) || opcode == kTexDepth || opcode == kBem) return TextureAddressing(instruction);
   return Flow(instruction);
+}
+
+// ps_1_x texture addressing. tc(m) is the interpolated coordinate set of
+// stage m, t(n) the register read. A pad row's dot product waits in
+// dx_pad<m> for the row that ends its chain (the assembler keeps the rows
+// together). The platform's textures are 2D: the vector of texm3x3tex,
+// texm3x3spec and texm3x3vspec addresses the stage's texture by its x and y.
+bool Writer::TextureAddressing(const AsmInstruction& instruction) {
+  const DWORD opcode = instruction.Opcode();
+  const DWORD m = instruction.destination & kRegisterNumberMask;
+  if (opcode == kTexDepth) {  // r5.r / r5.g
+    const std::string r = Name(kTemp, m);
+    Line("oDepth = vec4(dx_depth(" + r + ".x, " + r + ".y));");
+    return true;
+  }
+  const std::string n = Source(instruction.sources[0]);
+  if (opcode == kBem) {  // the matrix of the stage the destination names
+    const std::string matrix = "dx_bumpMat[" + std::to_string(m) + "]";
+    const std::string s1 = Source(instruction.sources[1]);
+    return Write(instruction, "vec4(" + n + ".xy + " + s1 + ".x * " + matrix + ".xy + " + s1 + ".y * " + matrix +
+                                  ".zw, 0.0, 0.0)");
+  }
+  if ((model_ & kPs1) == 0) return Fail("texture addressing outside ps_1_1 to ps_1_3");
+  auto coordinates = [](DWORD stage) { return "dx_v_TEXCOORD" + std::to_string(stage); };
+  auto row = [&](DWORD stage) { return "dot(" + coordinates(stage) + ".xyz, " + n + ".xyz)"; };
+  auto pad = [](DWORD stage) { return "dx_pad" + std::to_string(stage); };
+  auto sample = [&](const std::string& at) { return "texture(" + SamplerName(m) + ", " + at + ")"; };
+  const std::string matrix = "dx_bumpMat[" + std::to_string(m) + "]";
+  const std::string bumped = coordinates(m) + ".xy + " + n + ".x * " + matrix + ".xy + " + n + ".y * " + matrix + ".zw";
+  // A chain's last row needs its pads (a stream the assembler did not write
+  // may lack them).
+  const int rows = MatrixChainRows(opcode);
+  if (IsMatrixPad(opcode)) {
+    pads_.insert(m);
+  } else if (rows != 0) {
+    for (int i = 1; i < rows; ++i)
+      if (!pads_.count(m - static_cast<DWORD>(i))) return Fail("a texm3x2 / texm3x3 row without the pads before it");
+  }
+  const std::string vector3 = m >= 2 ? "vec3(" + pad(m - 2) + ", " + pad(m - 1) + ", " + row(m) + ")" : "";
+  auto reflected = [&](const std::string& eye) { return "dx_reflect(" + vector3 + ", " + eye + ").xy"; };
+  switch (opcode) {
+    case kTexBem: return Write(instruction, sample(bumped));
+    case kTexBemL: {
+      const std::string luminance = "dx_bumpLum[" + std::to_string(m) + "]";
+      return Write(instruction, sample(bumped) + " * (" + n + ".z * " + luminance + ".x + " + luminance + ".y)");
+    }
+    case kTexReg2Ar: return Write(instruction, sample(n + ".wx"));
+    case kTexReg2Gb: return Write(instruction, sample(n + ".yz"));
+    case kTexReg2Rgb: return Write(instruction, sample(n + ".xy"));
+    case kTexDp3: return Write(instruction, "vec4(" + row(m) + ")");
+    case kTexDp3Tex: return Write(instruction, sample("vec2(" + row(m) + ", 0.0)"));
+    case kTexM3x2Pad: case kTexM3x3Pad: Line(pad(m) + " = " + row(m) + ";"); return true;
+    case kTexM3x2Tex: return Write(instruction, sample("vec2(" + pad(m - 1) + ", " + row(m) + ")"));
+    case kTexM3x2Depth: Line("oDepth = vec4(dx_depth(" + pad(m - 1) + ", " + row(m) + "));"); return true;  // z / w
+    case kTexM3x3: return Write(instruction, "vec4(" + vector3 + ", 1.0)");
+    case kTexM3x3Tex: return Write(instruction, sample(vector3 + ".xy"));
+    case kTexM3x3Spec: return Write(instruction, sample(reflected(Source(instruction.sources[1]) + ".xyz")));
+    case kTexM3x3VSpec:  // the eye vector from the rows' w
+      return Write(instruction, sample(reflected("vec3(" + coordinates(m - 2) + ".w, " + coordinates(m - 1) + ".w, " +
+                                                 coordinates(m) + ".w)")));
+    default: return Fail("opcode " + std::to_string(opcode) + " is not translated");
+  }
 }
 
 bool Writer::Texture(const AsmInstruction& instruction) {
@@ -678,6 +829,14 @@ std::string Writer::Declarations(ConvertedShader* out) {
       text += "  if (i == " + std::to_string(number) + ") return dx_c" + std::to_string(number) + ";\n";
     text += "  return " + std::string(block) + ".c[clamp(i, 0, " + std::to_string(registers - 1) + ")];\n}\n";
   }
+  for (DWORD number : pads_) text += "float dx_pad" + std::to_string(number) + " = 0.0;\n";
+  if (relativeInputs_) {  // ps_3_0 v[aL + n]: the declared inputs by number, 0 past them
+    text += "vec4 dx_ReadV(int i) {\n";
+    for (const auto& [number, declared] : inputs_)
+      text += "  if (i == " + std::to_string(number) + ") return " + Name(kInput, number) + ";\n";
+    text += "  return vec4(0.0);\n}\n";
+  }
+  if (bumpEnvironment_) text += kBumpEnvGlsl;
   for (DWORD number : sampled_) {
     const SamplerKind kind = samplers_.at(number);
     ShaderSampler sampler;

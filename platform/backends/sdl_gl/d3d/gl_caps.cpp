@@ -4,6 +4,7 @@
 // coordinate generation, fog, the stage cascade, user clip planes, stencil,
 // depth bias, scissor and shader model 3 are.
 #include "platform/backends/sdl_gl/d3d/gl_adapters.h"
+#include "platform/backends/sdl_gl/d3d/gl_conventions.h"
 
 #include <algorithm>
 
@@ -105,7 +106,7 @@ void FillCaps(const MachineInfo& machine, UINT adapter, D3DCAPS9& caps) {
   caps.VertexShaderVersion = D3DVS_VERSION(3, 0);
   caps.MaxVertexShaderConst = 256;
   caps.PixelShaderVersion = D3DPS_VERSION(3, 0);
-  caps.PixelShader1xMaxValue = 65504.0f;
+  caps.PixelShader1xMaxValue = kPixelShader1xMaxValue;  // what converted ps_1_x shaders clamp to
   caps.DevCaps2 = D3DDEVCAPS2_STREAMOFFSET | D3DDEVCAPS2_VERTEXELEMENTSCANSHARESTREAMOFFSET;
   caps.DeclTypes = D3DDTCAPS_UBYTE4 | D3DDTCAPS_UBYTE4N | D3DDTCAPS_SHORT2N | D3DDTCAPS_SHORT4N |
                    D3DDTCAPS_USHORT2N | D3DDTCAPS_USHORT4N | D3DDTCAPS_FLOAT16_2 | D3DDTCAPS_FLOAT16_4;

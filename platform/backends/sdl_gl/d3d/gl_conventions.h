@@ -48,6 +48,23 @@ inline constexpr const char* kClipGlsl =
     "  gl_ClipDistance[5] = dot(p, dx_clipPlanes[5]);\n"
     "}\n";
 
+// dx_BumpEnv: each texture stage's bump environment, from its stage
+// states, for texbem, texbeml and bem: dx_bumpMat[stage] = (MAT00, MAT01,
+// MAT10, MAT11), dx_bumpLum[stage] = (LSCALE, LOFFSET, 0, 0). The driver
+// fills it at the draw that follows a change.
+inline constexpr const char* kBumpEnvBlockName = "dx_BumpEnv";
+inline constexpr const char* kBumpEnvGlsl =
+    "layout(std140) uniform dx_BumpEnv {\n"
+    "  vec4 dx_bumpMat[8];\n"
+    "  vec4 dx_bumpLum[8];\n"
+    "};\n";
+constexpr unsigned kBumpEnvStages = 8;
+
+// ps_1_x keeps every arithmetic result, and the constants it reads, within
+// [-kPixelShader1xMaxValue, kPixelShader1xMaxValue]; the caps report the same
+// value (D3DCAPS9::PixelShader1xMaxValue).
+constexpr float kPixelShader1xMaxValue = 1.0f;
+
 // Uniform block bindings of every program.
 constexpr unsigned kVertexConstantsBinding = 0;
 constexpr unsigned kPixelConstantsBinding = 1;
@@ -55,6 +72,7 @@ constexpr unsigned kTargetBinding = 2;
 constexpr unsigned kClipBinding = 3;
 constexpr unsigned kVertexIntegersBinding = 4;
 constexpr unsigned kPixelIntegersBinding = 5;
+constexpr unsigned kBumpEnvBinding = 6;
 
 // A stage's integer and boolean registers as one block (assembled shaders
 // read them; HLSL's arrive as floats): i0..i15 as ivec4, then b0..b15 four

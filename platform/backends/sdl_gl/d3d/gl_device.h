@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "platform/backends/sdl_gl/d3d/gl_adapters.h"
+#include "platform/backends/sdl_gl/d3d/gl_conventions.h"
 #include "platform/backends/sdl_gl/d3d/gl_device_context.h"
 #include "platform/backends/sdl_gl/d3d/gl_fixed_function.h"
 #include "platform/backends/sdl_gl/d3d/gl_fixed_uniforms.h"
@@ -342,6 +343,8 @@ class GlDevice final : public DeviceDriver {
   UniformChanges uniformChanges_;  // when each source of the generated programs' uniforms last changed
   GLuint clipBlock_ = 0;    // gl_conventions.h: dx_Clip
   DWORD clipBlockMask_ = 0;  // the D3DRS_CLIPPLANEENABLE it holds the planes of
+  GLuint bumpEnvBlock_ = 0;  // gl_conventions.h: dx_BumpEnv
+  std::array<float, 4 * 2 * kBumpEnvStages> bumpEnvSent_{};  // what it holds
   GLuint targetBlock_ = 0;  // gl_conventions.h: dx_Target
   bool targetBlockDirty_ = true;
   UINT targetBlockWidth_ = 0;

@@ -224,6 +224,9 @@ void GlDevice::CreateDrawObjects() {
   glCreateBuffers(1, &targetBlock_);
   glNamedBufferData(targetBlock_, 32, nullptr, GL_DYNAMIC_DRAW);
   targetBlockDirty_ = true;
+  glCreateBuffers(1, &bumpEnvBlock_);
+  bumpEnvSent_.fill(0.0f);
+  glNamedBufferData(bumpEnvBlock_, sizeof bumpEnvSent_, bumpEnvSent_.data(), GL_DYNAMIC_DRAW);
   glCreateBuffers(1, &clipBlock_);
   glNamedBufferData(clipBlock_, sizeof draw_.clipPlanes, nullptr, GL_DYNAMIC_DRAW);
   draw_.clipPlanesChanged = true;
@@ -242,6 +245,7 @@ void GlDevice::ReleaseDrawObjects() {
   glDeleteBuffers(1, &pixelIntegers_.buffer);
   glDeleteBuffers(1, &targetBlock_);
   glDeleteBuffers(1, &clipBlock_);
+  glDeleteBuffers(1, &bumpEnvBlock_);
   samplerCache_.Release();
   samplers_.fill(0);
 }
@@ -502,6 +506,20 @@ void GlDevice::UploadConstantsAndTarget(UINT targetWidth, UINT targetHeight) {
     draw_.clipPlanesChanged = false;
     clipBlockMask_ = clipMask;
   }
+  // The stages' bump environment: sent when a stage state in it changed.
+  std::array<float, 4 * 2 * kBumpEnvStages> bumpEnv{};
+  for (UINT stage = 0; stage < kBumpEnvStages; ++stage) {
+    const auto& states = draw_.stageStates[stage];
+    const DWORD matrix[4] = {states[D3DTSS_BUMPENVMAT00], states[D3DTSS_BUMPENVMAT01], states[D3DTSS_BUMPENVMAT10],
+                             states[D3DTSS_BUMPENVMAT11]};
+    const DWORD luminance[2] = {states[D3DTSS_BUMPENVLSCALE], states[D3DTSS_BUMPENVLOFFSET]};
+    std::memcpy(&bumpEnv[4 * stage], matrix, sizeof matrix);  // the states hold the floats' bits
+    std::memcpy(&bumpEnv[4 * (kBumpEnvStages + stage)], luminance, sizeof luminance);
+  }
+  if (bumpEnv != bumpEnvSent_) {
+    bumpEnvSent_ = bumpEnv;
+    glNamedBufferSubData(bumpEnvBlock_, 0, sizeof bumpEnv, bumpEnv.data());
+  }
   // The compositor uses no uniform buffers; only a forgotten cache binds again.
   if (!glState_.uniformBuffersBound) {
     glBindBufferBase(GL_UNIFORM_BUFFER, kVertexConstantsBinding, vertexConstants_.buffer);
@@ -510,6 +528,7 @@ void GlDevice::UploadConstantsAndTarget(UINT targetWidth, UINT targetHeight) {
     glBindBufferBase(GL_UNIFORM_BUFFER, kClipBinding, clipBlock_);
     glBindBufferBase(GL_UNIFORM_BUFFER, kVertexIntegersBinding, vertexIntegers_.buffer);
     glBindBufferBase(GL_UNIFORM_BUFFER, kPixelIntegersBinding, pixelIntegers_.buffer);
+    glBindBufferBase(GL_UNIFORM_BUFFER, kBumpEnvBinding, bumpEnvBlock_);
     glState_.uniformBuffersBound = true;
   }
 }

@@ -52,6 +52,7 @@ bool LinkProgram(GLuint vertex, GLuint fragment, const std::vector<ShaderInput>&
   BindBlock(program, kClipBlockName, kClipBinding);
   BindBlock(program, kVertexIntegersBlock, kVertexIntegersBinding);
   BindBlock(program, kPixelIntegersBlock, kPixelIntegersBinding);
+  BindBlock(program, kBumpEnvBlockName, kBumpEnvBinding);
   GlProgram made;
   made.program = program;
   made.serial = gNextSerial++;

@@ -75,6 +75,16 @@ TEST_F(EffectTest, BrokenEffectsReportPositionAndCode) {
        "memory(1,33): error X3050: state 'CullMode' needs a value from -2147483648 to 4294967295"},
       {"state value out of range in a combination", "technique T { pass { CullMode = 1 | -1e30; } }\n",
        "memory(1,37): error X3050: state 'CullMode' needs a value from -2147483648 to 4294967295"},
+      // The HLSL front end faults inside its parse on these; the compile
+      // still ends with its message, and the cases after them still compile.
+      {"conditional with an undeclared branch, returned",
+       "float4 PS(float4 c : COLOR0) : COLOR {\n  return c.x > 0 ? c : missing;\n}\n"
+       "technique T { pass { PixelShader = compile ps_2_0 PS(); } }\n",
+       "memory(2,1): error X3004: undeclared identifier 'missing'"},
+      {"conditional with an undeclared branch, passed on",
+       "float4 F(float4 v) { return v; }\nfloat4 PS(float4 c : COLOR0) : COLOR {\n  return F(1 ? c : missing);\n}\n"
+       "technique T { pass { PixelShader = compile ps_2_0 PS(); } }\n",
+       "memory(3,1): error X3004: undeclared identifier 'missing'"},
       {"binary garbage", std::string("\x01\xff\xfe garbage \x7f", 14), "memory(1,1): error X3000: syntax error: unexpected token '\x01'"},
   };
   for (const Broken& c : cases) {

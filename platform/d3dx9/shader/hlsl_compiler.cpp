@@ -5,11 +5,16 @@
 #include <glslang/Public/ShaderLang.h>
 #include <glslang/SPIRV/GlslangToSpv.h>
 
+#include <csetjmp>
+#include <csignal>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <sstream>
+#include <vector>
 
 namespace platform::d3dx9 {
 
@@ -131,6 +136,52 @@ void TranslateLog(const std::string& log, const HlslJob& job, Messages& messages
   }
 }
 
+// glslang 12's HLSL front end follows a null node for some malformed
+// sources (a conditional whose branch is an undeclared name, returned or
+// passed to a function: "return c ? v : missing;"), and its parse ends in
+// SIGSEGV. An effect file is outside input, so a fault inside the parse
+// becomes a compile error instead of the end of the program. The fault is a
+// read of address zero in the parser's own data; nothing of the caller is
+// touched, and the objects of that parse are abandoned (kept, never
+// destroyed, since the parser stopped half way through them).
+enum class ParseResult { Parsed, Failed, Faulted };
+
+thread_local sigjmp_buf* parseFaultJump = nullptr;
+
+void OnParseFault(int signal) {
+  if (parseFaultJump != nullptr) siglongjmp(*parseFaultJump, 1);
+  // Not ours: end as the fault would have without this handler.
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+ParseResult GuardedParse(glslang::TShader& shader, EShMessages messages) {
+  struct sigaction guard {};
+  guard.sa_handler = OnParseFault;
+  sigemptyset(&guard.sa_mask);
+  struct sigaction oldSegv {}, oldBus {};
+  sigaction(SIGSEGV, &guard, &oldSegv);
+  sigaction(SIGBUS, &guard, &oldBus);
+  sigjmp_buf jump;
+  ParseResult result = ParseResult::Faulted;
+  if (sigsetjmp(jump, 1) == 0) {
+    parseFaultJump = &jump;
+    result = shader.parse(GetDefaultResources(), 100, false, messages) ? ParseResult::Parsed : ParseResult::Failed;
+  }
+  parseFaultJump = nullptr;
+  sigaction(SIGSEGV, &oldSegv, nullptr);
+  sigaction(SIGBUS, &oldBus, nullptr);
+  return result;
+}
+
+struct Compilation;
+
+// Compilations whose parse faulted: kept reachable for the process's life.
+void Abandon(std::unique_ptr<Compilation> compilation) {
+  static std::vector<std::unique_ptr<Compilation>>* abandoned = new std::vector<std::unique_ptr<Compilation>>;
+  abandoned->push_back(std::move(compilation));
+}
+
 struct Compilation {
   explicit Compilation(const HlslJob& job)
       : shader(job.vertex ? EShLangVertex : EShLangFragment), stage(job.vertex ? EShLangVertex : EShLangFragment) {
@@ -149,7 +200,17 @@ struct Compilation {
   }
 
   bool Run(const HlslJob& job, Messages& messages) {
-    if (!shader.parse(GetDefaultResources(), 100, false, kMessages)) {
+    const ParseResult parsed = GuardedParse(shader, kMessages);
+    if (parsed == ParseResult::Faulted) {
+      faulted = true;
+      // What the front end reported before it stopped names the cause.
+      TranslateLog(shader.getInfoLog(), job, messages);
+      if (!messages.HasErrors())
+        messages.Error({job.fileName, 1, 1}, MessageCode::HlslCompiler,
+                       "the HLSL front end failed on this source (a malformed expression it cannot recover from)");
+      return false;
+    }
+    if (parsed == ParseResult::Failed) {
       TranslateLog(shader.getInfoLog(), job, messages);
       if (!messages.HasErrors()) messages.Error({job.fileName, 1, 1}, MessageCode::HlslCompiler, "compilation failed");
       return false;
@@ -175,18 +236,28 @@ struct Compilation {
   glslang::TShader shader;
   EShLanguage stage;
   glslang::TProgram program;
+  bool faulted = false;
 };
+
+// Runs a new compilation of `job`; null when it failed (the messages say
+// why).
+std::unique_ptr<Compilation> Compile(const HlslJob& job, Messages& messages) {
+  auto compilation = std::make_unique<Compilation>(job);
+  if (compilation->Run(job, messages)) return compilation;
+  if (compilation->faulted) Abandon(std::move(compilation));
+  return nullptr;
+}
 
 }  // namespace
 
 bool FindLiveUniforms(const HlslJob& job, std::set<std::string>& live, Messages& messages) {
   std::lock_guard<std::mutex> lock(CompilerMutex());
   EnsureInitialized();
-  Compilation compilation(job);
-  if (!compilation.Run(job, messages)) return false;
-  compilation.program.buildReflection(EShReflectionDefault);
-  for (int i = 0; i < compilation.program.getNumUniformVariables(); ++i) {
-    const std::string& name = compilation.program.getUniform(i).name;
+  const std::unique_ptr<Compilation> compilation = Compile(job, messages);
+  if (!compilation) return false;
+  compilation->program.buildReflection(EShReflectionDefault);
+  for (int i = 0; i < compilation->program.getNumUniformVariables(); ++i) {
+    const std::string& name = compilation->program.getUniform(i).name;
     live.insert(name.substr(0, name.find_first_of(".[")));
   }
   return true;
@@ -195,13 +266,13 @@ bool FindLiveUniforms(const HlslJob& job, std::set<std::string>& live, Messages&
 bool CompileToSpirv(const HlslJob& job, std::vector<std::uint32_t>& spirv, Messages& messages) {
   std::lock_guard<std::mutex> lock(CompilerMutex());
   EnsureInitialized();
-  Compilation compilation(job);
-  if (!compilation.Run(job, messages)) return false;
+  const std::unique_ptr<Compilation> compilation = Compile(job, messages);
+  if (!compilation) return false;
   glslang::SpvOptions options;
   options.disableOptimizer = true;
   options.validate = false;
   spirv.clear();
-  glslang::GlslangToSpv(*compilation.program.getIntermediate(compilation.stage), spirv, &options);
+  glslang::GlslangToSpv(*compilation->program.getIntermediate(compilation->stage), spirv, &options);
   return !spirv.empty();
 }
 

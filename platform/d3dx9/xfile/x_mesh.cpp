@@ -316,7 +316,9 @@ struct WalkContext {
 void CollectMeshes(const std::vector<XObject>& objects, bool inFrame, WalkContext& context) {
   for (const XObject& object : objects) {
     if (object.type == "Mesh" && !object.name.empty()) context.meshes.emplace(object.name, &object);
-    if (object.IsReference() && inFrame) context.placedByFrames.insert(object.name);
+    // A reference by GUID alone names nothing: it must not claim the
+    // unnamed meshes at the top.
+    if (object.IsReference() && inFrame && !object.name.empty()) context.placedByFrames.insert(object.name);
     if (!object.IsReference()) CollectMeshes(object.children, object.type == "Frame", context);
   }
 }

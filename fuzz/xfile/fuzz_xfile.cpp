@@ -19,10 +19,11 @@ namespace {
 // their size. The reader charges its document 32 bytes of objects, numbers
 // and strings per byte at most (DocumentBudget); the vectors that hold them
 // keep up to twice that in capacity, and three times for the moment one of
-// them moves (2-byte "{}" references come close: about 100 per byte). What
-// is left over covers the fixed costs of a read.
+// them moves (2-byte "{}" references come close: about 100 per byte). The
+// document's floor for small files (kDocumentBaseBytes) grows the same way;
+// what is left over covers the fixed costs of a read.
 constexpr std::size_t kHeapPerByte = 128;
-constexpr std::size_t kHeapAllowance = 64 << 10;
+constexpr std::size_t kHeapAllowance = 3 * platform::d3dx9::xfile::kDocumentBaseBytes + (64 << 10);
 
 // Whether a frame the mesh builder walks references a mesh: each reference
 // places the mesh again (instancing), so what the builder makes then grows

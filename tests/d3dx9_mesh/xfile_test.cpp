@@ -259,6 +259,12 @@ TEST_F(XFileTest, ExportedFilesLoadInEveryForm) {
        1, {0, 0, 0}, 0},
       {"a mesh referenced from a frame takes the frame's matrix",
        Triangle("Shared") + "Frame Placed {\n" + translated + " { Shared }\n}\n", 1, {5, 0, 0}, 0},
+      {"a mesh referenced only from a frame that no frame walk reaches stays at the top",
+       Triangle("Shared") + "Wrapper {\n Frame Inner {\n" + translated + "  { Shared }\n }\n}\n", 1, {0, 0, 0},
+       0},
+      {"an unnamed mesh beside a frame's reference by GUID alone",
+       Triangle("") + "Frame Placed {\n" + translated + " { <01234567-89AB-CDEF-0123-456789ABCDEF> }\n}\n", 1,
+       {0, 0, 0}, 0},
   };
   for (const Case& c : cases) {
     for (Form form : x_forms::kAllForms) {

@@ -276,6 +276,11 @@ TEST_F(ImageTest, BrokenAndUnsupportedFilesFail) {
   // A chunk claiming a gigabyte in a file of a hundred bytes.
   std::vector<std::uint8_t> overlongChunk = png;
   overlongChunk[33] = 0x40;  // the length of the chunk after IHDR
+  // The same claim in a chunk header at the very end, its CRC cut off: stb
+  // needs only the length and type to make the buffer.
+  std::vector<std::uint8_t> overlongLastChunk(png.begin(), png.begin() + 33);  // signature and IHDR
+  PutBigEndian(overlongLastChunk, 0x40000000);
+  overlongLastChunk.insert(overlongLastChunk.end(), {'I', 'D', 'A', 'T', 0, 0});
   std::vector<std::uint8_t> hugePng = png;
   for (int i : {16, 20}) {
     hugePng[i] = 0, hugePng[i + 1] = 0, hugePng[i + 2] = 0x40, hugePng[i + 3] = 0;
@@ -317,6 +322,7 @@ TEST_F(ImageTest, BrokenAndUnsupportedFilesFail) {
       {"truncated png", truncatedPng, D3DXERR_INVALIDDATA},
       {"png larger than its file could hold", hugePng, D3DXERR_INVALIDDATA},
       {"png chunk longer than the file", overlongChunk, D3DXERR_INVALIDDATA},
+      {"png chunk header at the end longer than the file", overlongLastChunk, D3DXERR_INVALIDDATA},
       {"bmp larger than its file could hold", hugeBmp, D3DXERR_INVALIDDATA},
       {"jpeg larger than its file could hold", hugeJpeg, D3DXERR_INVALIDDATA},
       {"dds cube map", header(0x200, 4, 0x31545844), E_NOTIMPL},

@@ -56,4 +56,26 @@ wait "$first" || fail "the first installation failed: $(cat "$work/first.log")"
 wait "$second" || fail "the second installation failed: $(cat "$work/second.log")"
 [ -s "$FAKE_APT_STATE/calls" ] && fail "the second one ran apt-get too: $(cat "$FAKE_APT_STATE/calls")"
 
+# The lock lives in a shared folder under a name anyone can plant a link
+# at: it is opened without writing or changing what the name leads to.
+case="a link under the lock's name"
+fresh_state
+lock_name="$TMPDIR/shading-demo-install-deps.lock"
+echo "private" >"$work/victim"
+chmod 600 "$work/victim"
+rm -f "$lock_name"  # left by the cases above
+ln -s "$work/victim" "$lock_name"
+"$install_deps" 2>"$work/log" || fail "stopped on the link: $(cat "$work/log")"
+[ "$(stat -c %a "$work/victim")" = 600 ] || fail "the linked file's mode became $(stat -c %a "$work/victim")"
+[ "$(cat "$work/victim")" = private ] || fail "the linked file was written"
+[ -e "$FAKE_APT_STATE/installed/libstb-dev" ] || fail "the missing package was not installed"
+rm "$lock_name"
+
+case="a dangling link under the lock's name"
+fresh_state
+ln -s "$work/made-through-the-link" "$lock_name"
+"$install_deps" 2>"$work/log" || fail "stopped on the link: $(cat "$work/log")"
+[ -e "$work/made-through-the-link" ] && fail "a file was created through the link"
+rm "$lock_name"
+
 exit $((failures > 0))

@@ -74,13 +74,15 @@ struct PngChunks {
 // stb_image grows its buffer for a PNG's image data to the length each
 // chunk claims before reading it, so a small file claiming a gigabyte makes
 // it allocate one. PNG chunks follow each other strictly, so every claimed
-// length can be checked against the bytes that are really there.
+// length can be checked against the bytes that are really there. stb needs
+// only a chunk's 8-byte length and type to allocate, so every chunk whose
+// header is there is checked, the last one's CRC cut off or not.
 PngChunks WalkPngChunks(const std::uint8_t* data, std::size_t size) {
   PngChunks chunks;
   std::size_t at = 8;  // after the signature
-  while (at + 12 <= size) {
+  while (at + 8 <= size) {
     const std::size_t length = BigEndian32(data + at);
-    if (length > size - at - 12) {
+    if (length > size - at - 8) {
       chunks.fit = false;
       return chunks;
     }

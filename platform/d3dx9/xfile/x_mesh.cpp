@@ -313,11 +313,24 @@ struct WalkContext {
   std::size_t bytes = 0;
 };
 
-void CollectMeshes(const std::vector<XObject>& objects, bool inFrame, WalkContext& context) {
+// Named meshes anywhere in the tree: a reference may name any of them.
+void CollectMeshes(const std::vector<XObject>& objects, WalkContext& context) {
   for (const XObject& object : objects) {
+    if (object.IsReference()) continue;
     if (object.type == "Mesh" && !object.name.empty()) context.meshes.emplace(object.name, &object);
-    if (object.IsReference() && inFrame) context.placedByFrames.insert(object.name);
-    if (!object.IsReference()) CollectMeshes(object.children, object.type == "Frame", context);
+    CollectMeshes(object.children, context);
+  }
+}
+
+// The names referenced from the frames that Walk visits (those at the top
+// and inside them), and only those: a mesh that only an unvisited frame
+// names must still be placed at the top.
+void CollectPlacements(const std::vector<XObject>& objects, bool inFrame, WalkContext& context) {
+  for (const XObject& object : objects) {
+    // A reference by GUID alone names nothing: it must not claim the
+    // unnamed meshes at the top.
+    if (object.IsReference() && inFrame && !object.name.empty()) context.placedByFrames.insert(object.name);
+    if (object.type == "Frame") CollectPlacements(object.children, true, context);
   }
 }
 
@@ -370,7 +383,8 @@ HRESULT BuildMesh(const XDocument& document, LoadedMesh& out) {
   out = LoadedMesh{};
   WalkContext context;
   CollectMaterials(document.objects, context.materials);
-  CollectMeshes(document.objects, false, context);
+  CollectMeshes(document.objects, context);
+  CollectPlacements(document.objects, false, context);
   std::vector<SourceMesh> meshes;
   D3DXMATRIX identity;
   D3DXMatrixIdentity(&identity);

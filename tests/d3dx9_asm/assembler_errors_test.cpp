@@ -50,6 +50,10 @@ const ErrorCase kErrors[] = {
     {"vs_2_0\nmov r0, @\n", "(2,9): error X2000: expected a source register before '@'"},
     {"ps_2_0\ntexld r0, t0, c0\n", "(2,15): error X2004: expected a sampler register (s#), not 'c0'"},
     {"vs_2_0\nmov r0, c[r0.x]\n", "(2,11): error X2004: a register index is a0.x (or aL) plus a number"},
+    {"vs_2_0\nmov r0, c[a0.x + 1.5]\n", "(2,18): error X2004: a register index offset is a whole number up to 2047"},
+    {"vs_2_0\nmov r0, c[a0.x + 9223372036854775807 + 9223372036854775807]\n",
+     "(2,18): error X2004: a register index offset is a whole number up to 2047"},
+    {"vs_2_0\nmov r0, c[a0.x + 2000 + 2000]\n", "(2,30): error X2004: the register index offset is out of range"},
     {"vs_2_x\nsetp p0, r0, r1\n", "(2,1): error X2000: 'setp' needs a comparison: _gt, _lt, _ge, _le, _eq or _ne"},
     {"vs_2_x\n(r0) mov r0, r1\n", "(2,2): error X2004: an instruction is predicated by p0"},
     // Relative addressing beyond c#: vs_3_0's outputs and ps_3_0's inputs, by aL.

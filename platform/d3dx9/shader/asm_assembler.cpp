@@ -573,7 +573,22 @@ bool Assembler::Relative(DWORD* number, DWORD* addressToken) {
     }
     const Lexeme& part = Next();
     if (part.kind == LexemeKind::Number) {
-      offset += sign * std::strtol(std::string(part.text).c_str(), nullptr, 10);
+      // Each part is a whole number no larger than a register number, so
+      // the running sum stays far inside a long.
+      long value = 0;
+      for (char c : part.text) {
+        if (c < '0' || c > '9' || value > static_cast<long>(kRegisterNumberMask)) {
+          value = -1;
+          break;
+        }
+        value = value * 10 + (c - '0');
+      }
+      if (value < 0 || value > static_cast<long>(kRegisterNumberMask)) {
+        Error(part, MessageCode::AsmBadRegister,
+              "a register index offset is a whole number up to " + std::to_string(kRegisterNumberMask));
+        return false;
+      }
+      offset += sign * value;
       continue;
     }
     RegisterName reg;

@@ -16,6 +16,17 @@
 #include <sstream>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define HLSL_COMPILER_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HLSL_COMPILER_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef HLSL_COMPILER_LEAK_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace platform::d3dx9 {
 
 namespace {
@@ -164,11 +175,20 @@ ParseResult GuardedParse(glslang::TShader& shader, EShMessages messages) {
   sigaction(SIGBUS, &guard, &oldBus);
   sigjmp_buf jump;
   ParseResult result = ParseResult::Faulted;
+#ifdef HLSL_COMPILER_LEAK_CHECKED
+  // What an abandoned parse allocated is left unreachable on purpose; the
+  // sanitizer builds' leak check is told so. A parse that ends normally
+  // frees its objects as always.
+  __lsan_disable();
+#endif
   if (sigsetjmp(jump, 1) == 0) {
     parseFaultJump = &jump;
     result = shader.parse(GetDefaultResources(), 100, false, messages) ? ParseResult::Parsed : ParseResult::Failed;
   }
   parseFaultJump = nullptr;
+#ifdef HLSL_COMPILER_LEAK_CHECKED
+  __lsan_enable();
+#endif
   sigaction(SIGSEGV, &oldSegv, nullptr);
   sigaction(SIGBUS, &oldBus, nullptr);
   return result;

@@ -155,6 +155,11 @@ TEST(AssemblerFiles, IncludesBesideTheFileAndNamesThemInErrors) {
   errors->Release();
   EXPECT_EQ(D3DXAssembleShaderFromFileA((folder + "missing.vsh").c_str(), nullptr, nullptr, 0, &shader, nullptr),
             HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+  // A folder or a device is no source file, and says so.
+  EXPECT_EQ(D3DXAssembleShaderFromFileA(folder.c_str(), nullptr, nullptr, 0, &shader, nullptr),
+            HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(D3DXAssembleShaderFromFileA("/dev/zero", nullptr, nullptr, 0, &shader, nullptr),
+            HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED));
 }
 
 }  // namespace

@@ -59,6 +59,7 @@ std::string StatementFor(const Instruction& row, Models model) {
     case kEndRep: return "rep i0\n" + text;
     case kEndLoop: return "loop aL, i0\n" + text;
     case kBreak: case kBreakc: case kBreakp: return "rep i0\n" + text + "\nendrep";
+    case kCall: case kCallNz: return text + "\nret\nlabel l0\nret";
     default: return text;
   }
 }
@@ -199,11 +200,15 @@ TEST(TokenTranslation, RefusesWhatItCannotBind) {
   const char* bad[] = {
       "vs_3_0\ndcl_position o0\nmov o0, v0\n",  // v0 never declared
       "ps_2_0\ntexld r0, t0, s0\nmov oC0, r0\n",  // s0 never declared
-      "vs_2_0\ncall l3\nret\nlabel l2\nret\n",      // l3 never defined
+      "vs_2_0\ncall l2\nret\nlabel l2\nret\n",      // the call is made to name l3 below: never defined
   };
   for (const char* source : bad) {
-    const Assembled out = AssembleText(source);
+    Assembled out = AssembleText(source);
     ASSERT_EQ(out.result, D3D_OK) << out.errors;
+    // The assembler refuses a call to a label nothing defines; a stream
+    // from elsewhere may still hold one.
+    for (size_t i = 1; i + 1 < out.tokens.size(); ++i)
+      if ((out.tokens[i] & 0xFFFF) == kCall) out.tokens[i + 1] = (out.tokens[i + 1] & ~kRegisterNumberMask) | 3;
     platform::d3d9::gl::ConvertedShader converted;
     std::string error;
     EXPECT_FALSE(platform::d3d9::gl::TranslateShaderTokens(

@@ -137,6 +137,7 @@ class Assembler {
                    const DWORD* predicate);
   size_t OperandCount() const;
   bool CheckFlow(const Lexeme& at, DWORD opcode);
+  bool CheckLabels(const Lexeme& at, DWORD opcode, const std::vector<DWORD>& params, const std::vector<int>& columns);
   // -- 5. ps_1_x texture addressing
   bool CheckTextureRules(const Lexeme& at, DWORD opcode, const std::vector<DWORD>& params,
                          const std::vector<int>& columns);
@@ -194,6 +195,17 @@ class Assembler {
   } chain_;
   bool bemSeen_ = false;
   bool phaseSeen_ = false;
+  // Subroutines: the labels defined, and each call with where it stands, so
+  // that a call to a label no 'label' defines is reported there at the end.
+  struct LabelUse {
+    DWORD label = 0;
+    std::string file;
+    int line = 0;
+    size_t lineStart = 0;
+    int column = 0;
+  };
+  std::vector<DWORD> labels_;
+  std::vector<LabelUse> calls_;
 };
 
 // ---------------------------------------------------------------------------
@@ -219,6 +231,14 @@ std::vector<DWORD> Assembler::Run(std::string_view text) {
     Error(1, MessageCode::AsmVersion, "the shader has no version statement (vs_1_1 to vs_3_0, ps_1_1 to ps_3_0)");
   }
   if (chain_.pad != 0) UnfinishedChain();
+  for (const LabelUse& call : calls_) {
+    if (std::find(labels_.begin(), labels_.end(), call.label) != labels_.end()) continue;
+    file_ = call.file;
+    line_ = call.line;
+    lineStart_ = call.lineStart;
+    Error(call.column, MessageCode::AsmSyntax,
+          "'call' names label 'l" + std::to_string(call.label) + "', which the shader does not define");
+  }
   for (const Block& open : blocks_) {
     const char* name = open.opcode == kLoopOp ? "loop" : open.opcode == kRep ? "rep" : "if";
     const char* end = open.opcode == kLoopOp ? "endloop" : open.opcode == kRep ? "endrep" : "endif";
@@ -372,6 +392,22 @@ bool Assembler::CheckFlow(const Lexeme& at, DWORD opcode) {
   }
 }
 
+bool Assembler::CheckLabels(const Lexeme& at, DWORD opcode, const std::vector<DWORD>& params,
+                            const std::vector<int>& columns) {
+  if (opcode != kLabelOp && opcode != kCall && opcode != kCallNz) return true;
+  const DWORD label = params[0] & kRegisterNumberMask;
+  if (opcode == kLabelOp) {
+    if (std::find(labels_.begin(), labels_.end(), label) != labels_.end()) {
+      Error(at, MessageCode::AsmSyntax, "label 'l" + std::to_string(label) + "' is defined twice");
+      return false;
+    }
+    labels_.push_back(label);
+    return true;
+  }
+  calls_.push_back({label, file_, line_, lineStart_, columns[0]});
+  return true;
+}
+
 void Assembler::Instruction(const Lexeme& mnemonic, const std::vector<std::string>& parts, DWORD extraBits,
                             const DWORD* predicate) {
   const std::string& base = parts[0];
@@ -480,7 +516,7 @@ void Assembler::Instruction(const Lexeme& mnemonic, const std::vector<std::strin
       return;
     }
   }
-  if (!ExpectEnd() || !CheckFlow(mnemonic, row->opcode)) return;
+  if (!ExpectEnd() || !CheckFlow(mnemonic, row->opcode) || !CheckLabels(mnemonic, row->opcode, params, columns)) return;
   if (!CheckTextureRules(mnemonic, row->opcode, params, columns)) return;
   Emit(row->opcode | control << kControlShift | extraBits, params);
 }
@@ -917,7 +953,13 @@ void Assembler::Definition(const Lexeme& mnemonic, const std::string& base) {
 // bem's place in a ps_1_4 shader.
 bool Assembler::CheckTextureRules(const Lexeme& at, DWORD opcode, const std::vector<DWORD>& params,
                                   const std::vector<int>& columns) {
-  if (opcode == kPhaseOpcode) phaseSeen_ = true;
+  if (opcode == kPhaseOpcode) {
+    if (phaseSeen_) {
+      Error(at, MessageCode::AsmSyntax, "a second 'phase': a ps_1_4 shader has two phases");
+      return false;
+    }
+    phaseSeen_ = true;
+  }
   if (chain_.pad != 0 && MatrixChainRows(opcode) == 0) {
     UnfinishedChain();
     chain_ = Chain{};

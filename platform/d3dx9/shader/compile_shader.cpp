@@ -312,7 +312,8 @@ static HRESULT CompileShader(LPCSTR pSrcData, UINT SrcDataLen, const D3DXMACRO* 
     }
   }
   fx::MessagesBuffer(messages, ppErrorMsgs);
-  if (messages.HasErrors()) return E_FAIL;
+  // As for an effect: a source asking for more than the loader holds is bad data, not bad code.
+  if (messages.HasErrors()) return messages.HasError(MessageCode::InputTooLarge) ? D3DXERR_INVALIDDATA : E_FAIL;
 
   data->bindings = shader.bindings;
   data->container = shader.container;
@@ -345,8 +346,7 @@ HRESULT WINAPI D3DXCompileShaderFromFileA(LPCSTR pSrcFile, const D3DXMACRO* pDef
   if (ppErrorMsgs) *ppErrorMsgs = nullptr;
   if (!pSrcFile) return D3DERR_INVALIDCALL;
   std::string text;
-  const HRESULT read = fx::GuardEntryPoint(
-      [&] { return fx::ReadTextFile(pSrcFile, text) ? D3D_OK : HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND); });
+  const HRESULT read = fx::GuardEntryPoint([&] { return fx::ReadEffectFile(pSrcFile, text); });
   if (FAILED(read)) return read;
   return D3DXCompileShader(text.data(), static_cast<UINT>(text.size()), pDefines, pInclude, pFunctionName, pProfile,
                            Flags, ppShader, ppErrorMsgs, ppConstantTable);

@@ -97,9 +97,9 @@ TEST_F(EffectTest, CompileShaderErrorsAndProfiles) {
   }
 }
 
-// A shader and an effect from the same file or the same text fail with the
-// same code: the caller learns why the file was not read, and that a source
-// asking for more than the loader holds is bad data.
+// A shader, compiled or assembled, and an effect from the same file or the
+// same text fail with the same code: the caller learns why the file was not
+// read, and that a source asking for more than the loader holds is bad data.
 TEST_F(EffectTest, CompileShaderFailsWithTheEffectsCodes) {
   const std::string huge = cacheFolder.string() + "-huge.hlsl";
   const int descriptor = ::open(huge.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -123,6 +123,7 @@ TEST_F(EffectTest, CompileShaderFailsWithTheEffectsCodes) {
               f.expected);
     EXPECT_EQ(D3DXCreateEffectFromFileA(device, f.path.c_str(), nullptr, nullptr, 0, nullptr, &effect, nullptr),
               f.expected);
+    EXPECT_EQ(D3DXAssembleShaderFromFileA(f.path.c_str(), nullptr, nullptr, 0, nullptr, nullptr), f.expected);
   }
   std::remove(huge.c_str());
 

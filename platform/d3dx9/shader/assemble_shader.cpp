@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/d3dx9/effect/fx_compile.h"
+#include "platform/d3dx9/effect/fx_entry_point.h"
 #include "platform/d3dx9/shader/asm_assembler.h"
 #include "platform/d3dx9/shader/asm_lexer.h"
 #include "platform/d3dx9/shader/preprocessor.h"
@@ -60,6 +61,7 @@ HRESULT WINAPI D3DXAssembleShaderFromFileA(LPCSTR pSrcFile, const D3DXMACRO* pDe
   if (ppErrorMsgs) *ppErrorMsgs = nullptr;
   if (!pSrcFile) return D3DERR_INVALIDCALL;
   std::string text;
-  if (!fx::ReadTextFile(pSrcFile, text)) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+  const HRESULT read = fx::GuardEntryPoint([&] { return fx::ReadEffectFile(pSrcFile, text); });
+  if (FAILED(read)) return read;
   return AssembleText(text, pSrcFile, pDefines, pInclude, ppShader, ppErrorMsgs);
 }

@@ -1,6 +1,6 @@
 // Allocations that fail for real inside the methods of an effect and of a
-// constant table: each method gives E_OUTOFMEMORY (or no handle) and never
-// throws into its caller, and the object goes on working. This binary
+// constant table, and inside the assembler: each gives E_OUTOFMEMORY (or no
+// handle) and never throws into its caller, and the object goes on working. This binary
 // replaces the global operator new so that a test can make any one
 // allocation throw; it is a binary of its own so no other test runs on it.
 #include "effect_fixture.h"
@@ -148,6 +148,17 @@ TEST_F(EffectTest, ConstantTableMethodsGiveOutOfMemoryWhenAnAllocationFails) {
       EachAllocationFailing([&] { return table->SetFloatArray(device, members.back(), colour, 4); }));
   ExpectOutOfMemoryOrSuccess(EachAllocationFailing([&] { return table->SetDefaults(device); }));
   EXPECT_EQ(table->Release(), 0u);
+}
+
+// The assembler's entry point, like the compiler's.
+TEST_F(EffectTest, AssemblerGivesOutOfMemoryWhenAnAllocationFails) {
+  constexpr char kAssembly[] = "ps_2_0\ndcl t0\nmov r0, t0\nmov oC0, r0\n";
+  ExpectOutOfMemoryOrSuccess(EachAllocationFailing([&] {
+    ID3DXBuffer* code = nullptr;
+    const HRESULT hr = D3DXAssembleShader(kAssembly, sizeof kAssembly - 1, nullptr, nullptr, 0, &code, nullptr);
+    if (code) code->Release();
+    return hr;
+  }));
 }
 
 }  // namespace

@@ -52,7 +52,9 @@ HRESULT WINAPI D3DXAssembleShader(LPCSTR pSrcData, UINT SrcDataLen, const D3DXMA
   if (ppShader) *ppShader = nullptr;
   if (ppErrorMsgs) *ppErrorMsgs = nullptr;
   if (!pSrcData) return D3DERR_INVALIDCALL;
-  return AssembleText(std::string_view(pSrcData, SrcDataLen), "memory", pDefines, pInclude, ppShader, ppErrorMsgs);
+  return fx::GuardEntryPoint([&] {
+    return AssembleText(std::string_view(pSrcData, SrcDataLen), "memory", pDefines, pInclude, ppShader, ppErrorMsgs);
+  });
 }
 
 HRESULT WINAPI D3DXAssembleShaderFromFileA(LPCSTR pSrcFile, const D3DXMACRO* pDefines, LPD3DXINCLUDE pInclude,
@@ -60,8 +62,10 @@ HRESULT WINAPI D3DXAssembleShaderFromFileA(LPCSTR pSrcFile, const D3DXMACRO* pDe
   if (ppShader) *ppShader = nullptr;
   if (ppErrorMsgs) *ppErrorMsgs = nullptr;
   if (!pSrcFile) return D3DERR_INVALIDCALL;
-  std::string text;
-  const HRESULT read = fx::GuardEntryPoint([&] { return fx::ReadEffectFile(pSrcFile, text); });
-  if (FAILED(read)) return read;
-  return AssembleText(text, pSrcFile, pDefines, pInclude, ppShader, ppErrorMsgs);
+  return fx::GuardEntryPoint([&] {
+    std::string text;
+    const HRESULT read = fx::ReadEffectFile(pSrcFile, text);
+    if (FAILED(read)) return read;
+    return AssembleText(text, pSrcFile, pDefines, pInclude, ppShader, ppErrorMsgs);
+  });
 }

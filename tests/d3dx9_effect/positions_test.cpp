@@ -128,7 +128,8 @@ const Layout kLayouts[] = {
     {"a swizzle with a comment after it",
      "float3 x;\nfloat4 PS() : COLOR {\n  return x.w /* c */;\n}\n" + std::string(kVs) + kTechnique,
      "memory(3,12): error X3500: 'w': vector swizzle selection out of range"},
-    {"a swizzle from a macro", "#define SEL w\nfloat3 x;\nfloat4 PS() : COLOR {\n  return x.SEL;\n}\n" + std::string(kVs) + kTechnique,
+    {"a swizzle from a macro",
+     "#define SEL w\nfloat3 x;\nfloat4 PS() : COLOR {\n  return x.SEL;\n}\n" + std::string(kVs) + kTechnique,
      "memory(4,12): error X3500: 'w': vector swizzle selection out of range"},
 };
 

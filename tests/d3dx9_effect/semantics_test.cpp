@@ -45,7 +45,8 @@ TEST_F(EffectTest, SemanticsTheProfileDoesNotKnowAreLocatedErrors) {
        "memory(1,66): error X4502: invalid vs_2_0 output semantic 'BLENDWEIGHT'"},
       {"the return value", "float4 VS(float4 p : POSITION) : NORMAL { return p; }\n" + Technique("vs_2_a", nullptr),
        "memory(1,34): error X4502: invalid vs_2_a output semantic 'NORMAL'"},
-      {"the face register before 3.0", "float4 PS(float f : VFACE) : COLOR { return f; }\n" + Technique(nullptr, "ps_2_0"),
+      {"the face register before 3.0",
+       "float4 PS(float f : VFACE) : COLOR { return f; }\n" + Technique(nullptr, "ps_2_0"),
        "memory(1,17): error X4502: invalid ps_2_0 input semantic 'VFACE'"},
       {"a vertex usage into a 2.0 pixel shader",
        std::string(kPlainVs) + "struct PIn { float4 c : COLOR0; float3 n : NORMAL; };\n"
@@ -109,8 +110,9 @@ TEST_F(EffectTest, SemanticsEachProfileKnowsAreAccepted) {
        "float4 PS(float3 n : NORMAL, float4 c : COLOR5, float face : VFACE, float2 at : VPOS) : COLOR {\n"
        "  return float4(n, 1) + c + face + at.x;\n}\n" +
            Technique("vs_3_0", "ps_3_0")},
-      {"uniform parameters carry no semantic", "float4 VS(float4 p : POSITION, uniform float k) : POSITION { return p * k; }\n"
-                                               "technique T { pass P { VertexShader = compile vs_2_0 VS(2); } }\n"},
+      {"uniform parameters carry no semantic",
+       "float4 VS(float4 p : POSITION, uniform float k) : POSITION { return p * k; }\n"
+       "technique T { pass P { VertexShader = compile vs_2_0 VS(2); } }\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -307,7 +307,8 @@ const std::vector<int>* Effect::AnnotationsOf(D3DXHANDLE object) const {
 
 D3DXHANDLE WINAPI Effect::GetParameter(D3DXHANDLE hParameter, UINT Index) {
   return GuardEntryPointOr(nullptr, [&]() -> D3DXHANDLE {
-    if (!hParameter) return Index < values_.topLevel.size() ? HandleOf(HandleKind::Parameter, values_.topLevel[Index]) : nullptr;
+    if (!hParameter)
+      return Index < values_.topLevel.size() ? HandleOf(HandleKind::Parameter, values_.topLevel[Index]) : nullptr;
     const int node = NodeOf(hParameter);
     if (node < 0) return nullptr;
     const Node& n = values_.nodes[node];
@@ -469,10 +470,11 @@ HRESULT WINAPI Effect::GetPassDesc(D3DXHANDLE hPass, D3DXPASS_DESC* pDesc) {
     const PassRuntime& pass = techniques_[target->index].passes[target->pass];
     pDesc->Name = pass.name.empty() ? nullptr : pass.name.c_str();
     pDesc->Annotations = static_cast<UINT>(pass.annotations.size());
-    pDesc->pVertexShaderFunction =
-        pass.vertexProgram >= 0 ? reinterpret_cast<const DWORD*>(programs_[pass.vertexProgram].compiled.container.data()) : nullptr;
-    pDesc->pPixelShaderFunction =
-        pass.pixelProgram >= 0 ? reinterpret_cast<const DWORD*>(programs_[pass.pixelProgram].compiled.container.data()) : nullptr;
+    auto function = [&](int program) -> const DWORD* {
+      return program >= 0 ? reinterpret_cast<const DWORD*>(programs_[program].compiled.container.data()) : nullptr;
+    };
+    pDesc->pVertexShaderFunction = function(pass.vertexProgram);
+    pDesc->pPixelShaderFunction = function(pass.pixelProgram);
     return D3D_OK;
   });
 }

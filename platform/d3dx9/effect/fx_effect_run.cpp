@@ -108,7 +108,8 @@ BOOL WINAPI Effect::IsParameterUsed(D3DXHANDLE hParameter, D3DXHANDLE hTechnique
       const int parameter = values_.nodes[samplerNode].parameter;
       if (parameterNodes_[parameter] == top) return true;
       for (const PassState& s : samplerStates_[samplerNode])
-        if (s.node >= 0 && values_.nodes[s.node].parameter >= 0 && parameterNodes_[values_.nodes[s.node].parameter] == top)
+        if (s.node >= 0 && values_.nodes[s.node].parameter >= 0 &&
+            parameterNodes_[values_.nodes[s.node].parameter] == top)
           return true;
       return false;
     };

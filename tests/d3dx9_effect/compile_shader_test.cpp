@@ -1,6 +1,13 @@
 // D3DXCompileShader and the constant table of one shader.
 #include "effect_fixture.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "platform/d3dx9/files/file_bytes.h"
+
 namespace effect_test {
 namespace {
 
@@ -88,8 +95,48 @@ TEST_F(EffectTest, CompileShaderErrorsAndProfiles) {
         << static_cast<const char*>(messages->GetBufferPointer());
     messages->Release();
   }
-  EXPECT_EQ(D3DXCompileShaderFromFileA("no-such.hlsl", nullptr, nullptr, "PS", "ps_2_0", 0, nullptr, nullptr, nullptr),
-            HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+}
+
+// A shader, compiled or assembled, and an effect from the same file or the
+// same text fail with the same code: the caller learns why the file was not
+// read, and that a source asking for more than the loader holds is bad data.
+TEST_F(EffectTest, CompileShaderFailsWithTheEffectsCodes) {
+  const std::string huge = cacheFolder.string() + "-huge.hlsl";
+  const int descriptor = ::open(huge.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_GE(descriptor, 0);
+  EXPECT_EQ(::ftruncate(descriptor, static_cast<off_t>(platform::d3dx9::kMaxEffectFileBytes + 1)), 0);
+  ::close(descriptor);
+  const struct {
+    const char* what;
+    std::string path;
+    HRESULT expected;
+  } files[] = {
+      {"no file", "no-such.hlsl", HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)},
+      {"a folder", std::filesystem::temp_directory_path().string(), HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED)},
+      {"a device", "/dev/zero", HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED)},
+      {"a file over the cap", huge, E_OUTOFMEMORY},
+  };
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.what);
+    EXPECT_EQ(D3DXCompileShaderFromFileA(f.path.c_str(), nullptr, nullptr, "PS", "ps_2_0", 0, nullptr, nullptr,
+                                         nullptr),
+              f.expected);
+    EXPECT_EQ(D3DXCreateEffectFromFileA(device, f.path.c_str(), nullptr, nullptr, 0, nullptr, &effect, nullptr),
+              f.expected);
+    EXPECT_EQ(D3DXAssembleShaderFromFileA(f.path.c_str(), nullptr, nullptr, 0, nullptr, nullptr), f.expected);
+  }
+  std::remove(huge.c_str());
+
+  const std::string tooLarge = "struct S { float4 a[4096]; };\nS s[4096];\nfloat4 PS() : COLOR { return 1; }\n";
+  ID3DXBuffer* messages = nullptr;
+  EXPECT_EQ(D3DXCompileShader(tooLarge.data(), static_cast<UINT>(tooLarge.size()), nullptr, nullptr, "PS", "ps_2_0",
+                              0, nullptr, &messages, nullptr),
+            D3DXERR_INVALIDDATA);
+  ASSERT_NE(messages, nullptr);
+  EXPECT_NE(std::string(static_cast<const char*>(messages->GetBufferPointer())).find("error X1100: "),
+            std::string::npos);
+  messages->Release();
+  EXPECT_EQ(FromText(tooLarge), D3DXERR_INVALIDDATA);
 }
 
 }  // namespace

@@ -113,6 +113,24 @@ const Layout kLayouts[] = {
      std::string(kVs) + "float4 PS(uniform float k) : COLOR { return k; }\n"
                         "technique T {\n  pass {\n    PixelShader = compile ps_2_0 PS(q);\n  }\n}\n",
      "memory(5,34): error X3004: undeclared identifier 'q'"},
+    // glslang stands on the token after a swizzle it refuses; the message
+    // points at the selector.
+    {"a swizzle out of range", "float3 x;\nfloat4 PS() : COLOR {\n  return x.w;\n}\n" + std::string(kVs) + kTechnique,
+     "memory(3,12): error X3500: 'w': vector swizzle selection out of range"},
+    {"a swizzle out of range before an operator",
+     "float3 x;\nfloat4 PS() : COLOR {\n  return x.q + x.xyzz;\n}\n" + std::string(kVs) + kTechnique,
+     "memory(3,12): error X3500: 'q': vector swizzle selection out of range"},
+    {"a swizzle too long, spaced and followed on the next line",
+     "float3 x;\nfloat4 PS() : COLOR {\n  return x . xyzwx\n  ;\n}\n" + std::string(kVs) + kTechnique,
+     "memory(3,14): error X3500: 'xyzwx': vector swizzle too long"},
+    {"a swizzle of a swizzle", "float3 x;\nfloat4 PS() : COLOR {\n  return x.xw.x;\n}\n" + std::string(kVs) + kTechnique,
+     "memory(3,12): error X3500: 'xw': vector swizzle selection out of range"},
+    {"a swizzle with a comment after it",
+     "float3 x;\nfloat4 PS() : COLOR {\n  return x.w /* c */;\n}\n" + std::string(kVs) + kTechnique,
+     "memory(3,12): error X3500: 'w': vector swizzle selection out of range"},
+    {"a swizzle from a macro",
+     "#define SEL w\nfloat3 x;\nfloat4 PS() : COLOR {\n  return x.SEL;\n}\n" + std::string(kVs) + kTechnique,
+     "memory(4,12): error X3500: 'w': vector swizzle selection out of range"},
 };
 
 TEST_F(EffectTest, MessagesPointAtTheTextAsWritten) {

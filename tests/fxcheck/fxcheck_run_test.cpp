@@ -82,12 +82,12 @@ TEST(FxcheckRun, EveryProjectEffectRunsOrStopsAtTheCompiler) {
   }
 }
 
-// Compiles, but the GL driver cannot bind a vertex input of this semantic:
+// Compiles, but the GL driver cannot bind a vertex input without a semantic:
 // the run fails and carries the driver's reason.
 TEST(FxcheckRun, AnEffectTheDriverRefusesFailsWithTheDriversReason) {
   const ScratchFolder folder("fxcheck-run-refused");
   const std::string file = folder.Write("odd.fx",
-                                        "float4 VS(float4 p : POSITION, float4 q : MYSTUFF) : POSITION { return p + q; }\n"
+                                        "float4 VS(float4 p : POSITION, float4 q) : POSITION { return p + q; }\n"
                                         "float4 PS() : COLOR { return 1; }\n"
                                         "technique Odd { pass P { VertexShader = compile vs_2_0 VS(); "
                                         "PixelShader = compile ps_2_0 PS(); } }\n");

@@ -74,6 +74,16 @@ TEST(Fxcheck, AnnotationsAndShaderVariables) {
   EXPECT_NE(run.out.find("    = compile vs_2_0 VS()\n"), std::string::npos) << run.out;
 }
 
+// An element of a shader array is named with its index, a number or the
+// int parameter that picks it when the pass is applied.
+TEST(Fxcheck, IndexedShaderStatesShowTheirIndex) {
+  const ToolRun run = Fxcheck(Fixture("foreign_shader_arrays.fx"));
+  EXPECT_EQ(run.status, 0) << run.out;
+  for (const char* line : {"      VertexShader = <VSArray[1]>\n", "      PixelShader = <PSArray[2]>\n",
+                           "      VertexShader = <VSArray[0]>\n", "      PixelShader = <PSArray[iIndex]>\n"})
+    EXPECT_NE(run.out.find(line), std::string::npos) << line << "\nin:\n" << run.out;
+}
+
 TEST(Fxcheck, AsmBlocksShowTheirVersionAndTheirErrors) {
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("fxcheck-asm-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);

@@ -55,7 +55,12 @@ void Annotations(std::ostringstream& out, const std::vector<fx::Annotation>& ann
 std::string StateValueText(const fx::StateValue& v, std::string_view state = {}) {
   switch (v.kind) {
     case fx::StateValue::Kind::Null: return "NULL";
-    case fx::StateValue::Kind::Reference: return "<" + v.reference + ">";
+    case fx::StateValue::Kind::Reference: {
+      // An element of a shader array: which one, as written.
+      if (!v.indexed) return "<" + v.reference + ">";
+      const std::string index = v.indexParameter.empty() ? std::to_string(v.index) : v.indexParameter;
+      return "<" + v.reference + "[" + index + "]>";
+    }
     case fx::StateValue::Kind::Compile: {
       if (!v.compile.assembly.empty()) {
         // An asm block: its version statement says what it makes (the text

@@ -1,5 +1,6 @@
 // Effect: lifetime, handles, descriptions and annotations.
 #include "platform/d3dx9/effect/fx_effect.h"
+#include "platform/d3dx9/effect/fx_entry_point.h"
 
 #include <algorithm>
 #include <cctype>
@@ -305,156 +306,192 @@ const std::vector<int>* Effect::AnnotationsOf(D3DXHANDLE object) const {
 }
 
 D3DXHANDLE WINAPI Effect::GetParameter(D3DXHANDLE hParameter, UINT Index) {
-  if (!hParameter) return Index < values_.topLevel.size() ? HandleOf(HandleKind::Parameter, values_.topLevel[Index]) : nullptr;
-  const int node = NodeOf(hParameter);
-  if (node < 0) return nullptr;
-  const Node& n = values_.nodes[node];
-  if (n.type.cls != D3DXPC_STRUCT || n.elements > 0 || Index >= n.children.size()) return nullptr;
-  return HandleOf(HandleKind::Parameter, n.children[Index]);
+  return GuardEntryPointOr(nullptr, [&]() -> D3DXHANDLE {
+    if (!hParameter)
+      return Index < values_.topLevel.size() ? HandleOf(HandleKind::Parameter, values_.topLevel[Index]) : nullptr;
+    const int node = NodeOf(hParameter);
+    if (node < 0) return nullptr;
+    const Node& n = values_.nodes[node];
+    if (n.type.cls != D3DXPC_STRUCT || n.elements > 0 || Index >= n.children.size()) return nullptr;
+    return HandleOf(HandleKind::Parameter, n.children[Index]);
+  });
 }
 
 D3DXHANDLE WINAPI Effect::GetParameterByName(D3DXHANDLE hParameter, LPCSTR pName) {
-  if (!pName) return nullptr;
-  if (!hParameter) return HandleOf(HandleKind::Parameter, FindNodePath(-1, pName));
-  const int parent = NodeOf(hParameter);
-  return parent < 0 ? nullptr : HandleOf(HandleKind::Parameter, FindNodePath(parent, pName));
+  return GuardEntryPointOr(nullptr, [&]() -> D3DXHANDLE {
+    if (!pName) return nullptr;
+    if (!hParameter) return HandleOf(HandleKind::Parameter, FindNodePath(-1, pName));
+    const int parent = NodeOf(hParameter);
+    return parent < 0 ? nullptr : HandleOf(HandleKind::Parameter, FindNodePath(parent, pName));
+  });
 }
 
 D3DXHANDLE WINAPI Effect::GetParameterBySemantic(D3DXHANDLE hParameter, LPCSTR pSemantic) {
-  if (!pSemantic) return nullptr;
-  const std::vector<int>* candidates = &values_.topLevel;
-  if (hParameter) {
-    const int parent = NodeOf(hParameter);
-    if (parent < 0) return nullptr;
-    candidates = &values_.nodes[parent].children;
-  }
-  for (int node : *candidates)
-    if (SameNoCase(values_.nodes[node].semantic, pSemantic)) return HandleOf(HandleKind::Parameter, node);
-  return nullptr;
+  return GuardEntryPointOr(nullptr, [&]() -> D3DXHANDLE {
+    if (!pSemantic) return nullptr;
+    const std::vector<int>* candidates = &values_.topLevel;
+    if (hParameter) {
+      const int parent = NodeOf(hParameter);
+      if (parent < 0) return nullptr;
+      candidates = &values_.nodes[parent].children;
+    }
+    for (int node : *candidates)
+      if (SameNoCase(values_.nodes[node].semantic, pSemantic)) return HandleOf(HandleKind::Parameter, node);
+    return nullptr;
+  });
 }
 
 D3DXHANDLE WINAPI Effect::GetParameterElement(D3DXHANDLE hParameter, UINT Index) {
-  const int node = NodeOf(hParameter);
-  if (node < 0) return nullptr;
-  const Node& n = values_.nodes[node];
-  if (n.elements == 0 || Index >= n.children.size()) return nullptr;
-  return HandleOf(HandleKind::Parameter, n.children[Index]);
+  return GuardEntryPointOr(nullptr, [&]() -> D3DXHANDLE {
+    const int node = NodeOf(hParameter);
+    if (node < 0) return nullptr;
+    const Node& n = values_.nodes[node];
+    if (n.elements == 0 || Index >= n.children.size()) return nullptr;
+    return HandleOf(HandleKind::Parameter, n.children[Index]);
+  });
 }
 
 D3DXHANDLE WINAPI Effect::GetTechnique(UINT Index) {
-  return Index < techniques_.size() ? HandleOf(HandleKind::Technique, static_cast<int>(Index)) : nullptr;
+  return GuardEntryPointOr(nullptr, [&]() -> D3DXHANDLE {
+    return Index < techniques_.size() ? HandleOf(HandleKind::Technique, static_cast<int>(Index)) : nullptr;
+  });
 }
 
 D3DXHANDLE WINAPI Effect::GetTechniqueByName(LPCSTR pName) {
-  if (!pName) return nullptr;
-  for (size_t i = 0; i < techniques_.size(); ++i)
-    if (techniques_[i].name == pName) return HandleOf(HandleKind::Technique, static_cast<int>(i));
-  return nullptr;
+  return GuardEntryPointOr(nullptr, [&]() -> D3DXHANDLE {
+    if (!pName) return nullptr;
+    for (size_t i = 0; i < techniques_.size(); ++i)
+      if (techniques_[i].name == pName) return HandleOf(HandleKind::Technique, static_cast<int>(i));
+    return nullptr;
+  });
 }
 
 D3DXHANDLE WINAPI Effect::GetPass(D3DXHANDLE hTechnique, UINT Index) {
-  const int t = TechniqueOf(hTechnique);
-  if (t < 0 || Index >= techniques_[t].passes.size()) return nullptr;
-  return HandleOf(HandleKind::Pass, t, static_cast<int>(Index));
+  return GuardEntryPointOr(nullptr, [&]() -> D3DXHANDLE {
+    const int t = TechniqueOf(hTechnique);
+    if (t < 0 || Index >= techniques_[t].passes.size()) return nullptr;
+    return HandleOf(HandleKind::Pass, t, static_cast<int>(Index));
+  });
 }
 
 D3DXHANDLE WINAPI Effect::GetPassByName(D3DXHANDLE hTechnique, LPCSTR pName) {
-  const int t = TechniqueOf(hTechnique);
-  if (t < 0 || !pName) return nullptr;
-  for (size_t p = 0; p < techniques_[t].passes.size(); ++p)
-    if (techniques_[t].passes[p].name == pName) return HandleOf(HandleKind::Pass, t, static_cast<int>(p));
-  return nullptr;
+  return GuardEntryPointOr(nullptr, [&]() -> D3DXHANDLE {
+    const int t = TechniqueOf(hTechnique);
+    if (t < 0 || !pName) return nullptr;
+    for (size_t p = 0; p < techniques_[t].passes.size(); ++p)
+      if (techniques_[t].passes[p].name == pName) return HandleOf(HandleKind::Pass, t, static_cast<int>(p));
+    return nullptr;
+  });
 }
 
 D3DXHANDLE WINAPI Effect::GetFunction(UINT Index) {
-  return Index < functions_.size() ? HandleOf(HandleKind::Function, static_cast<int>(Index)) : nullptr;
+  return GuardEntryPointOr(nullptr, [&]() -> D3DXHANDLE {
+    return Index < functions_.size() ? HandleOf(HandleKind::Function, static_cast<int>(Index)) : nullptr;
+  });
 }
 
 D3DXHANDLE WINAPI Effect::GetFunctionByName(LPCSTR pName) {
-  if (!pName) return nullptr;
-  for (size_t i = 0; i < functions_.size(); ++i)
-    if (functions_[i].name == pName) return HandleOf(HandleKind::Function, static_cast<int>(i));
-  return nullptr;
+  return GuardEntryPointOr(nullptr, [&]() -> D3DXHANDLE {
+    if (!pName) return nullptr;
+    for (size_t i = 0; i < functions_.size(); ++i)
+      if (functions_[i].name == pName) return HandleOf(HandleKind::Function, static_cast<int>(i));
+    return nullptr;
+  });
 }
 
 D3DXHANDLE WINAPI Effect::GetAnnotation(D3DXHANDLE hObject, UINT Index) {
-  const std::vector<int>* annotations = AnnotationsOf(hObject);
-  if (!annotations || Index >= annotations->size()) return nullptr;
-  return HandleOf(HandleKind::Parameter, (*annotations)[Index]);
+  return GuardEntryPointOr(nullptr, [&]() -> D3DXHANDLE {
+    const std::vector<int>* annotations = AnnotationsOf(hObject);
+    if (!annotations || Index >= annotations->size()) return nullptr;
+    return HandleOf(HandleKind::Parameter, (*annotations)[Index]);
+  });
 }
 
 D3DXHANDLE WINAPI Effect::GetAnnotationByName(D3DXHANDLE hObject, LPCSTR pName) {
-  const std::vector<int>* annotations = AnnotationsOf(hObject);
-  if (!annotations || !pName) return nullptr;
-  for (int node : *annotations)
-    if (values_.nodes[node].name == pName) return HandleOf(HandleKind::Parameter, node);
-  return nullptr;
+  return GuardEntryPointOr(nullptr, [&]() -> D3DXHANDLE {
+    const std::vector<int>* annotations = AnnotationsOf(hObject);
+    if (!annotations || !pName) return nullptr;
+    for (int node : *annotations)
+      if (values_.nodes[node].name == pName) return HandleOf(HandleKind::Parameter, node);
+    return nullptr;
+  });
 }
 
 // ---------------------------------------------------------------------------
 // Descriptions
 // ---------------------------------------------------------------------------
 HRESULT WINAPI Effect::GetDesc(D3DXEFFECT_DESC* pDesc) {
-  if (!pDesc) return D3DERR_INVALIDCALL;
-  pDesc->Creator = "Shading demo platform HLSL effect compiler (glslang)";
-  pDesc->Parameters = static_cast<UINT>(values_.topLevel.size());
-  pDesc->Techniques = static_cast<UINT>(techniques_.size());
-  pDesc->Functions = static_cast<UINT>(functions_.size());
-  return D3D_OK;
+  return GuardEntryPoint([&]() -> HRESULT {
+    if (!pDesc) return D3DERR_INVALIDCALL;
+    pDesc->Creator = "Shading demo platform HLSL effect compiler (glslang)";
+    pDesc->Parameters = static_cast<UINT>(values_.topLevel.size());
+    pDesc->Techniques = static_cast<UINT>(techniques_.size());
+    pDesc->Functions = static_cast<UINT>(functions_.size());
+    return D3D_OK;
+  });
 }
 
 HRESULT WINAPI Effect::GetParameterDesc(D3DXHANDLE hParameter, D3DXPARAMETER_DESC* pDesc) {
-  const int node = NodeOf(hParameter);
-  if (node < 0 || !pDesc) return D3DERR_INVALIDCALL;
-  const Node& n = values_.nodes[node];
-  pDesc->Name = n.name.c_str();
-  pDesc->Semantic = n.semantic.empty() ? nullptr : n.semantic.c_str();
-  pDesc->Class = n.cls;
-  pDesc->Type = n.type.cls == D3DXPC_STRUCT ? D3DXPT_VOID : n.type.type;
-  pDesc->Rows = n.type.cls == D3DXPC_OBJECT ? 0 : n.type.rows;
-  pDesc->Columns = n.type.cls == D3DXPC_OBJECT ? 0 : n.type.columns;
-  pDesc->Elements = n.elements;
-  pDesc->Annotations = static_cast<UINT>(n.annotations.size());
-  pDesc->StructMembers =
-      n.type.cls == D3DXPC_STRUCT ? static_cast<UINT>(syntax_.structs[n.type.structIndex].members.size()) : 0;
-  pDesc->Flags = n.flags;
-  pDesc->Bytes = ValueBytes(syntax_, n.type, n.elements);
-  return D3D_OK;
+  return GuardEntryPoint([&]() -> HRESULT {
+    const int node = NodeOf(hParameter);
+    if (node < 0 || !pDesc) return D3DERR_INVALIDCALL;
+    const Node& n = values_.nodes[node];
+    pDesc->Name = n.name.c_str();
+    pDesc->Semantic = n.semantic.empty() ? nullptr : n.semantic.c_str();
+    pDesc->Class = n.cls;
+    pDesc->Type = n.type.cls == D3DXPC_STRUCT ? D3DXPT_VOID : n.type.type;
+    pDesc->Rows = n.type.cls == D3DXPC_OBJECT ? 0 : n.type.rows;
+    pDesc->Columns = n.type.cls == D3DXPC_OBJECT ? 0 : n.type.columns;
+    pDesc->Elements = n.elements;
+    pDesc->Annotations = static_cast<UINT>(n.annotations.size());
+    pDesc->StructMembers =
+        n.type.cls == D3DXPC_STRUCT ? static_cast<UINT>(syntax_.structs[n.type.structIndex].members.size()) : 0;
+    pDesc->Flags = n.flags;
+    pDesc->Bytes = ValueBytes(syntax_, n.type, n.elements);
+    return D3D_OK;
+  });
 }
 
 HRESULT WINAPI Effect::GetTechniqueDesc(D3DXHANDLE hTechnique, D3DXTECHNIQUE_DESC* pDesc) {
-  const int t = TechniqueOf(hTechnique);
-  if (t < 0 || !pDesc) return D3DERR_INVALIDCALL;
-  pDesc->Name = techniques_[t].name.empty() ? nullptr : techniques_[t].name.c_str();
-  pDesc->Passes = static_cast<UINT>(techniques_[t].passes.size());
-  pDesc->Annotations = static_cast<UINT>(techniques_[t].annotations.size());
-  return D3D_OK;
+  return GuardEntryPoint([&]() -> HRESULT {
+    const int t = TechniqueOf(hTechnique);
+    if (t < 0 || !pDesc) return D3DERR_INVALIDCALL;
+    pDesc->Name = techniques_[t].name.empty() ? nullptr : techniques_[t].name.c_str();
+    pDesc->Passes = static_cast<UINT>(techniques_[t].passes.size());
+    pDesc->Annotations = static_cast<UINT>(techniques_[t].annotations.size());
+    return D3D_OK;
+  });
 }
 
 HRESULT WINAPI Effect::GetPassDesc(D3DXHANDLE hPass, D3DXPASS_DESC* pDesc) {
-  const HandleTarget* target = Target(hPass);
-  if (!target || target->kind != HandleKind::Pass || !pDesc) return D3DERR_INVALIDCALL;
-  const PassRuntime& pass = techniques_[target->index].passes[target->pass];
-  pDesc->Name = pass.name.empty() ? nullptr : pass.name.c_str();
-  pDesc->Annotations = static_cast<UINT>(pass.annotations.size());
-  pDesc->pVertexShaderFunction =
-      pass.vertexProgram >= 0 ? reinterpret_cast<const DWORD*>(programs_[pass.vertexProgram].compiled.container.data()) : nullptr;
-  pDesc->pPixelShaderFunction =
-      pass.pixelProgram >= 0 ? reinterpret_cast<const DWORD*>(programs_[pass.pixelProgram].compiled.container.data()) : nullptr;
-  return D3D_OK;
+  return GuardEntryPoint([&]() -> HRESULT {
+    const HandleTarget* target = Target(hPass);
+    if (!target || target->kind != HandleKind::Pass || !pDesc) return D3DERR_INVALIDCALL;
+    const PassRuntime& pass = techniques_[target->index].passes[target->pass];
+    pDesc->Name = pass.name.empty() ? nullptr : pass.name.c_str();
+    pDesc->Annotations = static_cast<UINT>(pass.annotations.size());
+    auto function = [&](int program) -> const DWORD* {
+      return program >= 0 ? reinterpret_cast<const DWORD*>(programs_[program].compiled.container.data()) : nullptr;
+    };
+    pDesc->pVertexShaderFunction = function(pass.vertexProgram);
+    pDesc->pPixelShaderFunction = function(pass.pixelProgram);
+    return D3D_OK;
+  });
 }
 
 HRESULT WINAPI Effect::GetFunctionDesc(D3DXHANDLE hFunction, D3DXFUNCTION_DESC* pDesc) {
-  const HandleTarget* target = Target(hFunction);
-  int f = -1;
-  if (target) f = target->kind == HandleKind::Function ? target->index : -1;
-  else if (hFunction)
-    for (size_t i = 0; i < functions_.size(); ++i)
-      if (functions_[i].name == hFunction) f = static_cast<int>(i);
-  if (f < 0 || !pDesc) return D3DERR_INVALIDCALL;
-  pDesc->Name = functions_[f].name.c_str();
-  pDesc->Annotations = 0;
-  return D3D_OK;
+  return GuardEntryPoint([&]() -> HRESULT {
+    const HandleTarget* target = Target(hFunction);
+    int f = -1;
+    if (target) f = target->kind == HandleKind::Function ? target->index : -1;
+    else if (hFunction)
+      for (size_t i = 0; i < functions_.size(); ++i)
+        if (functions_[i].name == hFunction) f = static_cast<int>(i);
+    if (f < 0 || !pDesc) return D3DERR_INVALIDCALL;
+    pDesc->Name = functions_[f].name.c_str();
+    pDesc->Annotations = 0;
+    return D3D_OK;
+  });
 }
 
 }  // namespace platform::d3dx9::fx

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/d3dx9/effect/fx_effect.h"
+#include "platform/d3dx9/effect/fx_entry_point.h"
 #include "platform/d3dx9/effect/fx_numbers.h"
 
 namespace platform::d3dx9::fx {
@@ -42,80 +43,91 @@ bool IsDefaultPool(IDirect3DBaseTexture9* texture) {
 // Techniques
 // ---------------------------------------------------------------------------
 HRESULT WINAPI Effect::GetPool(LPD3DXEFFECTPOOL* ppPool) {
-  if (!ppPool) return D3DERR_INVALIDCALL;
-  *ppPool = nullptr;
-  return D3D_OK;
+  return GuardEntryPoint([&]() -> HRESULT {
+    if (!ppPool) return D3DERR_INVALIDCALL;
+    *ppPool = nullptr;
+    return D3D_OK;
+  });
 }
 
 HRESULT WINAPI Effect::SetTechnique(D3DXHANDLE hTechnique) {
-  const int t = TechniqueOf(hTechnique);
-  if (t < 0 || begun_) return D3DERR_INVALIDCALL;
-  current_ = t;
-  return D3D_OK;
+  return GuardEntryPoint([&]() -> HRESULT {
+    const int t = TechniqueOf(hTechnique);
+    if (t < 0 || begun_) return D3DERR_INVALIDCALL;
+    current_ = t;
+    return D3D_OK;
+  });
 }
 
 D3DXHANDLE WINAPI Effect::GetCurrentTechnique() { return HandleOf(HandleKind::Technique, current_); }
 
 HRESULT WINAPI Effect::ValidateTechnique(D3DXHANDLE hTechnique) {
-  const int t = TechniqueOf(hTechnique);
-  if (t < 0) return D3DERR_INVALIDCALL;
-  D3DCAPS9 caps{};
-  if (FAILED(device_->GetDeviceCaps(&caps))) return D3DERR_INVALIDCALL;
-  for (const PassRuntime& pass : techniques_[t].passes)
-    for (int program : pass.programs) {
-      const Profile& profile = *programs_[program].compiled.profile;
-      const DWORD supported = (profile.vertex ? caps.VertexShaderVersion : caps.PixelShaderVersion) & 0xFFFF;
-      if (supported < (profile.version & 0xFF00)) return D3DERR_INVALIDCALL;
-    }
-  return D3D_OK;
+  return GuardEntryPoint([&]() -> HRESULT {
+    const int t = TechniqueOf(hTechnique);
+    if (t < 0) return D3DERR_INVALIDCALL;
+    D3DCAPS9 caps{};
+    if (FAILED(device_->GetDeviceCaps(&caps))) return D3DERR_INVALIDCALL;
+    for (const PassRuntime& pass : techniques_[t].passes)
+      for (int program : pass.programs) {
+        const Profile& profile = *programs_[program].compiled.profile;
+        const DWORD supported = (profile.vertex ? caps.VertexShaderVersion : caps.PixelShaderVersion) & 0xFFFF;
+        if (supported < (profile.version & 0xFF00)) return D3DERR_INVALIDCALL;
+      }
+    return D3D_OK;
+  });
 }
 
 HRESULT WINAPI Effect::FindNextValidTechnique(D3DXHANDLE hTechnique, D3DXHANDLE* pTechnique) {
-  if (!pTechnique) return D3DERR_INVALIDCALL;
-  *pTechnique = nullptr;
-  int start = 0;
-  if (hTechnique) {
-    const int t = TechniqueOf(hTechnique);
-    if (t < 0) return D3DERR_INVALIDCALL;
-    start = t + 1;
-  }
-  for (int t = start; t < static_cast<int>(techniques_.size()); ++t) {
-    D3DXHANDLE handle = HandleOf(HandleKind::Technique, t);
-    if (SUCCEEDED(ValidateTechnique(handle))) {
-      *pTechnique = handle;
-      return D3D_OK;
+  return GuardEntryPoint([&]() -> HRESULT {
+    if (!pTechnique) return D3DERR_INVALIDCALL;
+    *pTechnique = nullptr;
+    int start = 0;
+    if (hTechnique) {
+      const int t = TechniqueOf(hTechnique);
+      if (t < 0) return D3DERR_INVALIDCALL;
+      start = t + 1;
     }
-  }
-  return S_FALSE;
+    for (int t = start; t < static_cast<int>(techniques_.size()); ++t) {
+      D3DXHANDLE handle = HandleOf(HandleKind::Technique, t);
+      if (SUCCEEDED(ValidateTechnique(handle))) {
+        *pTechnique = handle;
+        return D3D_OK;
+      }
+    }
+    return S_FALSE;
+  });
 }
 
 BOOL WINAPI Effect::IsParameterUsed(D3DXHANDLE hParameter, D3DXHANDLE hTechnique) {
-  const int node = NodeOf(hParameter);
-  const int t = TechniqueOf(hTechnique);
-  if (node < 0 || t < 0 || values_.nodes[node].parameter < 0) return FALSE;
-  const int top = parameterNodes_[values_.nodes[node].parameter];
-  auto samplerUses = [&](int samplerNode) {
-    const int parameter = values_.nodes[samplerNode].parameter;
-    if (parameterNodes_[parameter] == top) return true;
-    for (const PassState& s : samplerStates_[samplerNode])
-      if (s.node >= 0 && values_.nodes[s.node].parameter >= 0 && parameterNodes_[values_.nodes[s.node].parameter] == top)
-        return true;
-    return false;
-  };
-  for (const PassRuntime& pass : techniques_[t].passes) {
-    for (const PassState& s : pass.states)
-      if (s.node >= 0 && values_.nodes[s.node].parameter >= 0 &&
-          (parameterNodes_[values_.nodes[s.node].parameter] == top ||
-           (s.state->kind == StateKind::SamplerObject && samplerUses(s.node))))
-        return TRUE;
-    for (int program : pass.programs) {
-      for (const Program::Constants& c : programs_[program].constants)
-        if (c.node == top) return TRUE;
-      for (const Program::Sampler& s : programs_[program].samplers)
-        if (samplerUses(s.node)) return TRUE;
+  return GuardEntryPointOr(FALSE, [&]() -> BOOL {
+    const int node = NodeOf(hParameter);
+    const int t = TechniqueOf(hTechnique);
+    if (node < 0 || t < 0 || values_.nodes[node].parameter < 0) return FALSE;
+    const int top = parameterNodes_[values_.nodes[node].parameter];
+    auto samplerUses = [&](int samplerNode) {
+      const int parameter = values_.nodes[samplerNode].parameter;
+      if (parameterNodes_[parameter] == top) return true;
+      for (const PassState& s : samplerStates_[samplerNode])
+        if (s.node >= 0 && values_.nodes[s.node].parameter >= 0 &&
+            parameterNodes_[values_.nodes[s.node].parameter] == top)
+          return true;
+      return false;
+    };
+    for (const PassRuntime& pass : techniques_[t].passes) {
+      for (const PassState& s : pass.states)
+        if (s.node >= 0 && values_.nodes[s.node].parameter >= 0 &&
+            (parameterNodes_[values_.nodes[s.node].parameter] == top ||
+             (s.state->kind == StateKind::SamplerObject && samplerUses(s.node))))
+          return TRUE;
+      for (int program : pass.programs) {
+        for (const Program::Constants& c : programs_[program].constants)
+          if (c.node == top) return TRUE;
+        for (const Program::Sampler& s : programs_[program].samplers)
+          if (samplerUses(s.node)) return TRUE;
+      }
     }
-  }
-  return FALSE;
+    return FALSE;
+  });
 }
 
 // ---------------------------------------------------------------------------
@@ -378,91 +390,109 @@ void Effect::ApplyPass(const PassRuntime& pass) {
 }
 
 HRESULT WINAPI Effect::Begin(UINT* pPasses, DWORD Flags) {
-  if (begun_ || current_ < 0) return D3DERR_INVALIDCALL;
-  TechniqueRuntime& technique = techniques_[current_];
-  if (pPasses) *pPasses = static_cast<UINT>(technique.passes.size());
-  beginFlags_ = Flags;
-  if (!(Flags & D3DXFX_DONOTSAVESTATE)) SaveState(technique, Flags);
-  begun_ = true;
-  activePass_ = -1;
-  return D3D_OK;
+  return GuardEntryPoint([&]() -> HRESULT {
+    if (begun_ || current_ < 0) return D3DERR_INVALIDCALL;
+    TechniqueRuntime& technique = techniques_[current_];
+    if (pPasses) *pPasses = static_cast<UINT>(technique.passes.size());
+    beginFlags_ = Flags;
+    if (!(Flags & D3DXFX_DONOTSAVESTATE)) SaveState(technique, Flags);
+    begun_ = true;
+    activePass_ = -1;
+    return D3D_OK;
+  });
 }
 
 HRESULT WINAPI Effect::BeginPass(UINT Pass) {
-  if (!begun_ || activePass_ >= 0 || Pass >= techniques_[current_].passes.size()) return D3DERR_INVALIDCALL;
-  stateOutOfRange_ = false;
-  ApplyPass(techniques_[current_].passes[Pass]);
-  activePass_ = static_cast<int>(Pass);
-  return stateOutOfRange_ ? D3DERR_INVALIDCALL : D3D_OK;
+  return GuardEntryPoint([&]() -> HRESULT {
+    if (!begun_ || activePass_ >= 0 || Pass >= techniques_[current_].passes.size()) return D3DERR_INVALIDCALL;
+    stateOutOfRange_ = false;
+    ApplyPass(techniques_[current_].passes[Pass]);
+    activePass_ = static_cast<int>(Pass);
+    return stateOutOfRange_ ? D3DERR_INVALIDCALL : D3D_OK;
+  });
 }
 
 HRESULT WINAPI Effect::Pass(UINT Pass) {
-  if (!begun_ || Pass >= techniques_[current_].passes.size()) return D3DERR_INVALIDCALL;
-  activePass_ = -1;
-  return BeginPass(Pass);
+  return GuardEntryPoint([&]() -> HRESULT {
+    if (!begun_ || Pass >= techniques_[current_].passes.size()) return D3DERR_INVALIDCALL;
+    activePass_ = -1;
+    return BeginPass(Pass);
+  });
 }
 
 HRESULT WINAPI Effect::CommitChanges() {
-  if (activePass_ < 0) return D3D_OK;
-  const PassRuntime& pass = techniques_[current_].passes[activePass_];
-  stateOutOfRange_ = false;
-  const int vertexBefore = activeVertexProgram_, pixelBefore = activePixelProgram_;
-  for (const PassState& s : pass.states)
-    if (s.node >= 0) ApplyState(s);
-  // A shader an index has just chosen gets all its registers.
-  if (activeVertexProgram_ >= 0)
-    UploadProgram(programs_[activeVertexProgram_], activeVertexProgram_ != vertexBefore);
-  if (activePixelProgram_ >= 0) UploadProgram(programs_[activePixelProgram_], activePixelProgram_ != pixelBefore);
-  return stateOutOfRange_ ? D3DERR_INVALIDCALL : D3D_OK;
+  return GuardEntryPoint([&]() -> HRESULT {
+    if (activePass_ < 0) return D3D_OK;
+    const PassRuntime& pass = techniques_[current_].passes[activePass_];
+    stateOutOfRange_ = false;
+    const int vertexBefore = activeVertexProgram_, pixelBefore = activePixelProgram_;
+    for (const PassState& s : pass.states)
+      if (s.node >= 0) ApplyState(s);
+    // A shader an index has just chosen gets all its registers.
+    if (activeVertexProgram_ >= 0)
+      UploadProgram(programs_[activeVertexProgram_], activeVertexProgram_ != vertexBefore);
+    if (activePixelProgram_ >= 0) UploadProgram(programs_[activePixelProgram_], activePixelProgram_ != pixelBefore);
+    return stateOutOfRange_ ? D3DERR_INVALIDCALL : D3D_OK;
+  });
 }
 
 HRESULT WINAPI Effect::EndPass() {
-  if (activePass_ < 0) return D3DERR_INVALIDCALL;
-  activePass_ = -1;
-  return D3D_OK;
+  return GuardEntryPoint([&]() -> HRESULT {
+    if (activePass_ < 0) return D3DERR_INVALIDCALL;
+    activePass_ = -1;
+    return D3D_OK;
+  });
 }
 
 HRESULT WINAPI Effect::End() {
-  if (!begun_) return D3DERR_INVALIDCALL;
-  activePass_ = -1;
-  begun_ = false;
-  if (!(beginFlags_ & D3DXFX_DONOTSAVESTATE)) RestoreState(techniques_[current_]);
-  return D3D_OK;
+  return GuardEntryPoint([&]() -> HRESULT {
+    if (!begun_) return D3DERR_INVALIDCALL;
+    activePass_ = -1;
+    begun_ = false;
+    if (!(beginFlags_ & D3DXFX_DONOTSAVESTATE)) RestoreState(techniques_[current_]);
+    return D3D_OK;
+  });
 }
 
 // ---------------------------------------------------------------------------
 // Device
 // ---------------------------------------------------------------------------
 HRESULT WINAPI Effect::GetDevice(IDirect3DDevice9** ppDevice) {
-  if (!ppDevice) return D3DERR_INVALIDCALL;
-  device_->AddRef();
-  *ppDevice = device_;
-  return D3D_OK;
+  return GuardEntryPoint([&]() -> HRESULT {
+    if (!ppDevice) return D3DERR_INVALIDCALL;
+    device_->AddRef();
+    *ppDevice = device_;
+    return D3D_OK;
+  });
 }
 
 // A reset needs every default-pool object released, those bound to the
 // effect included: the effect lets go of them (the program binds the new
 // ones after the reset).
 HRESULT WINAPI Effect::OnLostDevice() {
-  if (begun_) End();
-  for (ValueHolder& h : values_.holders)
-    for (IDirect3DBaseTexture9*& t : h.textures)
-      if (t && IsDefaultPool(t)) {
-        t->Release();
-        t = nullptr;
-        ++h.version;
-      }
-  return D3D_OK;
+  return GuardEntryPoint([&]() -> HRESULT {
+    if (begun_) End();
+    for (ValueHolder& h : values_.holders)
+      for (IDirect3DBaseTexture9*& t : h.textures)
+        if (t && IsDefaultPool(t)) {
+          t->Release();
+          t = nullptr;
+          ++h.version;
+        }
+    return D3D_OK;
+  });
 }
 
 // The device came back with zero registers and default states: the next
 // pass sends everything again.
 HRESULT WINAPI Effect::OnResetDevice() {
-  for (Program& p : programs_) {
-    for (Program::Constants& c : p.constants) c.uploaded = 0;
-    for (Program::Sampler& s : p.samplers) s.uploaded = 0;
-  }
-  return D3D_OK;
+  return GuardEntryPoint([&]() -> HRESULT {
+    for (Program& p : programs_) {
+      for (Program::Constants& c : p.constants) c.uploaded = 0;
+      for (Program::Sampler& s : p.samplers) s.uploaded = 0;
+    }
+    return D3D_OK;
+  });
 }
 
 }  // namespace platform::d3dx9::fx

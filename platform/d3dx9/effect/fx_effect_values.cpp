@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/d3dx9/effect/fx_effect.h"
+#include "platform/d3dx9/effect/fx_entry_point.h"
 
 namespace platform::d3dx9::fx {
 
@@ -50,60 +51,64 @@ void Effect::Changed(const Node& node) {
 }
 
 HRESULT WINAPI Effect::SetValue(D3DXHANDLE hParameter, LPCVOID pData, UINT Bytes) {
-  Node* n = WritableNode(hParameter);
-  if (!n || !pData) return D3DERR_INVALIDCALL;
-  ValueHolder& h = values_.holders[n->holder];
-  if (n->wordCount > 0) {
-    if (Bytes < n->wordCount * 4) return D3DERR_INVALIDCALL;
-    std::memcpy(h.words.data() + n->firstWord, pData, n->wordCount * 4);
+  return GuardEntryPoint([&]() -> HRESULT {
+    Node* n = WritableNode(hParameter);
+    if (!n || !pData) return D3DERR_INVALIDCALL;
+    ValueHolder& h = values_.holders[n->holder];
+    if (n->wordCount > 0) {
+      if (Bytes < n->wordCount * 4) return D3DERR_INVALIDCALL;
+      std::memcpy(h.words.data() + n->firstWord, pData, n->wordCount * 4);
+      ++h.version;
+      Changed(*n);
+      return D3D_OK;
+    }
+    if (n->objectCount == 0) return D3DERR_INVALIDCALL;
+    if (Bytes < n->objectCount * sizeof(void*)) return D3DERR_INVALIDCALL;
+    if (n->type.type == D3DXPT_STRING) {
+      const LPCSTR* strings = static_cast<const LPCSTR*>(pData);
+      for (UINT i = 0; i < n->objectCount; ++i) h.strings[n->firstObject + i] = strings[i] ? strings[i] : "";
+    } else if (IsTexture(n->type)) {
+      IDirect3DBaseTexture9* const* textures = static_cast<IDirect3DBaseTexture9* const*>(pData);
+      for (UINT i = 0; i < n->objectCount; ++i) {
+        IDirect3DBaseTexture9*& slot = h.textures[n->firstObject + i];
+        if (textures[i]) textures[i]->AddRef();
+        if (slot) slot->Release();
+        slot = textures[i];
+      }
+    } else {
+      return D3DERR_INVALIDCALL;
+    }
     ++h.version;
     Changed(*n);
     return D3D_OK;
-  }
-  if (n->objectCount == 0) return D3DERR_INVALIDCALL;
-  if (Bytes < n->objectCount * sizeof(void*)) return D3DERR_INVALIDCALL;
-  if (n->type.type == D3DXPT_STRING) {
-    const LPCSTR* strings = static_cast<const LPCSTR*>(pData);
-    for (UINT i = 0; i < n->objectCount; ++i) h.strings[n->firstObject + i] = strings[i] ? strings[i] : "";
-  } else if (IsTexture(n->type)) {
-    IDirect3DBaseTexture9* const* textures = static_cast<IDirect3DBaseTexture9* const*>(pData);
-    for (UINT i = 0; i < n->objectCount; ++i) {
-      IDirect3DBaseTexture9*& slot = h.textures[n->firstObject + i];
-      if (textures[i]) textures[i]->AddRef();
-      if (slot) slot->Release();
-      slot = textures[i];
-    }
-  } else {
-    return D3DERR_INVALIDCALL;
-  }
-  ++h.version;
-  Changed(*n);
-  return D3D_OK;
+  });
 }
 
 HRESULT WINAPI Effect::GetValue(D3DXHANDLE hParameter, LPVOID pData, UINT Bytes) {
-  const int node = NodeOf(hParameter);
-  if (node < 0 || !pData) return D3DERR_INVALIDCALL;
-  const Node& n = values_.nodes[node];
-  const ValueHolder& h = values_.holders[n.holder];
-  if (n.wordCount > 0) {
-    if (Bytes < n.wordCount * 4) return D3DERR_INVALIDCALL;
-    std::memcpy(pData, h.words.data() + n.firstWord, n.wordCount * 4);
+  return GuardEntryPoint([&]() -> HRESULT {
+    const int node = NodeOf(hParameter);
+    if (node < 0 || !pData) return D3DERR_INVALIDCALL;
+    const Node& n = values_.nodes[node];
+    const ValueHolder& h = values_.holders[n.holder];
+    if (n.wordCount > 0) {
+      if (Bytes < n.wordCount * 4) return D3DERR_INVALIDCALL;
+      std::memcpy(pData, h.words.data() + n.firstWord, n.wordCount * 4);
+      return D3D_OK;
+    }
+    if (n.objectCount == 0 || Bytes < n.objectCount * sizeof(void*)) return D3DERR_INVALIDCALL;
+    if (n.type.type == D3DXPT_STRING) {
+      LPCSTR* strings = static_cast<LPCSTR*>(pData);
+      for (UINT i = 0; i < n.objectCount; ++i) strings[i] = h.strings[n.firstObject + i].c_str();
+      return D3D_OK;
+    }
+    if (!IsTexture(n.type)) return D3DERR_INVALIDCALL;
+    IDirect3DBaseTexture9** textures = static_cast<IDirect3DBaseTexture9**>(pData);
+    for (UINT i = 0; i < n.objectCount; ++i) {
+      textures[i] = h.textures[n.firstObject + i];
+      if (textures[i]) textures[i]->AddRef();
+    }
     return D3D_OK;
-  }
-  if (n.objectCount == 0 || Bytes < n.objectCount * sizeof(void*)) return D3DERR_INVALIDCALL;
-  if (n.type.type == D3DXPT_STRING) {
-    LPCSTR* strings = static_cast<LPCSTR*>(pData);
-    for (UINT i = 0; i < n.objectCount; ++i) strings[i] = h.strings[n.firstObject + i].c_str();
-    return D3D_OK;
-  }
-  if (!IsTexture(n.type)) return D3DERR_INVALIDCALL;
-  IDirect3DBaseTexture9** textures = static_cast<IDirect3DBaseTexture9**>(pData);
-  for (UINT i = 0; i < n.objectCount; ++i) {
-    textures[i] = h.textures[n.firstObject + i];
-    if (textures[i]) textures[i]->AddRef();
-  }
-  return D3D_OK;
+  });
 }
 
 HRESULT WINAPI Effect::SetBool(D3DXHANDLE hParameter, BOOL b) { return SetBoolArray(hParameter, &b, 1); }
@@ -114,86 +119,106 @@ HRESULT WINAPI Effect::SetFloat(D3DXHANDLE hParameter, FLOAT f) { return SetFloa
 HRESULT WINAPI Effect::GetFloat(D3DXHANDLE hParameter, FLOAT* pf) { return GetFloatArray(hParameter, pf, 1); }
 
 HRESULT WINAPI Effect::SetBoolArray(D3DXHANDLE hParameter, const BOOL* pb, UINT Count) {
-  Node* n = WritableNode(hParameter);
-  if (!n || !pb || !WriteIntegers(values_, *n, pb, Count, true)) return D3DERR_INVALIDCALL;
-  Changed(*n);
-  return D3D_OK;
+  return GuardEntryPoint([&]() -> HRESULT {
+    Node* n = WritableNode(hParameter);
+    if (!n || !pb || !WriteIntegers(values_, *n, pb, Count, true)) return D3DERR_INVALIDCALL;
+    Changed(*n);
+    return D3D_OK;
+  });
 }
 
 HRESULT WINAPI Effect::GetBoolArray(D3DXHANDLE hParameter, BOOL* pb, UINT Count) {
-  const int node = NodeOf(hParameter);
-  if (node < 0 || !pb || !ReadIntegers(values_, values_.nodes[node], pb, Count, true)) return D3DERR_INVALIDCALL;
-  return D3D_OK;
+  return GuardEntryPoint([&]() -> HRESULT {
+    const int node = NodeOf(hParameter);
+    if (node < 0 || !pb || !ReadIntegers(values_, values_.nodes[node], pb, Count, true)) return D3DERR_INVALIDCALL;
+    return D3D_OK;
+  });
 }
 
 HRESULT WINAPI Effect::SetIntArray(D3DXHANDLE hParameter, const INT* pn, UINT Count) {
-  Node* n = WritableNode(hParameter);
-  if (!n || !pn || !WriteIntegers(values_, *n, pn, Count, false)) return D3DERR_INVALIDCALL;
-  Changed(*n);
-  return D3D_OK;
+  return GuardEntryPoint([&]() -> HRESULT {
+    Node* n = WritableNode(hParameter);
+    if (!n || !pn || !WriteIntegers(values_, *n, pn, Count, false)) return D3DERR_INVALIDCALL;
+    Changed(*n);
+    return D3D_OK;
+  });
 }
 
 HRESULT WINAPI Effect::GetIntArray(D3DXHANDLE hParameter, INT* pn, UINT Count) {
-  const int node = NodeOf(hParameter);
-  if (node < 0 || !pn || !ReadIntegers(values_, values_.nodes[node], pn, Count, false)) return D3DERR_INVALIDCALL;
-  return D3D_OK;
+  return GuardEntryPoint([&]() -> HRESULT {
+    const int node = NodeOf(hParameter);
+    if (node < 0 || !pn || !ReadIntegers(values_, values_.nodes[node], pn, Count, false)) return D3DERR_INVALIDCALL;
+    return D3D_OK;
+  });
 }
 
 HRESULT WINAPI Effect::SetFloatArray(D3DXHANDLE hParameter, const FLOAT* pf, UINT Count) {
-  Node* n = WritableNode(hParameter);
-  if (!n || !pf || !WriteNumbers(values_, *n, pf, Count)) return D3DERR_INVALIDCALL;
-  Changed(*n);
-  return D3D_OK;
+  return GuardEntryPoint([&]() -> HRESULT {
+    Node* n = WritableNode(hParameter);
+    if (!n || !pf || !WriteNumbers(values_, *n, pf, Count)) return D3DERR_INVALIDCALL;
+    Changed(*n);
+    return D3D_OK;
+  });
 }
 
 HRESULT WINAPI Effect::GetFloatArray(D3DXHANDLE hParameter, FLOAT* pf, UINT Count) {
-  const int node = NodeOf(hParameter);
-  if (node < 0 || !pf || !ReadNumbers(values_, values_.nodes[node], pf, Count)) return D3DERR_INVALIDCALL;
-  return D3D_OK;
+  return GuardEntryPoint([&]() -> HRESULT {
+    const int node = NodeOf(hParameter);
+    if (node < 0 || !pf || !ReadNumbers(values_, values_.nodes[node], pf, Count)) return D3DERR_INVALIDCALL;
+    return D3D_OK;
+  });
 }
 
 HRESULT WINAPI Effect::SetVector(D3DXHANDLE hParameter, const D3DXVECTOR4* pVector) {
-  return SetVectorArray(hParameter, pVector, 1);
+  return GuardEntryPoint([&]() -> HRESULT {
+    return SetVectorArray(hParameter, pVector, 1);
+  });
 }
 
 HRESULT WINAPI Effect::GetVector(D3DXHANDLE hParameter, D3DXVECTOR4* pVector) {
-  return GetVectorArray(hParameter, pVector, 1);
+  return GuardEntryPoint([&]() -> HRESULT {
+    return GetVectorArray(hParameter, pVector, 1);
+  });
 }
 
 // Vector i goes to element i (or, for a single value, to the value itself);
 // a vector shorter than 4 takes the first components.
 HRESULT WINAPI Effect::SetVectorArray(D3DXHANDLE hParameter, const D3DXVECTOR4* pVector, UINT Count) {
-  Node* n = WritableNode(hParameter);
-  if (!n || !pVector || n->wordCount == 0 || IsMatrix(*n)) return D3DERR_INVALIDCALL;
-  const float* v = Floats(pVector);
-  if (n->elements == 0) {
-    if (Count < 1 || !WriteNumbers(values_, *n, v, 4)) return D3DERR_INVALIDCALL;
-  } else {
-    if (Count > n->children.size()) return D3DERR_INVALIDCALL;
-    for (UINT i = 0; i < Count; ++i) WriteNumbers(values_, values_.nodes[n->children[i]], v + 4 * i, 4);
-  }
-  Changed(*n);
-  return D3D_OK;
+  return GuardEntryPoint([&]() -> HRESULT {
+    Node* n = WritableNode(hParameter);
+    if (!n || !pVector || n->wordCount == 0 || IsMatrix(*n)) return D3DERR_INVALIDCALL;
+    const float* v = Floats(pVector);
+    if (n->elements == 0) {
+      if (Count < 1 || !WriteNumbers(values_, *n, v, 4)) return D3DERR_INVALIDCALL;
+    } else {
+      if (Count > n->children.size()) return D3DERR_INVALIDCALL;
+      for (UINT i = 0; i < Count; ++i) WriteNumbers(values_, values_.nodes[n->children[i]], v + 4 * i, 4);
+    }
+    Changed(*n);
+    return D3D_OK;
+  });
 }
 
 HRESULT WINAPI Effect::GetVectorArray(D3DXHANDLE hParameter, D3DXVECTOR4* pVector, UINT Count) {
-  const int node = NodeOf(hParameter);
-  if (node < 0 || !pVector) return D3DERR_INVALIDCALL;
-  const Node& n = values_.nodes[node];
-  if (n.wordCount == 0 || IsMatrix(n)) return D3DERR_INVALIDCALL;
-  float* v = Floats(pVector);
-  if (n.elements == 0) {
-    if (Count < 1) return D3DERR_INVALIDCALL;
-    std::memset(v, 0, 16);
-    ReadNumbers(values_, n, v, 4);
+  return GuardEntryPoint([&]() -> HRESULT {
+    const int node = NodeOf(hParameter);
+    if (node < 0 || !pVector) return D3DERR_INVALIDCALL;
+    const Node& n = values_.nodes[node];
+    if (n.wordCount == 0 || IsMatrix(n)) return D3DERR_INVALIDCALL;
+    float* v = Floats(pVector);
+    if (n.elements == 0) {
+      if (Count < 1) return D3DERR_INVALIDCALL;
+      std::memset(v, 0, 16);
+      ReadNumbers(values_, n, v, 4);
+      return D3D_OK;
+    }
+    if (Count > n.children.size()) return D3DERR_INVALIDCALL;
+    for (UINT i = 0; i < Count; ++i) {
+      std::memset(v + 4 * i, 0, 16);
+      ReadNumbers(values_, values_.nodes[n.children[i]], v + 4 * i, 4);
+    }
     return D3D_OK;
-  }
-  if (Count > n.children.size()) return D3DERR_INVALIDCALL;
-  for (UINT i = 0; i < Count; ++i) {
-    std::memset(v + 4 * i, 0, 16);
-    ReadNumbers(values_, values_.nodes[n.children[i]], v + 4 * i, 4);
-  }
-  return D3D_OK;
+  });
 }
 
 HRESULT Effect::SetMatrices(D3DXHANDLE handle, const D3DXMATRIX* first, const D3DXMATRIX* const* pointers, UINT count,
@@ -239,78 +264,106 @@ HRESULT Effect::GetMatrices(D3DXHANDLE handle, D3DXMATRIX* first, D3DXMATRIX* co
 }
 
 HRESULT WINAPI Effect::SetMatrix(D3DXHANDLE hParameter, const D3DXMATRIX* pMatrix) {
-  return SetMatrices(hParameter, pMatrix, nullptr, 1, false);
+  return GuardEntryPoint([&]() -> HRESULT {
+    return SetMatrices(hParameter, pMatrix, nullptr, 1, false);
+  });
 }
 HRESULT WINAPI Effect::GetMatrix(D3DXHANDLE hParameter, D3DXMATRIX* pMatrix) {
-  return GetMatrices(hParameter, pMatrix, nullptr, 1, false);
+  return GuardEntryPoint([&]() -> HRESULT {
+    return GetMatrices(hParameter, pMatrix, nullptr, 1, false);
+  });
 }
 HRESULT WINAPI Effect::SetMatrixTranspose(D3DXHANDLE hParameter, const D3DXMATRIX* pMatrix) {
-  return SetMatrices(hParameter, pMatrix, nullptr, 1, true);
+  return GuardEntryPoint([&]() -> HRESULT {
+    return SetMatrices(hParameter, pMatrix, nullptr, 1, true);
+  });
 }
 HRESULT WINAPI Effect::GetMatrixTranspose(D3DXHANDLE hParameter, D3DXMATRIX* pMatrix) {
-  return GetMatrices(hParameter, pMatrix, nullptr, 1, true);
+  return GuardEntryPoint([&]() -> HRESULT {
+    return GetMatrices(hParameter, pMatrix, nullptr, 1, true);
+  });
 }
 HRESULT WINAPI Effect::SetMatrixArray(D3DXHANDLE hParameter, const D3DXMATRIX* pMatrix, UINT Count) {
-  return SetMatrices(hParameter, pMatrix, nullptr, Count, false);
+  return GuardEntryPoint([&]() -> HRESULT {
+    return SetMatrices(hParameter, pMatrix, nullptr, Count, false);
+  });
 }
 HRESULT WINAPI Effect::GetMatrixArray(D3DXHANDLE hParameter, D3DXMATRIX* pMatrix, UINT Count) {
-  return GetMatrices(hParameter, pMatrix, nullptr, Count, false);
+  return GuardEntryPoint([&]() -> HRESULT {
+    return GetMatrices(hParameter, pMatrix, nullptr, Count, false);
+  });
 }
 HRESULT WINAPI Effect::SetMatrixTransposeArray(D3DXHANDLE hParameter, const D3DXMATRIX* pMatrix, UINT Count) {
-  return SetMatrices(hParameter, pMatrix, nullptr, Count, true);
+  return GuardEntryPoint([&]() -> HRESULT {
+    return SetMatrices(hParameter, pMatrix, nullptr, Count, true);
+  });
 }
 HRESULT WINAPI Effect::GetMatrixTransposeArray(D3DXHANDLE hParameter, D3DXMATRIX* pMatrix, UINT Count) {
-  return GetMatrices(hParameter, pMatrix, nullptr, Count, true);
+  return GuardEntryPoint([&]() -> HRESULT {
+    return GetMatrices(hParameter, pMatrix, nullptr, Count, true);
+  });
 }
 HRESULT WINAPI Effect::SetMatrixPointerArray(D3DXHANDLE hParameter, const D3DXMATRIX** ppMatrix, UINT Count) {
-  if (!ppMatrix) return D3DERR_INVALIDCALL;
-  return SetMatrices(hParameter, nullptr, ppMatrix, Count, false);
+  return GuardEntryPoint([&]() -> HRESULT {
+    if (!ppMatrix) return D3DERR_INVALIDCALL;
+    return SetMatrices(hParameter, nullptr, ppMatrix, Count, false);
+  });
 }
 HRESULT WINAPI Effect::GetMatrixPointerArray(D3DXHANDLE hParameter, D3DXMATRIX** ppMatrix, UINT Count) {
-  if (!ppMatrix) return D3DERR_INVALIDCALL;
-  return GetMatrices(hParameter, nullptr, ppMatrix, Count, false);
+  return GuardEntryPoint([&]() -> HRESULT {
+    if (!ppMatrix) return D3DERR_INVALIDCALL;
+    return GetMatrices(hParameter, nullptr, ppMatrix, Count, false);
+  });
 }
 
 HRESULT WINAPI Effect::SetString(D3DXHANDLE hParameter, LPCSTR pString) {
-  Node* n = WritableNode(hParameter);
-  if (!n || !pString || n->type.type != D3DXPT_STRING || n->objectCount != 1) return D3DERR_INVALIDCALL;
-  ValueHolder& h = values_.holders[n->holder];
-  h.strings[n->firstObject] = pString;
-  ++h.version;
-  return D3D_OK;
+  return GuardEntryPoint([&]() -> HRESULT {
+    Node* n = WritableNode(hParameter);
+    if (!n || !pString || n->type.type != D3DXPT_STRING || n->objectCount != 1) return D3DERR_INVALIDCALL;
+    ValueHolder& h = values_.holders[n->holder];
+    h.strings[n->firstObject] = pString;
+    ++h.version;
+    return D3D_OK;
+  });
 }
 
 HRESULT WINAPI Effect::GetString(D3DXHANDLE hParameter, LPCSTR* ppString) {
-  const int node = NodeOf(hParameter);
-  if (node < 0 || !ppString) return D3DERR_INVALIDCALL;
-  const Node& n = values_.nodes[node];
-  if (n.type.type != D3DXPT_STRING || n.objectCount != 1) return D3DERR_INVALIDCALL;
-  *ppString = values_.holders[n.holder].strings[n.firstObject].c_str();
-  return D3D_OK;
+  return GuardEntryPoint([&]() -> HRESULT {
+    const int node = NodeOf(hParameter);
+    if (node < 0 || !ppString) return D3DERR_INVALIDCALL;
+    const Node& n = values_.nodes[node];
+    if (n.type.type != D3DXPT_STRING || n.objectCount != 1) return D3DERR_INVALIDCALL;
+    *ppString = values_.holders[n.holder].strings[n.firstObject].c_str();
+    return D3D_OK;
+  });
 }
 
 HRESULT WINAPI Effect::SetTexture(D3DXHANDLE hParameter, IDirect3DBaseTexture9* pTexture) {
-  Node* n = WritableNode(hParameter);
-  if (!n || !IsTexture(n->type) || n->objectCount != 1) return D3DERR_INVALIDCALL;
-  ValueHolder& h = values_.holders[n->holder];
-  IDirect3DBaseTexture9*& slot = h.textures[n->firstObject];
-  if (slot == pTexture) return D3D_OK;
-  if (pTexture) pTexture->AddRef();
-  if (slot) slot->Release();
-  slot = pTexture;
-  ++h.version;
-  Changed(*n);
-  return D3D_OK;
+  return GuardEntryPoint([&]() -> HRESULT {
+    Node* n = WritableNode(hParameter);
+    if (!n || !IsTexture(n->type) || n->objectCount != 1) return D3DERR_INVALIDCALL;
+    ValueHolder& h = values_.holders[n->holder];
+    IDirect3DBaseTexture9*& slot = h.textures[n->firstObject];
+    if (slot == pTexture) return D3D_OK;
+    if (pTexture) pTexture->AddRef();
+    if (slot) slot->Release();
+    slot = pTexture;
+    ++h.version;
+    Changed(*n);
+    return D3D_OK;
+  });
 }
 
 HRESULT WINAPI Effect::GetTexture(D3DXHANDLE hParameter, IDirect3DBaseTexture9** ppTexture) {
-  const int node = NodeOf(hParameter);
-  if (node < 0 || !ppTexture) return D3DERR_INVALIDCALL;
-  const Node& n = values_.nodes[node];
-  if (!IsTexture(n.type) || n.objectCount != 1) return D3DERR_INVALIDCALL;
-  *ppTexture = values_.holders[n.holder].textures[n.firstObject];
-  if (*ppTexture) (*ppTexture)->AddRef();
-  return D3D_OK;
+  return GuardEntryPoint([&]() -> HRESULT {
+    const int node = NodeOf(hParameter);
+    if (node < 0 || !ppTexture) return D3DERR_INVALIDCALL;
+    const Node& n = values_.nodes[node];
+    if (!IsTexture(n.type) || n.objectCount != 1) return D3DERR_INVALIDCALL;
+    *ppTexture = values_.holders[n.holder].textures[n.firstObject];
+    if (*ppTexture) (*ppTexture)->AddRef();
+    return D3D_OK;
+  });
 }
 
 // The program of a shader variable, or of one element of a shader array
@@ -326,25 +379,29 @@ int Effect::ShaderVariableProgram(int node) const {
 }
 
 HRESULT WINAPI Effect::GetPixelShader(D3DXHANDLE hParameter, IDirect3DPixelShader9** ppPShader) {
-  const int node = NodeOf(hParameter);
-  if (node < 0 || !ppPShader) return D3DERR_INVALIDCALL;
-  const Node& n = values_.nodes[node];
-  if (n.type.type != D3DXPT_PIXELSHADER || n.parameter < 0) return D3DERR_INVALIDCALL;
-  const int program = ShaderVariableProgram(node);
-  *ppPShader = program >= 0 ? programs_[program].pixelShader : nullptr;
-  if (*ppPShader) (*ppPShader)->AddRef();
-  return D3D_OK;
+  return GuardEntryPoint([&]() -> HRESULT {
+    const int node = NodeOf(hParameter);
+    if (node < 0 || !ppPShader) return D3DERR_INVALIDCALL;
+    const Node& n = values_.nodes[node];
+    if (n.type.type != D3DXPT_PIXELSHADER || n.parameter < 0) return D3DERR_INVALIDCALL;
+    const int program = ShaderVariableProgram(node);
+    *ppPShader = program >= 0 ? programs_[program].pixelShader : nullptr;
+    if (*ppPShader) (*ppPShader)->AddRef();
+    return D3D_OK;
+  });
 }
 
 HRESULT WINAPI Effect::GetVertexShader(D3DXHANDLE hParameter, IDirect3DVertexShader9** ppVShader) {
-  const int node = NodeOf(hParameter);
-  if (node < 0 || !ppVShader) return D3DERR_INVALIDCALL;
-  const Node& n = values_.nodes[node];
-  if (n.type.type != D3DXPT_VERTEXSHADER || n.parameter < 0) return D3DERR_INVALIDCALL;
-  const int program = ShaderVariableProgram(node);
-  *ppVShader = program >= 0 ? programs_[program].vertexShader : nullptr;
-  if (*ppVShader) (*ppVShader)->AddRef();
-  return D3D_OK;
+  return GuardEntryPoint([&]() -> HRESULT {
+    const int node = NodeOf(hParameter);
+    if (node < 0 || !ppVShader) return D3DERR_INVALIDCALL;
+    const Node& n = values_.nodes[node];
+    if (n.type.type != D3DXPT_VERTEXSHADER || n.parameter < 0) return D3DERR_INVALIDCALL;
+    const int program = ShaderVariableProgram(node);
+    *ppVShader = program >= 0 ? programs_[program].vertexShader : nullptr;
+    if (*ppVShader) (*ppVShader)->AddRef();
+    return D3D_OK;
+  });
 }
 
 }  // namespace platform::d3dx9::fx

@@ -887,7 +887,7 @@ class Parser {
       laterApiTexture = std::string(text_.substr(begin, Peek().offset - begin));
     }
     const Token& name = ExpectIdentifier();
-    if (Is("(")) return FunctionDefinition(typeToken, name);
+    if (Is("(")) return FunctionDefinition(typeToken, name, type);
     if (type.type == D3DXPT_VOID && type.cls == D3DXPC_OBJECT) Fail(typeToken, MessageCode::Syntax, "a variable cannot be void");
     if (isStatic) {
       // Statics are the shader's own; the HLSL compiler reads them as written.
@@ -997,9 +997,10 @@ class Parser {
     while (!Accept("}")) states.push_back(State(true));
   }
 
-  void FunctionDefinition(const Token& typeToken, const Token& name) {
+  void FunctionDefinition(const Token& typeToken, const Token& name, const Type& returnType) {
     Function f;
     f.name = std::string(name.text);
+    f.returnStruct = returnType.cls == D3DXPC_STRUCT ? returnType.structIndex : -1;
     f.at = At(name);
     f.returnType = std::string(text_.substr(typeToken.offset, name.offset - typeToken.offset));
     Expect("(");
@@ -1010,15 +1011,18 @@ class Parser {
         while (Is("in") || Is("out") || Is("inout") || Is("uniform") || Is("const") || Is("linear") ||
                Is("centroid") || Is("nointerpolation") || Is("row_major") || Is("column_major")) {
           param.uniform = param.uniform || Is("uniform");
+          if (Is("out")) param.in = false;
+          param.out = param.out || Is("out") || Is("inout");
           Next();
         }
         const size_t typeBegin = Peek().offset;
         param.qualifiers = std::string(text_.substr(qualifiersBegin, typeBegin - qualifiersBegin));
-        Type type = ParseType();
-        (void)type;
+        const Type type = ParseType();
+        param.structIndex = type.cls == D3DXPC_STRUCT ? type.structIndex : -1;
         const Token& paramName = ExpectIdentifier();
         param.typeText = std::string(text_.substr(typeBegin, paramName.offset - typeBegin));
         param.name = std::string(paramName.text);
+        param.at = At(paramName);
         if (Is("[")) {
           const size_t begin = Peek().offset;
           SkipGroup("[", "]");
@@ -1039,7 +1043,11 @@ class Parser {
         Expect(",");
       }
     }
-    if (Accept(":")) f.returnSemantic = std::string(ExpectIdentifier().text);
+    if (Accept(":")) {
+      const Token& semantic = ExpectIdentifier();
+      f.returnSemantic = std::string(semantic.text);
+      f.returnSemanticAt = At(semantic);
+    }
     if (Accept(";")) return;  // a prototype
     if (!Is("{")) Unexpected(Peek());
     SkipGroup("{", "}");

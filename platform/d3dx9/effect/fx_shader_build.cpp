@@ -4,6 +4,7 @@
 #include <set>
 
 #include "platform/d3d9/shader_container.h"
+#include "platform/d3dx9/effect/fx_semantics.h"
 #include "platform/d3dx9/shader/hlsl_compiler.h"
 #include "platform/d3dx9/shader/shader_limits.h"
 #include "platform/d3dx9/shader/spirv_registers.h"
@@ -69,6 +70,11 @@ bool BuildShader(const Syntax& syntax, const CompileExpression& compile, const S
     messages.Error(compile.at, MessageCode::UnknownProfile, "unknown profile '" + compile.profile + "'");
     return false;
   }
+  for (const Function& f : syntax.functions)
+    if (f.name == compile.function) {
+      if (!CheckSemantics(syntax, f, *out.profile, messages)) return false;
+      break;  // the function the compile names, as the HLSL text takes it
+    }
   const bool defaultRowMajor = (options.flags & D3DXSHADER_PACKMATRIX_ROWMAJOR) != 0;
 
   const CacheKey key = KeyOf(syntax, compile, options);

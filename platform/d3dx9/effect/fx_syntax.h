@@ -119,12 +119,18 @@ struct FunctionParameter {
   std::string arraySuffix;
   std::string semantic;
   bool uniform = false;
+  bool in = true;    // read by the shader: in, inout or neither written
+  bool out = false;  // written by the shader: out, inout
+  int structIndex = -1;  // into Syntax::structs when a struct
+  SourcePoint at;        // the name
 };
 
 struct Function {
   std::string name;
   std::string returnType;
   std::string returnSemantic;
+  int returnStruct = -1;  // into Syntax::structs when it returns a struct
+  SourcePoint returnSemanticAt;
   std::vector<FunctionParameter> parameters;
   SourcePoint at;
 };

@@ -70,144 +70,184 @@ class ConstantTable final
   DWORD WINAPI GetBufferSize() override { return static_cast<DWORD>(data_->container.size() * 4); }
 
   HRESULT WINAPI GetDesc(D3DXCONSTANTTABLE_DESC* pDesc) override {
-    if (!pDesc) return D3DERR_INVALIDCALL;
-    pDesc->Creator = "Shading demo platform HLSL compiler (glslang)";
-    pDesc->Version = data_->container[0];
-    pDesc->Constants = static_cast<UINT>(constants_.size());
-    return D3D_OK;
+    return fx::GuardEntryPoint([&]() -> HRESULT {
+      if (!pDesc) return D3DERR_INVALIDCALL;
+      pDesc->Creator = "Shading demo platform HLSL compiler (glslang)";
+      pDesc->Version = data_->container[0];
+      pDesc->Constants = static_cast<UINT>(constants_.size());
+      return D3D_OK;
+    });
   }
 
   HRESULT WINAPI GetConstantDesc(D3DXHANDLE h, D3DXCONSTANT_DESC* pDesc, UINT* pCount) override {
-    const int node = NodeOf(h);
-    if (node < 0 || !pCount) return D3DERR_INVALIDCALL;
-    if (!pDesc) {
+    return fx::GuardEntryPoint([&]() -> HRESULT {
+      const int node = NodeOf(h);
+      if (node < 0 || !pCount) return D3DERR_INVALIDCALL;
+      if (!pDesc) {
+        *pCount = 1;
+        return D3D_OK;
+      }
+      if (*pCount < 1) return D3DERR_INVALIDCALL;
+      const fx::Node& n = values_.nodes[node];
+      const Constant* c = TopConstant(n);
+      pDesc->Name = n.name.c_str();
+      pDesc->RegisterSet = c->binding.set;
+      pDesc->RegisterIndex = c->binding.index;
+      pDesc->RegisterCount = node == c->node ? c->binding.count : 0;
+      pDesc->Class = n.cls;
+      pDesc->Type = n.type.cls == D3DXPC_STRUCT ? D3DXPT_VOID : n.type.type;
+      pDesc->Rows = n.type.rows;
+      pDesc->Columns = n.type.columns;
+      pDesc->Elements = n.elements ? n.elements : 1;
+      pDesc->StructMembers =
+          n.type.cls == D3DXPC_STRUCT ? static_cast<UINT>(data_->syntax.structs[n.type.structIndex].members.size()) : 0;
+      pDesc->Bytes = fx::ValueBytes(data_->syntax, n.type, n.elements);
+      pDesc->DefaultValue = n.wordCount ? values_.holders[n.holder].words.data() + n.firstWord : nullptr;
       *pCount = 1;
       return D3D_OK;
-    }
-    if (*pCount < 1) return D3DERR_INVALIDCALL;
-    const fx::Node& n = values_.nodes[node];
-    const Constant* c = TopConstant(n);
-    pDesc->Name = n.name.c_str();
-    pDesc->RegisterSet = c->binding.set;
-    pDesc->RegisterIndex = c->binding.index;
-    pDesc->RegisterCount = node == c->node ? c->binding.count : 0;
-    pDesc->Class = n.cls;
-    pDesc->Type = n.type.cls == D3DXPC_STRUCT ? D3DXPT_VOID : n.type.type;
-    pDesc->Rows = n.type.rows;
-    pDesc->Columns = n.type.columns;
-    pDesc->Elements = n.elements ? n.elements : 1;
-    pDesc->StructMembers =
-        n.type.cls == D3DXPC_STRUCT ? static_cast<UINT>(data_->syntax.structs[n.type.structIndex].members.size()) : 0;
-    pDesc->Bytes = fx::ValueBytes(data_->syntax, n.type, n.elements);
-    pDesc->DefaultValue = n.wordCount ? values_.holders[n.holder].words.data() + n.firstWord : nullptr;
-    *pCount = 1;
-    return D3D_OK;
+    });
   }
 
   UINT WINAPI GetSamplerIndex(D3DXHANDLE h) override {
-    const int node = NodeOf(h);
-    if (node < 0) return static_cast<UINT>(-1);
-    const Constant* c = TopConstant(values_.nodes[node]);
-    return c->binding.set == D3DXRS_SAMPLER ? c->binding.index : static_cast<UINT>(-1);
+    return fx::GuardEntryPointOr(static_cast<UINT>(-1), [&]() -> UINT {
+      const int node = NodeOf(h);
+      if (node < 0) return static_cast<UINT>(-1);
+      const Constant* c = TopConstant(values_.nodes[node]);
+      return c->binding.set == D3DXRS_SAMPLER ? c->binding.index : static_cast<UINT>(-1);
+    });
   }
 
   D3DXHANDLE WINAPI GetConstant(D3DXHANDLE h, UINT Index) override {
-    if (!h) return Index < constants_.size() ? Handle(constants_[Index].node) : nullptr;
-    const int node = NodeOf(h);
-    if (node < 0) return nullptr;
-    const fx::Node& n = values_.nodes[node];
-    if (n.type.cls != D3DXPC_STRUCT || n.elements || Index >= n.children.size()) return nullptr;
-    return Handle(n.children[Index]);
+    return fx::GuardEntryPointOr(nullptr, [&]() -> D3DXHANDLE {
+      if (!h) return Index < constants_.size() ? Handle(constants_[Index].node) : nullptr;
+      const int node = NodeOf(h);
+      if (node < 0) return nullptr;
+      const fx::Node& n = values_.nodes[node];
+      if (n.type.cls != D3DXPC_STRUCT || n.elements || Index >= n.children.size()) return nullptr;
+      return Handle(n.children[Index]);
+    });
   }
 
   D3DXHANDLE WINAPI GetConstantByName(D3DXHANDLE h, LPCSTR pName) override {
-    if (!pName) return nullptr;
-    std::string path = pName;
-    if (h) {
-      const int parent = NodeOf(h);
-      if (parent < 0) return nullptr;
-      path = values_.nodes[parent].path + (pName[0] == '[' ? "" : ".") + pName;
-    }
-    const auto found = byPath_.find(path);
-    return found == byPath_.end() ? nullptr : Handle(found->second);
+    return fx::GuardEntryPointOr(nullptr, [&]() -> D3DXHANDLE {
+      if (!pName) return nullptr;
+      std::string path = pName;
+      if (h) {
+        const int parent = NodeOf(h);
+        if (parent < 0) return nullptr;
+        path = values_.nodes[parent].path + (pName[0] == '[' ? "" : ".") + pName;
+      }
+      const auto found = byPath_.find(path);
+      return found == byPath_.end() ? nullptr : Handle(found->second);
+    });
   }
 
   D3DXHANDLE WINAPI GetConstantElement(D3DXHANDLE h, UINT Index) override {
-    const int node = NodeOf(h);
-    if (node < 0) return nullptr;
-    const fx::Node& n = values_.nodes[node];
-    if (n.elements == 0) return Index == 0 ? h : nullptr;
-    return Index < n.children.size() ? Handle(n.children[Index]) : nullptr;
+    return fx::GuardEntryPointOr(nullptr, [&]() -> D3DXHANDLE {
+      const int node = NodeOf(h);
+      if (node < 0) return nullptr;
+      const fx::Node& n = values_.nodes[node];
+      if (n.elements == 0) return Index == 0 ? h : nullptr;
+      return Index < n.children.size() ? Handle(n.children[Index]) : nullptr;
+    });
   }
 
   HRESULT WINAPI SetDefaults(IDirect3DDevice9* device) override {
-    if (!device) return D3DERR_INVALIDCALL;
-    for (const Constant& c : constants_)
-      if (c.binding.set == D3DXRS_FLOAT4) Upload(device, c);
-    return D3D_OK;
+    return fx::GuardEntryPoint([&]() -> HRESULT {
+      if (!device) return D3DERR_INVALIDCALL;
+      for (const Constant& c : constants_)
+        if (c.binding.set == D3DXRS_FLOAT4) Upload(device, c);
+      return D3D_OK;
+    });
   }
 
   HRESULT WINAPI SetValue(IDirect3DDevice9* device, D3DXHANDLE h, LPCVOID data, UINT bytes) override {
-    fx::Node* n = Writable(device, h);
-    if (!n || !data || bytes < n->wordCount * 4) return D3DERR_INVALIDCALL;
-    std::memcpy(values_.holders[n->holder].words.data() + n->firstWord, data, n->wordCount * 4);
-    return Upload(device, *TopConstant(*n));
+    return fx::GuardEntryPoint([&]() -> HRESULT {
+      fx::Node* n = Writable(device, h);
+      if (!n || !data || bytes < n->wordCount * 4) return D3DERR_INVALIDCALL;
+      std::memcpy(values_.holders[n->holder].words.data() + n->firstWord, data, n->wordCount * 4);
+      return Upload(device, *TopConstant(*n));
+    });
   }
   HRESULT WINAPI SetBool(IDirect3DDevice9* device, D3DXHANDLE h, BOOL b) override { return SetBoolArray(device, h, &b, 1); }
   HRESULT WINAPI SetBoolArray(IDirect3DDevice9* device, D3DXHANDLE h, const BOOL* pb, UINT count) override {
-    fx::Node* n = Writable(device, h);
-    if (!n || !pb || !fx::WriteIntegers(values_, *n, pb, count, true)) return D3DERR_INVALIDCALL;
-    return Upload(device, *TopConstant(*n));
+    return fx::GuardEntryPoint([&]() -> HRESULT {
+      fx::Node* n = Writable(device, h);
+      if (!n || !pb || !fx::WriteIntegers(values_, *n, pb, count, true)) return D3DERR_INVALIDCALL;
+      return Upload(device, *TopConstant(*n));
+    });
   }
   HRESULT WINAPI SetInt(IDirect3DDevice9* device, D3DXHANDLE h, INT v) override { return SetIntArray(device, h, &v, 1); }
   HRESULT WINAPI SetIntArray(IDirect3DDevice9* device, D3DXHANDLE h, const INT* pn, UINT count) override {
-    fx::Node* n = Writable(device, h);
-    if (!n || !pn || !fx::WriteIntegers(values_, *n, pn, count, false)) return D3DERR_INVALIDCALL;
-    return Upload(device, *TopConstant(*n));
+    return fx::GuardEntryPoint([&]() -> HRESULT {
+      fx::Node* n = Writable(device, h);
+      if (!n || !pn || !fx::WriteIntegers(values_, *n, pn, count, false)) return D3DERR_INVALIDCALL;
+      return Upload(device, *TopConstant(*n));
+    });
   }
   HRESULT WINAPI SetFloat(IDirect3DDevice9* device, D3DXHANDLE h, FLOAT f) override {
-    return SetFloatArray(device, h, &f, 1);
+    return fx::GuardEntryPoint([&]() -> HRESULT {
+      return SetFloatArray(device, h, &f, 1);
+    });
   }
   HRESULT WINAPI SetFloatArray(IDirect3DDevice9* device, D3DXHANDLE h, const FLOAT* pf, UINT count) override {
-    fx::Node* n = Writable(device, h);
-    if (!n || !pf || !fx::WriteNumbers(values_, *n, pf, count)) return D3DERR_INVALIDCALL;
-    return Upload(device, *TopConstant(*n));
+    return fx::GuardEntryPoint([&]() -> HRESULT {
+      fx::Node* n = Writable(device, h);
+      if (!n || !pf || !fx::WriteNumbers(values_, *n, pf, count)) return D3DERR_INVALIDCALL;
+      return Upload(device, *TopConstant(*n));
+    });
   }
   HRESULT WINAPI SetVector(IDirect3DDevice9* device, D3DXHANDLE h, const D3DXVECTOR4* v) override {
-    return SetVectorArray(device, h, v, 1);
+    return fx::GuardEntryPoint([&]() -> HRESULT {
+      return SetVectorArray(device, h, v, 1);
+    });
   }
   HRESULT WINAPI SetVectorArray(IDirect3DDevice9* device, D3DXHANDLE h, const D3DXVECTOR4* v, UINT count) override {
-    fx::Node* n = Writable(device, h);
-    if (!n || !v || count == 0) return D3DERR_INVALIDCALL;
-    const float* f = reinterpret_cast<const float*>(v);
-    if (n->elements == 0) {
-      fx::WriteNumbers(values_, *n, f, 4);
-    } else {
-      if (count > n->children.size()) return D3DERR_INVALIDCALL;
-      for (UINT i = 0; i < count; ++i) fx::WriteNumbers(values_, values_.nodes[n->children[i]], f + 4 * i, 4);
-    }
-    return Upload(device, *TopConstant(*n));
+    return fx::GuardEntryPoint([&]() -> HRESULT {
+      fx::Node* n = Writable(device, h);
+      if (!n || !v || count == 0) return D3DERR_INVALIDCALL;
+      const float* f = reinterpret_cast<const float*>(v);
+      if (n->elements == 0) {
+        fx::WriteNumbers(values_, *n, f, 4);
+      } else {
+        if (count > n->children.size()) return D3DERR_INVALIDCALL;
+        for (UINT i = 0; i < count; ++i) fx::WriteNumbers(values_, values_.nodes[n->children[i]], f + 4 * i, 4);
+      }
+      return Upload(device, *TopConstant(*n));
+    });
   }
   HRESULT WINAPI SetMatrix(IDirect3DDevice9* device, D3DXHANDLE h, const D3DXMATRIX* m) override {
-    return Matrices(device, h, reinterpret_cast<const float*>(m), nullptr, 1, false);
+    return fx::GuardEntryPoint([&]() -> HRESULT {
+      return Matrices(device, h, reinterpret_cast<const float*>(m), nullptr, 1, false);
+    });
   }
   HRESULT WINAPI SetMatrixArray(IDirect3DDevice9* device, D3DXHANDLE h, const D3DXMATRIX* m, UINT count) override {
-    return Matrices(device, h, reinterpret_cast<const float*>(m), nullptr, count, false);
+    return fx::GuardEntryPoint([&]() -> HRESULT {
+      return Matrices(device, h, reinterpret_cast<const float*>(m), nullptr, count, false);
+    });
   }
   HRESULT WINAPI SetMatrixPointerArray(IDirect3DDevice9* device, D3DXHANDLE h, const D3DXMATRIX** m,
                                        UINT count) override {
-    return Matrices(device, h, nullptr, m, count, false);
+    return fx::GuardEntryPoint([&]() -> HRESULT {
+      return Matrices(device, h, nullptr, m, count, false);
+    });
   }
   HRESULT WINAPI SetMatrixTranspose(IDirect3DDevice9* device, D3DXHANDLE h, const D3DXMATRIX* m) override {
-    return Matrices(device, h, reinterpret_cast<const float*>(m), nullptr, 1, true);
+    return fx::GuardEntryPoint([&]() -> HRESULT {
+      return Matrices(device, h, reinterpret_cast<const float*>(m), nullptr, 1, true);
+    });
   }
   HRESULT WINAPI SetMatrixTransposeArray(IDirect3DDevice9* device, D3DXHANDLE h, const D3DXMATRIX* m,
                                          UINT count) override {
-    return Matrices(device, h, reinterpret_cast<const float*>(m), nullptr, count, true);
+    return fx::GuardEntryPoint([&]() -> HRESULT {
+      return Matrices(device, h, reinterpret_cast<const float*>(m), nullptr, count, true);
+    });
   }
   HRESULT WINAPI SetMatrixTransposePointerArray(IDirect3DDevice9* device, D3DXHANDLE h, const D3DXMATRIX** m,
                                                 UINT count) override {
-    return Matrices(device, h, nullptr, m, count, true);
+    return fx::GuardEntryPoint([&]() -> HRESULT {
+      return Matrices(device, h, nullptr, m, count, true);
+    });
   }
 
  private:
@@ -312,7 +352,8 @@ static HRESULT CompileShader(LPCSTR pSrcData, UINT SrcDataLen, const D3DXMACRO* 
     }
   }
   fx::MessagesBuffer(messages, ppErrorMsgs);
-  if (messages.HasErrors()) return E_FAIL;
+  // As for an effect: a source asking for more than the loader holds is bad data, not bad code.
+  if (messages.HasErrors()) return messages.HasError(MessageCode::InputTooLarge) ? D3DXERR_INVALIDDATA : E_FAIL;
 
   data->bindings = shader.bindings;
   data->container = shader.container;
@@ -345,8 +386,7 @@ HRESULT WINAPI D3DXCompileShaderFromFileA(LPCSTR pSrcFile, const D3DXMACRO* pDef
   if (ppErrorMsgs) *ppErrorMsgs = nullptr;
   if (!pSrcFile) return D3DERR_INVALIDCALL;
   std::string text;
-  const HRESULT read = fx::GuardEntryPoint(
-      [&] { return fx::ReadTextFile(pSrcFile, text) ? D3D_OK : HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND); });
+  const HRESULT read = fx::GuardEntryPoint([&] { return fx::ReadEffectFile(pSrcFile, text); });
   if (FAILED(read)) return read;
   return D3DXCompileShader(text.data(), static_cast<UINT>(text.size()), pDefines, pInclude, pFunctionName, pProfile,
                            Flags, ppShader, ppErrorMsgs, ppConstantTable);

@@ -31,6 +31,7 @@ enum class MessageCode : int {
   TooManySamplers = 4510,
   ProfileLimit = 4717,  // warning: more constant registers than the profile has
   InstructionLimit = 4550,  // warning: more instructions or temporaries than the profile allows
+  InvalidSemantic = 4502,  // an input or output semantic the shader model does not have
   InputTooLarge = 1100,  // more than the compiler or the effect loader holds
   ArraySize = 3058,  // an array size that is not a positive integer constant
   Unsupported = 3055,  // effect pools and other parts this platform does not offer

@@ -64,6 +64,29 @@ size_t OffsetOf(std::string_view text, int line, int column) {
   return std::min(start + static_cast<size_t>(column > 0 ? column - 1 : 0), end);
 }
 
+// glslang gives the column of the first error where its parser stands: on
+// the token after a swizzle it refuses, which may be on a later line. The
+// selector is at the offset before that token when the text there reads
+// `.selector`; npos when it does not (a comment between, say), and the
+// message keeps the position glslang gave.
+size_t SelectorBefore(std::string_view text, size_t next, std::string_view selector) {
+  auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+  size_t end = std::min(next, text.size());
+  while (end > 0 && blank(text[end - 1])) --end;
+  if (selector.empty() || end < selector.size() || text.substr(end - selector.size(), selector.size()) != selector)
+    return std::string_view::npos;
+  const size_t start = end - selector.size();
+  size_t dot = start;
+  while (dot > 0 && blank(text[dot - 1])) --dot;
+  return dot > 0 && text[dot - 1] == '.' ? start : std::string_view::npos;
+}
+
+// The selector a swizzle message names: "'xw': vector swizzle ...".
+std::string_view SwizzleSelector(std::string_view text) {
+  if (text.find("': vector swizzle ") == std::string_view::npos || text.empty() || text[0] != '\'') return {};
+  return text.substr(1, text.find('\'', 1) - 1);
+}
+
 void TranslateLog(const std::string& log, const HlslJob& job, Messages& messages) {
   const std::string& fallbackFile = job.fileName;
   std::istringstream lines(log);
@@ -140,8 +163,15 @@ void TranslateLog(const std::string& log, const HlslJob& job, Messages& messages
       if (m.code == MessageCode::UndeclaredIdentifier && static_cast<int>(name) < column)
         m.at.column = column - static_cast<int>(name);
     }
-    if (job.map && m.at.file == fallbackFile)
-      m.at = job.map->Locate(*job.text, OffsetOf(*job.text, m.at.line, m.at.column));
+    if (job.map && m.at.file == fallbackFile) {
+      size_t offset = OffsetOf(*job.text, m.at.line, m.at.column);
+      const std::string_view selector = SwizzleSelector(m.text);
+      if (column > 0 && !selector.empty() && columnFile == m.at.file && columnLine >= m.at.line) {
+        const size_t at = SelectorBefore(*job.text, OffsetOf(*job.text, columnLine, column), selector);
+        if (at != std::string_view::npos) offset = at;
+      }
+      m.at = job.map->Locate(*job.text, offset);
+    }
     if (m.error) messages.Error(m.at, m.code, m.text);
     else messages.Warning(m.at, m.code, m.text);
   }

@@ -97,6 +97,11 @@ TEST(Fxcheck, AsmBlocksShowTheirVersionAndTheirErrors) {
   run = Fxcheck((folder / "bad.fx").string());
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, (folder / "bad.fx").string() + "(3,11): error X2004: register 'c99' is out of range (ps_2_0 has 32)\n");
+  // A quote in the file's name stays in the name the message gives.
+  const std::filesystem::path quoted = folder / "q\"x.fx";
+  std::filesystem::copy_file(folder / "bad.fx", quoted);
+  run = Fxcheck("'" + quoted.string() + "'");
+  EXPECT_EQ(run.out, quoted.string() + "(3,11): error X2004: register 'c99' is out of range (ps_2_0 has 32)\n");
   std::filesystem::remove_all(folder);
 }
 

@@ -260,9 +260,10 @@ bool Assembler::MarkerLine(std::string_view line) {
   char* after = nullptr;
   const long number = std::strtol(rest.c_str(), &after, 10);
   if (after != rest.c_str() && number > 0) line_ = static_cast<int>(number);
+  // The name runs to the last quote: a file's name may hold quotes itself.
   const size_t open = rest.find('"');
-  const size_t close = open == std::string::npos ? open : rest.find('"', open + 1);
-  if (close != std::string::npos) file_ = rest.substr(open + 1, close - open - 1);
+  const size_t close = open == std::string::npos ? open : rest.rfind('"');
+  if (close != std::string::npos && close > open) file_ = rest.substr(open + 1, close - open - 1);
   return true;
 }
 

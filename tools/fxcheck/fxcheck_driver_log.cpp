@@ -1,5 +1,6 @@
 #include "fxcheck_driver_log.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -8,10 +9,10 @@
 namespace fxcheck {
 
 DriverLog::DriverLog() {
-  char name[] = "/tmp/fxcheck-log-XXXXXX";
-  file_ = mkstemp(name);
+  // A file with no name anywhere: nothing to clean up, nothing another
+  // user's link could redirect.
+  file_ = memfd_create("fxcheck-driver-log", MFD_CLOEXEC);
   if (file_ < 0) return;  // nothing caught: the messages stay on standard error
-  unlink(name);
   std::fflush(stderr);
   saved_ = dup(STDERR_FILENO);
   if (saved_ < 0 || dup2(file_, STDERR_FILENO) < 0) {

@@ -222,6 +222,14 @@ bool GlDevice::CannotHoldDisplay() const { return windows_.CannotHoldDisplay(swa
 void GlDevice::FocusLost() {
   if (!fullscreen_ || lost_) return;
   lost_ = true;
+  // Where nothing can minimise the window (no window manager) a focus
+  // loss leaves it over the display until the focus comes back, and it must
+  // go on showing its last frame there. The host covered the display at the
+  // desktop mode, so there is no mode to give back; leaving full screen
+  // would put the window at its windowed bounds and back, and a bare X
+  // server shows black where the frame was. The program's own minimise
+  // still gives the display back.
+  if (!windows_.Minimized(swapChain_.window) && !host_.CanMinimizeWindow(hostWindow_)) return;
   // The window keeps its full-screen bounds, as the focus window keeps them
   // on the platform: restored, it has the size its swap chain was made for,
   // and the program's Reset (on seeing the loss) takes the mode again. At

@@ -4,7 +4,8 @@
 # ball is drawn full screen again; no error box, Esc still ends it with 0.
 #
 #   full_screen_loss_e2e.sh SCENARIO PROGRAM OUTPUT_DIR
-#     minimise    Alt+Enter, the window minimised and restored
+#     minimise    Alt+Enter, the window minimised and restored; back in the window,
+#                 the manager's own full screen resizes the back buffer
 #     other-window  Alt+Enter, another program's window takes the focus: as on the
 #                 platform the full-screen window is minimised (not left over the desktop,
 #                 paused and unpainted); then the program's window is activated again
@@ -116,6 +117,16 @@ for box in $(xdotool search --onlyvisible --name '^main$' 2>/dev/null); do
 done
 [ -n "$other_pid" ] && kill "$other_pid" 2>/dev/null
 window="$main"
+# Back in the window, the manager's own full screen makes the back buffer
+# the screen's width: the loss left no stale echo of the full-screen size
+# behind to swallow that resize.
+resets=$(trace_count "device reset")
+press alt+Return
+wait_trace "device reset" $((resets + 1)) 5 || fail "Alt+Enter back to the window reset no device"
+wm_full_width() { trace_lines "device reset" | tail -n1 | grep -q "windowed=1; size=${sw}x"; }
+wmctrl -i -r "$main" -b add,fullscreen
+wait_until 5 wm_full_width ||
+  fail "the manager's full screen after the loss left the back buffer at $(trace_lines "device reset" | tail -n1 | grep -o 'size=[0-9x]*')"
 press Escape
 wait_exit 10
 [ "$exit_status" = 0 ] || fail "exit status $exit_status"

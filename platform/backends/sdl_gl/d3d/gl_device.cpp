@@ -234,11 +234,14 @@ void GlDevice::FocusLost() {
   // on the platform: restored, it has the size its swap chain was made for,
   // and the program's Reset (on seeing the loss) takes the mode again. At
   // its windowed bounds the restore would be a resize, whose Reset of a
-  // device still lost fails.
+  // device still lost fails. Given while the window is still full screen,
+  // the bounds are those it leaves full screen at: one change, not a
+  // resize to the windowed bounds and back, whose echoes the window system
+  // may not all send (a stale one would swallow a later resize).
   const host::Rect covered = host_.GetWindowBounds(hostWindow_);
   fullscreen_ = false;
-  host_.SetWindowFullscreen(hostWindow_, false, nullptr);
   host_.SetWindowBounds(hostWindow_, covered);
+  host_.SetWindowFullscreen(hostWindow_, false, nullptr);
   windows_.AdoptHostBounds(swapChain_.window, false);
   MakeCurrent();
 }

@@ -30,6 +30,7 @@ cleanup() {
   rm -rf "$runtime"
 }
 trap cleanup EXIT
+rm -f "$out/weston.log"  # its display line is read from the start
 XDG_RUNTIME_DIR="$runtime" weston --backend=headless-backend.so --socket="$socket" --xwayland \
   --log="$out/weston.log" >/dev/null 2>&1 &
 weston_pid=$!

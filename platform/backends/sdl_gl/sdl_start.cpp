@@ -55,7 +55,6 @@ std::unique_ptr<Host> CreateSdlHost() {
   const char* named = NonEmpty(SDL_getenv("SDL_VIDEODRIVER"));
   const char* xDisplay = NonEmpty(SDL_getenv("DISPLAY"));
   const char* waylandDisplay = NonEmpty(SDL_getenv("WAYLAND_DISPLAY"));
-  //
   // The host is made for X (its window manager's states, the display lost
   // under it): in a Wayland session it runs through XWayland. SDL's own
   // Wayland driver is never tried, since it can crash the process inside

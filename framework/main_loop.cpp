@@ -1,5 +1,6 @@
 // The message loop, the frame driver and the pause counter.
 #include "framework/app_commands.h"
+#include "framework/debug_trace.h"
 #include "framework/render_app.h"
 #include "helpers/frame_timer.h"
 
@@ -85,7 +86,10 @@ HRESULT RenderApp::RunFrame() {
 
   UpdateFrameStats();
 
-  if (device->Present(nullptr, nullptr, nullptr, nullptr) == D3DERR_DEVICELOST) deviceLost = true;
+  if (device->Present(nullptr, nullptr, nullptr, nullptr) == D3DERR_DEVICELOST) {
+    deviceLost = true;
+    if (DebugTraceEnabled()) OutputDebugStringA(windowed ? "device lost: windowed\n" : "device lost: full screen\n");
+  }
   return S_OK;
 }
 

@@ -65,6 +65,8 @@ class DeviceWindows {
   // A full-screen device cannot keep its display while this holds: its
   // window is minimised or the application has lost the focus.
   virtual bool CannotHoldDisplay(HWND window) const = 0;
+  // The window (or a child's root) is minimised in the front's eyes.
+  virtual bool Minimized(HWND window) const = 0;
   // The host has moved the window (full screen on or off): the front adopts
   // the new bounds and sends its messages. `topmost` as HWND_TOPMOST does.
   virtual void AdoptHostBounds(HWND window, bool topmost) const = 0;

@@ -14,6 +14,11 @@ class FrontWindows final : public DeviceWindows {
     return object == nullptr || object->minimized || !win32::IsAppActive();
   }
 
+  bool Minimized(HWND window) const override {
+    const win32::Window* object = win32::FindWindowObject(win32::RootWindow(window));
+    return object != nullptr && object->minimized;
+  }
+
   void AdoptHostBounds(HWND window, bool topmost) const override {
     HWND root = win32::RootWindow(window);
     win32::Window* object = win32::FindWindowObject(root);

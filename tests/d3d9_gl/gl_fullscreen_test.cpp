@@ -182,14 +182,31 @@ void SendFocusEvent(HWND window, Uint8 which) {
 
 // As on the platform the window is minimised meanwhile, where the desktop
 // can minimise it (not on an X server without a window manager); the
-// user's switch back restores and focuses it.
+// user's switch back restores and focuses it. Where nothing can minimise
+// it, the window keeps covering the display with its last frame: resized on
+// the way out, a bare X server would show black where the frame was.
 TEST_F(GlFullscreenTest, LosingTheFocusToAnotherApplicationLosesTheDevice) {
   TakeFullscreenStyle();
   ASSERT_EQ(CreateDevice(FullscreenParams()), D3D_OK);
+  constexpr std::uint32_t kLastFrame = 0x00407F20;
+  ClearAndPresent(kLastFrame);
+  const RECT covered = DisplayBounds();
   SendFocusEvent(window_, SDL_WINDOWEVENT_FOCUS_LOST);
   const bool canMinimize =
       platform::host::sdl::CurrentSdlHost()->CanMinimizeWindow(platform::d3d9::HostWindowOf(window_));
   EXPECT_EQ(IsIconic(window_) != FALSE, canMinimize);
+  if (!canMinimize) {
+    RECT bounds{};
+    GetWindowRect(window_, &bounds);
+    EXPECT_TRUE(SameRect(bounds, covered));
+    const char* videoDriver = std::getenv("SDL_VIDEODRIVER");
+    if (videoDriver == nullptr || std::string(videoDriver) != "offscreen") {
+      const Shown shown = ReadWindow();
+      int wrong = 0;
+      for (std::size_t i = 0; i < shown.pixels.size(); ++i) wrong += (shown.pixels[i] & 0xFFFFFFu) != kLastFrame;
+      EXPECT_EQ(wrong, 0) << "pixels of " << shown.width << "x" << shown.height << " are not the last frame";
+    }
+  }
   EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
   EXPECT_EQ(device_->TestCooperativeLevel(), D3DERR_DEVICELOST);
   SendFocusEvent(window_, SDL_WINDOWEVENT_RESTORED);

@@ -4,13 +4,15 @@
 # ball is drawn full screen again; no error box, Esc still ends it with 0.
 #
 #   full_screen_loss_e2e.sh SCENARIO PROGRAM OUTPUT_DIR
-#     minimise    Alt+Enter, the window minimised and restored
+#     minimise    Alt+Enter, the window minimised and restored; back in the window,
+#                 the manager's own full screen resizes the back buffer
 #     other-window  Alt+Enter, another program's window takes the focus: as on the
 #                 platform the full-screen window is minimised (not left over the desktop,
 #                 paused and unpainted); then the program's window is activated again
 #     other-window-nowm  the same without a window manager, where nothing could bring a
-#                 minimised window back: the window stays, and the focus given back to it
-#                 (the pointer's focus of a bare X server) resets the device
+#                 minimised window back: the window stays with its whole last frame, and
+#                 the focus given back to it (the pointer's focus of a bare X server)
+#                 resets the device
 #
 # Run inside scripts/xvfb-session --wm (without --wm for -nowm).
 set -uo pipefail
@@ -56,18 +58,24 @@ case "$scenario" in
     done
     [ -n "$other" ] || fail "the other window did not show"
     if [ "$scenario" = other-window-nowm ]; then
+      import -window root "$out/$scenario-before.png" 2>/dev/null
       resets=$(trace_count "device reset")
       xdotool windowfocus "$other" >/dev/null 2>&1
       focused_other() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$other" ]; }
       wait_until 5 focused_other || fail "the other window did not get the focus"
-      # The device is lost and the display given back: the window leaves
-      # full screen and is put back over it, which a bare X server shows
-      # black where the last frame was (lower right: the table previews).
-      corner_black() {
-        [ "$(import -window root -crop "1x1+$((sw - 3))+$((sh - 3))" +repage \
-               -format "%[fx:int(255*p{0,0}.r)],%[fx:int(255*p{0,0}.g)],%[fx:int(255*p{0,0}.b)]" info: 2>/dev/null)" = 0,0,0 ]
-      }
-      wait_until 5 corner_black || fail "the program did not give the display back"
+      wait_trace "device lost" 1 5 || fail "the focus loss lost no device"
+      # Nothing can minimise the window: it stays over the display with its
+      # whole last frame (the background and the ball where they were), not
+      # partly black from being resized on the way out and back. Compared
+      # below the other window, which may not have drawn itself before.
+      import -window root "$out/$scenario-away.png" 2>/dev/null
+      frame="${sw}x$((sh - 150))+0+150"
+      before=$(covered "$out/$scenario-before.png" "$frame")
+      away=$(covered "$out/$scenario-away.png" "$frame")
+      above "$away" "$(awk -v b="$before" 'BEGIN { print b + 0.01 }')" &&
+        fail "the last frame is not shown whole after the focus loss ($before of the screen was not background, now $away): see $out/$scenario-away.png"
+      above "$(covered "$out/$scenario-away.png" "100x100+$((sw / 2 - 50))+$((sh / 2 - 50))")" 0.97 ||
+        fail "no ball at the centre of the screen after the focus loss: see $out/$scenario-away.png"
       viewable "$main" || fail "the window was unmapped where nothing can bring it back"
       xdotool windowfocus "$main" >/dev/null 2>&1
       wait_trace "device reset" $((resets + 1)) 5 || fail "no reset after the focus came back"
@@ -109,6 +117,16 @@ for box in $(xdotool search --onlyvisible --name '^main$' 2>/dev/null); do
 done
 [ -n "$other_pid" ] && kill "$other_pid" 2>/dev/null
 window="$main"
+# Back in the window, the manager's own full screen makes the back buffer
+# the screen's width: the loss left no stale echo of the full-screen size
+# behind to swallow that resize.
+resets=$(trace_count "device reset")
+press alt+Return
+wait_trace "device reset" $((resets + 1)) 5 || fail "Alt+Enter back to the window reset no device"
+wm_full_width() { trace_lines "device reset" | tail -n1 | grep -q "windowed=1; size=${sw}x"; }
+wmctrl -i -r "$main" -b add,fullscreen
+wait_until 5 wm_full_width ||
+  fail "the manager's full screen after the loss left the back buffer at $(trace_lines "device reset" | tail -n1 | grep -o 'size=[0-9x]*')"
 press Escape
 wait_exit 10
 [ "$exit_status" = 0 ] || fail "exit status $exit_status"

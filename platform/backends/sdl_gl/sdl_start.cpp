@@ -55,16 +55,33 @@ std::unique_ptr<Host> CreateSdlHost() {
   const char* named = NonEmpty(SDL_getenv("SDL_VIDEODRIVER"));
   const char* xDisplay = NonEmpty(SDL_getenv("DISPLAY"));
   const char* waylandDisplay = NonEmpty(SDL_getenv("WAYLAND_DISPLAY"));
+  // The host is made for X (its window manager's states, the display lost
+  // under it): in a Wayland session it runs through XWayland. SDL's own
+  // Wayland driver is never tried, since it can crash the process inside
+  // SDL's video start (measured with SDL 2.26 on a headless weston).
   if (named == nullptr) {
     if (xDisplay == nullptr && waylandDisplay == nullptr) {
       std::fprintf(stderr, "sdl host: no display to show the windows on (neither DISPLAY nor WAYLAND_DISPLAY is set)\n");
       return nullptr;
     }
-    if (waylandDisplay == nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    if (xDisplay == nullptr) {
+      std::fprintf(stderr,
+                   "sdl host: no X display on the Wayland display \"%s\" (DISPLAY is not set): the program runs "
+                   "through XWayland\n",
+                   waylandDisplay);
+      return nullptr;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  } else if (NamedByTheUser(named, "wayland")) {
+    std::fprintf(stderr,
+                 "sdl host: SDL's \"wayland\" video driver is not used (SDL_VIDEODRIVER=%s): the program runs "
+                 "through XWayland\n",
+                 named);
+    return nullptr;
   }
   sdl::InstallXHandlers();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    const bool onlyX = named == nullptr ? waylandDisplay == nullptr : SDL_strcasecmp(named, "x11") == 0;
+    const bool onlyX = named == nullptr || SDL_strcasecmp(named, "x11") == 0;
     if (onlyX) {
       std::fprintf(stderr, "sdl host: cannot open the X display \"%s\"\n", xDisplay != nullptr ? xDisplay : "");
     } else {

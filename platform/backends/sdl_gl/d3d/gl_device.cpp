@@ -222,15 +222,26 @@ bool GlDevice::CannotHoldDisplay() const { return windows_.CannotHoldDisplay(swa
 void GlDevice::FocusLost() {
   if (!fullscreen_ || lost_) return;
   lost_ = true;
+  // Where nothing can minimise the window (no window manager) a focus
+  // loss leaves it over the display until the focus comes back, and it must
+  // go on showing its last frame there. The host covered the display at the
+  // desktop mode, so there is no mode to give back; leaving full screen
+  // would put the window at its windowed bounds and back, and a bare X
+  // server shows black where the frame was. The program's own minimise
+  // still gives the display back.
+  if (!windows_.Minimized(swapChain_.window) && !host_.CanMinimizeWindow(hostWindow_)) return;
   // The window keeps its full-screen bounds, as the focus window keeps them
   // on the platform: restored, it has the size its swap chain was made for,
   // and the program's Reset (on seeing the loss) takes the mode again. At
   // its windowed bounds the restore would be a resize, whose Reset of a
-  // device still lost fails.
+  // device still lost fails. Given while the window is still full screen,
+  // the bounds are those it leaves full screen at: one change, not a
+  // resize to the windowed bounds and back, whose echoes the window system
+  // may not all send (a stale one would swallow a later resize).
   const host::Rect covered = host_.GetWindowBounds(hostWindow_);
   fullscreen_ = false;
-  host_.SetWindowFullscreen(hostWindow_, false, nullptr);
   host_.SetWindowBounds(hostWindow_, covered);
+  host_.SetWindowFullscreen(hostWindow_, false, nullptr);
   windows_.AdoptHostBounds(swapChain_.window, false);
   MakeCurrent();
 }

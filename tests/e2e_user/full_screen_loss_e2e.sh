@@ -123,6 +123,10 @@ window="$main"
 resets=$(trace_count "device reset")
 press alt+Return
 wait_trace "device reset" $((resets + 1)) 5 || fail "Alt+Enter back to the window reset no device"
+# As a person would, act once the window is back: framed again and no
+# longer held full screen by the manager.
+back_in_window() { framed "$main" && ! wm_state_has "$main" FULLSCREEN; }
+wait_until 5 back_in_window || fail "not back in a framed window ($(window_geometry "$main"))"
 wm_full_width() { trace_lines "device reset" | tail -n1 | grep -q "windowed=1; size=${sw}x"; }
 wmctrl -i -r "$main" -b add,fullscreen
 wait_until 5 wm_full_width ||

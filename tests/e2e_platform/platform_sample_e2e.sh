@@ -171,6 +171,14 @@ check_picture() {
 trace_lines() { grep -n -E "$1" "$trace" | cut -d: -f1; }
 
 # Waits (at most 5 s) for a trace line matching $1 below line $2 (default 0).
+wm_state_is() {  # Iconic | Normal: the window manager's WM_STATE of the window, within five seconds
+  for _ in $(seq 1 50); do
+    xprop -id "$window" WM_STATE 2>/dev/null | grep -q "window state: $1" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 wait_for_trace() {
   local after="${2:-0}"
   for _ in $(seq 1 50); do
@@ -225,13 +233,15 @@ scenario_minimize() {
   await_band start || { fail "the sample's band shows nowhere in the window"; return; }
   xdotool windowminimize "$window"
   wait_for_trace 'WM_SIZE SIZE_MINIMIZED' || fail "no WM_SIZE SIZE_MINIMIZED after minimising"
-  xprop -id "$window" WM_STATE | grep -q Iconic || fail "the window manager did not iconify the window"
+  # The program hears of the minimise when its window is unmapped, which may
+  # come before the window manager writes the iconic state.
+  wm_state_is Iconic || fail "the window manager did not iconify the window"
   local minimized
   minimized=$(trace_lines 'WM_SIZE SIZE_MINIMIZED' | head -n1)
   xdotool windowactivate "$window"
   wait_for_trace "WM_SIZE SIZE_RESTORED ${win_w}x$((win_h - strip))" "${minimized:-0}" ||
     fail "no WM_SIZE SIZE_RESTORED ${win_w}x$((win_h - strip)) after restoring"
-  xprop -id "$window" WM_STATE | grep -q Normal || fail "the window is not shown again"
+  wm_state_is Normal || fail "the window is not shown again"
   await_band restored || { fail "the band is gone after restoring"; return; }
   check_picture "after restoring"
 }

@@ -51,7 +51,10 @@ expect_box() {  # title what
   box_drawn() { region_still "$(xwininfo -id "$window" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
                                  /Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h "+" x "+" y}')"; }
   wait_until 5 box_drawn || fail "the \"$1\" box ($2) is not drawn"
-  share=$(dark_share "$window" 64)
+  # A capture of a busy server can come back empty: the text must show in
+  # one, taken again until it does or five seconds have passed.
+  text_shown() { share=$(dark_share "$window" 64) && above "$share" 0.01; }
+  wait_until 5 text_shown
   cp "$out/$scenario-dark.png" "$out/$scenario-box$((++boxes)).png" 2>/dev/null
   above "$share" 0.01 || fail "the \"$1\" box ($2) shows no text: $share of it dark"
   press Return

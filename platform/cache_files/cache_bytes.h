@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <compare>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,7 +16,7 @@ struct Key {
   std::uint64_t a = 0;
   std::uint64_t b = 0;
   std::string Hex() const;  // 32 hexadecimal digits
-  bool operator==(const Key&) const = default;
+  auto operator<=>(const Key&) const = default;
 };
 
 // Accumulates the inputs an entry depends on. Strings are added with their

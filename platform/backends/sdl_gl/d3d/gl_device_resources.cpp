@@ -272,7 +272,9 @@ HRESULT GlDevice::CreateVertexDeclaration(const std::vector<D3DVERTEXELEMENT9>& 
 }
 
 // Converted and compiled now, so that a shader GL cannot run fails its
-// creation with the reason logged, not a draw later.
+// creation with the reason logged, not a draw later. GLSL that compiled on
+// this renderer and driver before is left to the first link, which a cached
+// program binary usually spares altogether (gl_program_cache.h).
 HRESULT GlDevice::CreateShader(ShaderStage stage, const std::vector<DWORD>& words, ResourceId* id) {
   if (id == nullptr || words.empty()) return D3DERR_INVALIDCALL;
   GlShader shader;
@@ -283,11 +285,13 @@ HRESULT GlDevice::CreateShader(ShaderStage stage, const std::vector<DWORD>& word
     return D3DERR_INVALIDCALL;
   }
   if (!MakeCurrent()) return D3DERR_DRIVERINTERNALERROR;
-  shader.object = CompileStage(stage == ShaderStage::Vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER,
-                               shader.converted.glsl, &error);
-  if (shader.object == 0) {
-    std::fprintf(stderr, "gl driver: converted shader refused: %s\n", error.c_str());
-    return D3DERR_INVALIDCALL;
+  const GLenum type = stage == ShaderStage::Vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER;
+  if (!host::sdl::StageCompiledBefore(type, shader.converted.glsl)) {
+    shader.object = host::sdl::CompileCachedStage(type, shader.converted.glsl, &error);
+    if (shader.object == 0) {
+      std::fprintf(stderr, "gl driver: converted shader refused: %s\n", error.c_str());
+      return D3DERR_INVALIDCALL;
+    }
   }
   *id = NextId(Pool::Shader);
   shaders_.emplace(*id, std::move(shader));

@@ -11,8 +11,8 @@
 
 #include "platform/cache_files/cache_folder.h"
 
-namespace platform::d3d9::gl {
+namespace platform::host::sdl {
 
 inline std::string GlCacheFolder() { return cache_files::FolderFromEnvironment("PLATFORM_GL_CACHE", "gl"); }
 
-}  // namespace platform::d3d9::gl
+}  // namespace platform::host::sdl

@@ -1,13 +1,14 @@
-// The GL driver's cache of linked programs: a start with the cache filled
-// draws the same pixels as the first, compiling and linking nothing; a
-// program file that is damaged, cut, of another renderer, of a format GL
-// does not offer, or that GL refuses is linked again and replaced; no file
-// is read through a link; the folders made are the user's own.
+// The GL driver's caches of converted shaders and linked programs: a start
+// with the caches filled draws the same pixels as the first, converting,
+// compiling and linking nothing; a program file that is damaged, cut, of
+// another renderer, of a format GL does not offer, or that GL refuses is
+// linked again and replaced, an unusable conversion file converted again;
+// no file is read through a link; the folders made are the user's own.
 //
 // A "start" makes a device, a shader pair reading two textures (so the
 // sampler units and constant blocks set after a binary load are checked by
 // the pixels) and a fixed-function draw, draws once and reads the frame
-// back. ForgetProgramsInMemory between starts stands for a new process.
+// back. NewProcess between starts forgets what the caches keep in memory.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +22,8 @@
 
 #include "gl_device_fixture.h"
 #include "hlsl_container.h"
+#include "platform/backends/sdl_gl/d3d/gl_conversion_cache.h"
+#include "platform/backends/sdl_gl/d3d/gl_conversion_file.h"
 #include "platform/backends/sdl_gl/gl_program_cache.h"
 #include "platform/backends/sdl_gl/gl_program_file.h"
 
@@ -33,7 +36,11 @@ using platform::cache_files::ByteWriter;
 using platform::cache_files::DecodeFile;
 using platform::cache_files::EncodeFile;
 using platform::cache_files::Key;
-using platform::host::sdl::ForgetProgramsInMemory;
+using platform::d3d9::gl::ConversionCacheCounts;
+using platform::d3d9::gl::ConversionCacheCountsSoFar;
+using platform::d3d9::gl::ConvertedShader;
+using platform::d3d9::gl::kConversionFileKind;
+using platform::d3d9::ShaderStage;
 using platform::host::sdl::kProgramFileKind;
 using platform::host::sdl::kStageFileKind;
 using platform::host::sdl::ProgramCacheCounts;
@@ -113,6 +120,17 @@ std::string ProgramFileBytes(const ProgramPayload& payload, const Key& key) {
   return EncodeFile(kProgramFileKind, key, w.bytes);
 }
 
+void NewProcess() {
+  platform::host::sdl::ForgetProgramsInMemory();
+  platform::d3d9::gl::ForgetConversionsInMemory();
+}
+
+ConversionCacheCounts Since(const ConversionCacheCounts& before) {
+  const ConversionCacheCounts now = ConversionCacheCountsSoFar();
+  return {now.converted - before.converted, now.fromMemory - before.fromMemory, now.fromDisk - before.fromDisk,
+          now.filesWritten - before.filesWritten};
+}
+
 ProgramCacheCounts Since(const ProgramCacheCounts& before) {
   const ProgramCacheCounts now = ProgramCacheCountsSoFar();
   return {now.stagesCompiled - before.stagesCompiled,     now.programsLinked - before.programsLinked,
@@ -128,7 +146,7 @@ class GlProgramCacheTest : public GlDeviceTest {
     root_ = pattern;
     folder_ = root_ / "cache" / "gl";
     ::setenv("PLATFORM_GL_CACHE", folder_.c_str(), 1);
-    ForgetProgramsInMemory();
+    NewProcess();
     GlDeviceTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     std::string log;
@@ -141,7 +159,7 @@ class GlProgramCacheTest : public GlDeviceTest {
   void TearDown() override {
     GlDeviceTest::TearDown();
     ::setenv("PLATFORM_GL_CACHE", "none", 1);
-    ForgetProgramsInMemory();
+    NewProcess();
     fs::remove_all(root_);
   }
 
@@ -248,10 +266,15 @@ TEST_F(GlProgramCacheTest, WarmStartDrawsTheSameFrameWithoutCompilingOrLinking) 
     EXPECT_EQ(s.st_mode & 0777, 0700u) << made;
   }
   EXPECT_FALSE(Files(".glstage").empty());
+  EXPECT_EQ(Files(".glconv").size(), 2u);
 
-  ForgetProgramsInMemory();  // a new process
+  NewProcess();
   ProgramCacheCounts before = ProgramCacheCountsSoFar();
+  const ConversionCacheCounts conversionsBefore = ConversionCacheCountsSoFar();
   EXPECT_EQ(Start(), coldFrame_);
+  const ConversionCacheCounts conversions = Since(conversionsBefore);
+  EXPECT_EQ(conversions.converted, 0u);
+  EXPECT_EQ(conversions.fromDisk, 2u);
   ProgramCacheCounts warm = Since(before);
   EXPECT_EQ(warm.stagesCompiled, 0u);
   EXPECT_EQ(warm.programsLinked, 0u);
@@ -299,7 +322,7 @@ TEST_F(GlProgramCacheTest, UnusableProgramFilesAreLinkedAgainAndReplaced) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     for (const auto& [file, bytes] : good) WriteBytes(file, c.damage(bytes, KeyOfFile(file)));
-    ForgetProgramsInMemory();
+    NewProcess();
     ProgramCacheCounts before = ProgramCacheCountsSoFar();
     EXPECT_EQ(Start(), coldFrame_);
     const ProgramCacheCounts damaged = Since(before);
@@ -309,10 +332,62 @@ TEST_F(GlProgramCacheTest, UnusableProgramFilesAreLinkedAgainAndReplaced) {
     EXPECT_GE(damaged.filesWritten, damaged.programsLinked);
 
     // Replaced: the next start links nothing again.
-    ForgetProgramsInMemory();
+    NewProcess();
     before = ProgramCacheCountsSoFar();
     EXPECT_EQ(Start(), coldFrame_);
     EXPECT_EQ(Since(before).programsLinked, 0u);
+  }
+}
+
+TEST_F(GlProgramCacheTest, UnusableConversionFilesAreConvertedAgainAndReplaced) {
+  ASSERT_NO_FATAL_FAILURE(ColdStart());
+  std::map<fs::path, std::string> good;
+  for (const fs::path& file : Files(".glconv")) good[file] = ReadBytes(file);
+  ASSERT_EQ(good.size(), 2u);
+
+  using Damage = std::function<std::string(const std::string& bytes, const Key& key)>;
+  // Rewrites the file well formed around a changed conversion.
+  const auto rewrite = [](std::function<void(ConvertedShader&)> change) -> Damage {
+    return [change](const std::string& bytes, const Key& key) {
+      std::string_view payload;
+      ConvertedShader shader;
+      EXPECT_TRUE(DecodeFile(bytes, kConversionFileKind, key, std::size_t{1} << 26, payload));
+      const bool vertex = platform::d3d9::gl::DecodeConversionPayload(payload, ShaderStage::Vertex, &shader);
+      if (!vertex) {
+        EXPECT_TRUE(platform::d3d9::gl::DecodeConversionPayload(payload, ShaderStage::Pixel, &shader));
+      }
+      change(shader);
+      return EncodeFile(kConversionFileKind, key, platform::d3d9::gl::EncodeConversionPayload(shader));
+    };
+  };
+  const struct {
+    const char* what;
+    Damage damage;
+  } cases[] = {
+      {"a flipped byte", [](std::string b, const Key&) { b[b.size() / 2] ^= 0x10; return b; }},
+      {"cut short", [](const std::string& b, const Key&) { return b.substr(0, b.size() - 9); }},
+      {"the other stage's", rewrite([](ConvertedShader& s) {
+         s.stage = s.stage == ShaderStage::Vertex ? ShaderStage::Pixel : ShaderStage::Vertex;
+       })},
+      {"no GLSL", rewrite([](ConvertedShader& s) { s.glsl.clear(); })},
+      {"a usage no declaration names", rewrite([](ConvertedShader& s) {
+         if (!s.inputs.empty()) s.inputs[0].usage = 99;
+         else s.samplers[0].unit = 99;
+       })},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& [file, bytes] : good) WriteBytes(file, c.damage(bytes, KeyOfFile(file)));
+    NewProcess();
+    ConversionCacheCounts before = ConversionCacheCountsSoFar();
+    EXPECT_EQ(Start(), coldFrame_);
+    const ConversionCacheCounts damaged = Since(before);
+    EXPECT_EQ(damaged.converted, 2u);
+    EXPECT_EQ(damaged.filesWritten, 2u);
+    NewProcess();
+    before = ConversionCacheCountsSoFar();
+    EXPECT_EQ(Start(), coldFrame_);
+    EXPECT_EQ(Since(before).fromDisk, 2u);  // replaced
   }
 }
 
@@ -322,16 +397,19 @@ TEST_F(GlProgramCacheTest, NoCacheFileIsReadThroughALink) {
   const fs::path aside = root_ / "aside";
   fs::create_directory(aside);
   std::vector<fs::path> linked = Files(".glprog");
-  for (const fs::path& stage : Files(".glstage")) linked.push_back(stage);
+  for (const char* suffix : {".glstage", ".glconv"})
+    for (const fs::path& file : Files(suffix)) linked.push_back(file);
   std::map<fs::path, std::string> bytes;
   for (const fs::path& file : linked) {
     bytes[file] = ReadBytes(file);
     fs::rename(file, aside / file.filename());
     fs::create_symlink(aside / file.filename(), file);
   }
-  ForgetProgramsInMemory();
+  NewProcess();
   const ProgramCacheCounts before = ProgramCacheCountsSoFar();
+  const ConversionCacheCounts conversionsBefore = ConversionCacheCountsSoFar();
   EXPECT_EQ(Start(), coldFrame_);
+  EXPECT_EQ(Since(conversionsBefore).converted, 2u);
   const ProgramCacheCounts run = Since(before);
   EXPECT_EQ(run.binariesFromDisk, 0u);
   EXPECT_GE(run.programsLinked, 2u);
@@ -340,7 +418,7 @@ TEST_F(GlProgramCacheTest, NoCacheFileIsReadThroughALink) {
   // were never written through.
   std::size_t replaced = 0;
   for (const fs::path& file : linked) replaced += !fs::is_symlink(fs::symlink_status(file)) ? 1 : 0;
-  EXPECT_GE(replaced, 4u);
+  EXPECT_GE(replaced, 6u);
   for (const fs::path& file : linked) EXPECT_EQ(ReadBytes(aside / file.filename()), bytes[file]) << file;
 }
 

@@ -113,47 +113,43 @@ bool CompileMissing(Cache& cache, const ProgramStage& stage, std::string* error)
   return *stage.object != 0;
 }
 
-}  // namespace
-
-GLuint LinkCachedProgram(ProgramStage vertex, ProgramStage fragment, std::string* error) {
-  Cache& cache = TheCache();
-  const GlDriverIdentity driver = CurrentDriver();
-  const bool binaries = !driver.binaryFormats.empty();
-  const Key key = binaries ? ProgramKey(driver, *vertex.glsl, *fragment.glsl) : Key{};
-  const CacheFolder folder = ProgramFolder();
-  bool replaceFile = false;
-  if (binaries) {
-    GlProgramBinary binary;
-    bool inMemory = false;
-    {
-      std::lock_guard lock(cache.mutex);
-      auto found = cache.binaries.find(key);
-      if (found != cache.binaries.end()) binary = found->second, inMemory = true;
+// The program from the binary kept in memory or, failing that, its file;
+// 0 when neither is there, usable and taken by GL.
+GLuint LoadCachedProgram(Cache& cache, const GlDriverIdentity& driver, const Key& key, const CacheFolder& folder) {
+  GlProgramBinary binary;
+  bool inMemory = false;
+  {
+    std::lock_guard lock(cache.mutex);
+    auto found = cache.binaries.find(key);
+    if (found != cache.binaries.end()) {
+      binary = found->second;
+      inMemory = true;
     }
-    std::string payload;
-    const bool onDisk = !inMemory && folder.Read(kProgramFileKind, key, kMaxProgramPayloadBytes, payload) &&
-                        DecodeProgramPayload(payload, driver, &binary);
-    if (inMemory || onDisk) {
-      const GLuint program = LoadBinary(binary);
-      std::lock_guard lock(cache.mutex);
-      if (program != 0) {
-        ++(inMemory ? cache.counts.binariesFromMemory : cache.counts.binariesFromDisk);
-        if (onDisk) KeepInMemory(cache, key, binary);
-        return program;
-      }
-      ++cache.counts.binariesRefused;
-      if (inMemory) {
-        cache.binaryBytes -= binary.bytes.size();
-        cache.binaries.erase(key);
-      }
-    }
-    // Missing, unusable or refused: linked below and written over.
-    replaceFile = true;
   }
+  std::string payload;
+  if (!inMemory && !(folder.Read(kProgramFileKind, key, kMaxProgramPayloadBytes, payload) &&
+                     DecodeProgramPayload(payload, driver, &binary)))
+    return 0;
+  const GLuint program = LoadBinary(binary);
+  std::lock_guard lock(cache.mutex);
+  if (program == 0) {
+    ++cache.counts.binariesRefused;
+    if (inMemory) {
+      cache.binaryBytes -= binary.bytes.size();
+      cache.binaries.erase(key);
+    }
+    return 0;
+  }
+  ++(inMemory ? cache.counts.binariesFromMemory : cache.counts.binariesFromDisk);
+  if (!inMemory) KeepInMemory(cache, key, binary);
+  return program;
+}
 
+// Compiles what is missing and links; 0 with the reason in `error`.
+GLuint LinkFromSource(Cache& cache, ProgramStage vertex, ProgramStage fragment, bool retrievable, std::string* error) {
   if (!CompileMissing(cache, vertex, error) || !CompileMissing(cache, fragment, error)) return 0;
   const GLuint program = glCreateProgram();
-  if (binaries) glProgramParameteri(program, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
+  if (retrievable) glProgramParameteri(program, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
   glAttachShader(program, *vertex.object);
   glAttachShader(program, *fragment.object);
   glLinkProgram(program);
@@ -168,14 +164,28 @@ GLuint LinkCachedProgram(ProgramStage vertex, ProgramStage fragment, std::string
     glDeleteProgram(program);
     return 0;
   }
-  GlProgramBinary binary;
-  const bool retrieved = replaceFile && RetrieveBinary(program, &binary) && driver.Takes(binary.format);
   std::lock_guard lock(cache.mutex);
   ++cache.counts.programsLinked;
-  if (retrieved) {
-    KeepInMemory(cache, key, binary);
-    if (folder.Write(kProgramFileKind, key, EncodeProgramPayload(driver, binary))) ++cache.counts.filesWritten;
-  }
+  return program;
+}
+
+}  // namespace
+
+GLuint LinkCachedProgram(ProgramStage vertex, ProgramStage fragment, std::string* error) {
+  Cache& cache = TheCache();
+  const GlDriverIdentity driver = CurrentDriver();
+  if (driver.binaryFormats.empty()) return LinkFromSource(cache, vertex, fragment, false, error);
+
+  const Key key = ProgramKey(driver, *vertex.glsl, *fragment.glsl);
+  const CacheFolder folder = ProgramFolder();
+  if (const GLuint program = LoadCachedProgram(cache, driver, key, folder)) return program;
+  // Missing, unusable or refused: linked, and its file written over.
+  const GLuint program = LinkFromSource(cache, vertex, fragment, true, error);
+  GlProgramBinary binary;
+  if (program == 0 || !RetrieveBinary(program, &binary) || !driver.Takes(binary.format)) return program;
+  std::lock_guard lock(cache.mutex);
+  KeepInMemory(cache, key, binary);
+  if (folder.Write(kProgramFileKind, key, EncodeProgramPayload(driver, binary))) ++cache.counts.filesWritten;
   return program;
 }
 

@@ -1,5 +1,7 @@
-// Creating the demo's effect on the GL driver, cold (empty shader cache)
-// and warm (every shader from the cache). "create_ms" is D3DXCreateEffect
+// Creating the demo's effect on the GL driver, cold (empty shader and GL
+// caches, nothing kept in memory) and warm (everything from the caches),
+// in one process (Mesa's own cache stays warm: effect_start_bench.cpp runs
+// each creation in a new process). "create_ms" is D3DXCreateEffect
 // (preprocessing, parsing, glslang or the cache, the device's shader
 // objects with their SPIRV-Cross conversion); "first_draw_ms" is the first
 // draw with the pass, where the driver links the GL program.
@@ -15,6 +17,8 @@
 #include <iterator>
 
 #include "bench/gl_bench_window.h"
+#include "platform/backends/sdl_gl/d3d/gl_conversion_cache.h"
+#include "platform/backends/sdl_gl/gl_program_cache.h"
 #include "platform/d3d9/driver.h"
 
 namespace {
@@ -37,6 +41,7 @@ struct GlScene : gl_bench::BenchWindow {
     text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     cache = std::filesystem::temp_directory_path() / ("effect-gl-bench-" + std::to_string(::getpid()));
     setenv("PLATFORM_SHADER_CACHE", cache.c_str(), 1);
+    setenv("PLATFORM_GL_CACHE", (cache / "gl").c_str(), 1);
   }
   ~GlScene() {
     std::filesystem::remove_all(cache);
@@ -87,7 +92,11 @@ void Run(benchmark::State& state, bool warm) {
   if (warm && !scene.CreateAndDraw(create, draw)) state.SkipWithError("the effect does not draw");
   create = draw = 0;
   for (auto _ : state) {
-    if (!warm) std::filesystem::remove_all(scene.cache);
+    if (!warm) {
+      std::filesystem::remove_all(scene.cache);
+      platform::host::sdl::ForgetProgramsInMemory();
+      platform::d3d9::gl::ForgetConversionsInMemory();
+    }
     if (!scene.CreateAndDraw(create, draw)) {
       state.SkipWithError("the effect does not draw");
       break;

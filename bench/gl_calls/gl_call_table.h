@@ -78,6 +78,7 @@
   GL_CALL(void, glGetFloatv, (GLenum pname, GLfloat *data), (pname, data)) \
   GL_CALL(void, glGetIntegerv, (GLenum pname, GLint *data), (pname, data)) \
   GL_CALL(void, glGetInternalformativ, (GLenum target, GLenum internalformat, GLenum pname, GLsizei count, GLint *params), (target, internalformat, pname, count, params)) \
+  GL_CALL(void, glGetProgramBinary, (GLuint program, GLsizei bufSize, GLsizei *length, GLenum *binaryFormat, void *binary), (program, bufSize, length, binaryFormat, binary)) \
   GL_CALL(void, glGetProgramInfoLog, (GLuint program, GLsizei bufSize, GLsizei *length, GLchar *infoLog), (program, bufSize, length, infoLog)) \
   GL_CALL(void, glGetProgramiv, (GLuint program, GLenum pname, GLint *params), (program, pname, params)) \
   GL_CALL(void, glGetShaderInfoLog, (GLuint shader, GLsizei bufSize, GLsizei *length, GLchar *infoLog), (shader, bufSize, length, infoLog)) \
@@ -92,6 +93,8 @@
   GL_CALL(void, glPixelStorei, (GLenum pname, GLint param), (pname, param)) \
   GL_CALL(void, glPolygonMode, (GLenum face, GLenum mode), (face, mode)) \
   GL_CALL(void, glPolygonOffset, (GLfloat factor, GLfloat units), (factor, units)) \
+  GL_CALL(void, glProgramBinary, (GLuint program, GLenum binaryFormat, const void *binary, GLsizei length), (program, binaryFormat, binary, length)) \
+  GL_CALL(void, glProgramParameteri, (GLuint program, GLenum pname, GLint value), (program, pname, value)) \
   GL_CALL(void, glProgramUniform1i, (GLuint program, GLint location, GLint v0), (program, location, v0)) \
   GL_CALL(void, glReadBuffer, (GLenum src), (src)) \
   GL_CALL(void, glReadPixels, (GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void *pixels), (x, y, width, height, format, type, pixels)) \

@@ -9,7 +9,8 @@
 
 namespace platform::host::sdl {
 
-// A linked program from two stages' sources, or 0 with one line on standard
+// A linked program from two stages' sources (from the program cache where
+// it has the pair: gl_program_cache.h), or 0 with one line on standard
 // error that names `owner` and the compiler's log. The shaders themselves
 // are not kept.
 GLuint BuildGlProgram(const char* vertexSource, const char* fragmentSource, const char* owner);

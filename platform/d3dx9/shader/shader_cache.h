@@ -19,15 +19,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/cache_files/cache_bytes.h"
 #include "platform/d3dx9/shader/diagnostics.h"
 
 namespace platform::d3dx9 {
 
-struct CacheKey {
-  std::uint64_t a = 0;
-  std::uint64_t b = 0;
-  std::string Hex() const;
-};
+using CacheKey = cache_files::Key;
 
 // The HLSL compiler this build runs, e.g. "glslang 12.0.0": part of every
 // key, so entries of another compiler are never read.
@@ -39,10 +36,10 @@ class CacheKeyBuilder {
   explicit CacheKeyBuilder(std::string_view compilerVersion = CompilerVersion());
   void Add(std::string_view bytes);
   void Add(std::uint64_t value);
-  CacheKey Key() const { return key_; }
+  CacheKey Key() const { return hasher_.Result(); }
 
  private:
-  CacheKey key_;
+  cache_files::KeyHasher hasher_;
 };
 
 struct CachedBinding {

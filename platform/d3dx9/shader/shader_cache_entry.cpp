@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <set>
 
+#include "platform/cache_files/cache_bytes.h"
 #include "platform/d3d9/shader_container.h"
 
 namespace platform::d3dx9 {
@@ -29,47 +30,9 @@ constexpr std::size_t kMaxName = 1024;
 constexpr std::size_t kMaxFileName = 4096;
 constexpr std::size_t kMaxMessageText = 1u << 16;
 
-std::uint64_t Checksum(std::string_view bytes) {
-  std::uint64_t h = 0xcbf29ce484222325ull;
-  for (unsigned char c : bytes) h = (h ^ c) * 0x100000001b3ull;
-  return h;
-}
-
-class Writer {
- public:
-  void U32(std::uint32_t v) { bytes.append(reinterpret_cast<const char*>(&v), 4); }
-  void U64(std::uint64_t v) { bytes.append(reinterpret_cast<const char*>(&v), 8); }
-  void Str(const std::string& s) {
-    U32(static_cast<std::uint32_t>(s.size()));
-    bytes += s;
-  }
-  std::string bytes;
-};
-
-class Reader {
- public:
-  explicit Reader(std::string_view bytes) : bytes_(bytes) {}
-  bool U32(std::uint32_t& v) { return Raw(&v, 4); }
-  bool U64(std::uint64_t& v) { return Raw(&v, 8); }
-  bool Str(std::string& s, std::size_t max) {
-    std::uint32_t n;
-    if (!U32(n) || n > max || n > Left()) return false;
-    s.assign(bytes_.substr(pos_, n));
-    pos_ += n;
-    return true;
-  }
-  std::size_t Left() const { return bytes_.size() - pos_; }
-
- private:
-  bool Raw(void* out, std::size_t n) {
-    if (Left() < n) return false;
-    std::copy_n(bytes_.data() + pos_, n, static_cast<char*>(out));
-    pos_ += n;
-    return true;
-  }
-  std::string_view bytes_;
-  std::size_t pos_ = 0;
-};
+using cache_files::Checksum;
+using Writer = cache_files::ByteWriter;
+using Reader = cache_files::ByteReader;
 
 // The container header of a vertex or pixel shader, its word count exactly
 // the words there are, and a SPIR-V module inside.

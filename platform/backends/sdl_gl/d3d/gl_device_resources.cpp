@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iterator>
 
+#include "platform/backends/sdl_gl/d3d/gl_conversion_cache.h"
 #include "platform/backends/sdl_gl/d3d/gl_device.h"
 #include "platform/backends/sdl_gl/d3d/gl_dxt_decode.h"
 
@@ -271,23 +272,28 @@ HRESULT GlDevice::CreateVertexDeclaration(const std::vector<D3DVERTEXELEMENT9>& 
   return D3D_OK;
 }
 
-// Converted and compiled now, so that a shader GL cannot run fails its
-// creation with the reason logged, not a draw later.
+// Converted (or its conversion found: gl_conversion_cache.h) and compiled
+// now, so that a shader GL cannot run fails its creation with the reason
+// logged, not a draw later. GLSL that compiled on
+// this renderer and driver before is left to the first link, which a cached
+// program binary usually spares altogether (gl_program_cache.h).
 HRESULT GlDevice::CreateShader(ShaderStage stage, const std::vector<DWORD>& words, ResourceId* id) {
   if (id == nullptr || words.empty()) return D3DERR_INVALIDCALL;
   GlShader shader;
   std::string error;
-  if (!ConvertShader(stage, words, &shader.converted, &error)) {
+  if (!ConvertShaderCached(stage, words, &shader.converted, &error)) {
     std::fprintf(stderr, "gl driver: %s shader refused: %s\n", stage == ShaderStage::Vertex ? "vertex" : "pixel",
                  error.c_str());
     return D3DERR_INVALIDCALL;
   }
   if (!MakeCurrent()) return D3DERR_DRIVERINTERNALERROR;
-  shader.object = CompileStage(stage == ShaderStage::Vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER,
-                               shader.converted.glsl, &error);
-  if (shader.object == 0) {
-    std::fprintf(stderr, "gl driver: converted shader refused: %s\n", error.c_str());
-    return D3DERR_INVALIDCALL;
+  const GLenum type = stage == ShaderStage::Vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER;
+  if (!host::sdl::StageCompiledBefore(type, shader.converted.glsl)) {
+    shader.object = host::sdl::CompileCachedStage(type, shader.converted.glsl, &error);
+    if (shader.object == 0) {
+      std::fprintf(stderr, "gl driver: converted shader refused: %s\n", error.c_str());
+      return D3DERR_INVALIDCALL;
+    }
   }
   *id = NextId(Pool::Shader);
   shaders_.emplace(*id, std::move(shader));

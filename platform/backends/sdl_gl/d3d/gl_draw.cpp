@@ -387,7 +387,9 @@ const GlProgram* GlDevice::ShaderProgram(ResourceId vertexShader, ResourceId pix
   std::string error = "a shader of the pair is gone";
   GlProgram linked;
   if (vertex != shaders_.end() && pixel != shaders_.end() &&
-      LinkProgram(vertex->second.object, pixel->second.object, vertex->second.converted.inputs,
+      LinkProgram({GL_VERTEX_SHADER, &vertex->second.converted.glsl, &vertex->second.object},
+                  {GL_FRAGMENT_SHADER, &pixel->second.converted.glsl, &pixel->second.object},
+                  vertex->second.converted.inputs,
                   [&] {
                     std::vector<ShaderSampler> both = vertex->second.converted.samplers;
                     both.insert(both.end(), pixel->second.converted.samplers.begin(),
@@ -477,7 +479,7 @@ const GlProgram* GlDevice::ProgramForDraw(const GlDeclaration& declaration, Fixe
     for (FixedStage& stage : key.stages) stage.textureTransform = 0, stage.texCoordIndex &= 0xFFFF;  // its own coordinates
   }
   *fixed = fixedFunction_.FindWithShader(key, vertexShader ? ShaderStage::Vertex : ShaderStage::Pixel,
-                                         shader->second.object, shaderId, shader->second.converted);
+                                         &shader->second.object, shaderId, shader->second.converted);
   return *fixed != nullptr ? &(*fixed)->linked : nullptr;
 }
 

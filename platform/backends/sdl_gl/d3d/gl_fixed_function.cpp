@@ -464,49 +464,45 @@ FixedFunctionProgram* FixedFunctionCache::Find(const FixedFunctionKey& key) {
     failed_.push_back(key);
     return nullptr;
   }
-  std::string error;
-  const GLuint vertex = CompileStage(GL_VERTEX_SHADER, VertexSource(key), &error);
-  const GLuint fragment = vertex != 0 ? CompileStage(GL_FRAGMENT_SHADER, FragmentSource(key), &error) : 0;
-  FixedFunctionProgram* made =
-      fragment != 0 ? Link(key, vertex, fragment, InputsOf(key), FixedSamplers(), kNoResource, ShaderStage::Vertex)
-                    : nullptr;
+  // Generated for the key, compiled only if no cached binary stands in.
+  const std::string vertexSource = VertexSource(key), fragmentSource = FragmentSource(key);
+  GLuint vertex = 0, fragment = 0;
+  FixedFunctionProgram* made = Link(key, {GL_VERTEX_SHADER, &vertexSource, &vertex},
+                                    {GL_FRAGMENT_SHADER, &fragmentSource, &fragment}, InputsOf(key), FixedSamplers(),
+                                    kNoResource, ShaderStage::Vertex);
   glDeleteShader(vertex);
   glDeleteShader(fragment);
-  if (made == nullptr) {
-    if (fragment == 0) std::fprintf(stderr, "gl driver: fixed function: %s\n", error.c_str());
-    failed_.push_back(key);
-  }
+  if (made == nullptr) failed_.push_back(key);
   return made;
 }
 
 FixedFunctionProgram* FixedFunctionCache::FindWithShader(const FixedFunctionKey& key, ShaderStage stage,
-                                                               GLuint shader, ResourceId shaderId,
+                                                               GLuint* shader, ResourceId shaderId,
                                                                const ConvertedShader& converted) {
   for (Entry& entry : entries_) {
     if (entry.shader == shaderId && entry.stage == stage && entry.key == key) return &entry.program;
   }
   if (!KeySupported(key)) return nullptr;
-  std::string error;
   const bool vertexShader = stage == ShaderStage::Vertex;
-  const GLuint fixed = vertexShader ? CompileStage(GL_FRAGMENT_SHADER, FragmentSource(key), &error)
-                                    : CompileStage(GL_VERTEX_SHADER, VertexSource(key), &error);
-  if (fixed == 0) {
-    std::fprintf(stderr, "gl driver: fixed function: %s\n", error.c_str());
-    return nullptr;
-  }
+  const std::string fixedSource = vertexShader ? FragmentSource(key) : VertexSource(key);
+  GLuint fixed = 0;
+  const ProgramStage convertedStage{vertexShader ? GLenum{GL_VERTEX_SHADER} : GLenum{GL_FRAGMENT_SHADER}, &converted.glsl,
+                                   shader};
+  const ProgramStage fixedStage{vertexShader ? GLenum{GL_FRAGMENT_SHADER} : GLenum{GL_VERTEX_SHADER}, &fixedSource,
+                                &fixed};
   std::vector<ShaderSampler> samplers = converted.samplers;
   if (vertexShader) {
     const std::vector<ShaderSampler> stages = FixedSamplers();
     samplers.insert(samplers.end(), stages.begin(), stages.end());
   }
   FixedFunctionProgram* made =
-      Link(key, vertexShader ? shader : fixed, vertexShader ? fixed : shader,
+      Link(key, vertexShader ? convertedStage : fixedStage, vertexShader ? fixedStage : convertedStage,
            vertexShader ? converted.inputs : InputsOf(key), std::move(samplers), shaderId, stage);
   glDeleteShader(fixed);
   return made;
 }
 
-FixedFunctionProgram* FixedFunctionCache::Link(const FixedFunctionKey& key, GLuint vertex, GLuint fragment,
+FixedFunctionProgram* FixedFunctionCache::Link(const FixedFunctionKey& key, ProgramStage vertex, ProgramStage fragment,
                                                      const std::vector<ShaderInput>& inputs,
                                                      std::vector<ShaderSampler> samplers, ResourceId shaderId,
                                                      ShaderStage stage) {

@@ -127,9 +127,10 @@ class FixedFunctionCache {
   // Null when the key asks for something the generator does not cover or
   // GL refuses the program.
   FixedFunctionProgram* Find(const FixedFunctionKey& key);
-  // A program of one converted shader (`stage`, its compiled object and
-  // id) with the fixed-function half of `key` for the other stage.
-  FixedFunctionProgram* FindWithShader(const FixedFunctionKey& key, ShaderStage stage, GLuint shader,
+  // A program of one converted shader (`stage`, its id, its compiled object
+  // or 0 to compile it if the program must be linked from source) with the
+  // fixed-function half of `key` for the other stage.
+  FixedFunctionProgram* FindWithShader(const FixedFunctionKey& key, ShaderStage stage, GLuint* shader,
                                              ResourceId shaderId, const ConvertedShader& converted);
   // Drops the programs made with a shader that goes away; their serials
   // (for the vertex arrays made for them) go into `serials`.
@@ -143,7 +144,7 @@ class FixedFunctionCache {
     ResourceId shader = kNoResource;  // the converted half, or none
     ShaderStage stage = ShaderStage::Vertex;
   };
-  FixedFunctionProgram* Link(const FixedFunctionKey& key, GLuint vertex, GLuint fragment,
+  FixedFunctionProgram* Link(const FixedFunctionKey& key, ProgramStage vertex, ProgramStage fragment,
                                    const std::vector<ShaderInput>& inputs, std::vector<ShaderSampler> samplers,
                                    ResourceId shaderId, ShaderStage stage);
   std::deque<Entry> entries_;  // stable addresses for Find's callers

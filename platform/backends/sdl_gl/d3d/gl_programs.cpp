@@ -14,38 +14,12 @@ void BindBlock(GLuint program, const char* name, GLuint binding) {
 
 }  // namespace
 
-GLuint CompileStage(GLenum stage, const std::string& source, std::string* error) {
-  GLuint shader = glCreateShader(stage);
-  const char* text = source.c_str();
-  glShaderSource(shader, 1, &text, nullptr);
-  glCompileShader(shader);
-  GLint ok = GL_FALSE;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (ok == GL_TRUE) return shader;
-  char log[2048] = {};
-  glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-  *error = std::string("GL does not compile the stage: ") + log;
-  glDeleteShader(shader);
-  return 0;
-}
-
-bool LinkProgram(GLuint vertex, GLuint fragment, const std::vector<ShaderInput>& inputs,
+// The same after a link and after a binary load: GL resets a loaded
+// program's block bindings and uniforms to their defaults either way.
+bool LinkProgram(ProgramStage vertex, ProgramStage fragment, const std::vector<ShaderInput>& inputs,
                  const std::vector<ShaderSampler>& samplers, GlProgram* out, std::string* error) {
-  GLuint program = glCreateProgram();
-  glAttachShader(program, vertex);
-  glAttachShader(program, fragment);
-  glLinkProgram(program);
-  glDetachShader(program, vertex);
-  glDetachShader(program, fragment);
-  GLint ok = GL_FALSE;
-  glGetProgramiv(program, GL_LINK_STATUS, &ok);
-  if (ok != GL_TRUE) {
-    char log[2048] = {};
-    glGetProgramInfoLog(program, sizeof log, nullptr, log);
-    *error = std::string("GL does not link the pair: ") + log;
-    glDeleteProgram(program);
-    return false;
-  }
+  const GLuint program = host::sdl::LinkCachedProgram(vertex, fragment, error);
+  if (program == 0) return false;
   BindBlock(program, "dx_VsConstants", kVertexConstantsBinding);
   BindBlock(program, "dx_PsConstants", kPixelConstantsBinding);
   BindBlock(program, kTargetBlockName, kTargetBinding);

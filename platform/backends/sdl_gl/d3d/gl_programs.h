@@ -11,9 +11,12 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
 
+#include "platform/backends/sdl_gl/gl_program_cache.h"
 #include "platform/backends/sdl_gl/d3d/gl_shader_convert.h"
 
 namespace platform::d3d9::gl {
+
+using host::sdl::ProgramStage;
 
 struct ProgramInput {
   BYTE usage = 0;
@@ -32,12 +35,11 @@ struct GlProgram {
   mutable float alphaTestSent[2] = {-1.0f, -1.0f};
 };
 
-// A compiled stage; 0 with GL's log in `error` when it does not compile.
-GLuint CompileStage(GLenum stage, const std::string& source, std::string* error);
-
-// Links two compiled stages, binds the uniform blocks and sampler units and
-// finds where each of `inputs` landed. False with the reason in `error`.
-bool LinkProgram(GLuint vertex, GLuint fragment, const std::vector<ShaderInput>& inputs,
+// Links two stages (gl_program_cache.h: from a cached binary where one can
+// be had, compiling a stage only when it must), binds the uniform blocks and
+// sampler units and finds where each of `inputs` landed. False with the
+// reason in `error`.
+bool LinkProgram(ProgramStage vertex, ProgramStage fragment, const std::vector<ShaderInput>& inputs,
                  const std::vector<ShaderSampler>& samplers, GlProgram* out, std::string* error);
 
 }  // namespace platform::d3d9::gl

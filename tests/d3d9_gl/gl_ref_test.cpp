@@ -2,11 +2,29 @@
 // software device, rendering there and presenting through the host.
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#include <dlfcn.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstring>
+#include <filesystem>
 
 #include "gl_device_fixture.h"
+
+// Every EGL context made in this process through EGL's own entry point,
+// counted and handed on. The driver's reference context is made this way;
+// SDL reaches EGL through pointers of its own and is not counted.
+namespace {
+int eglContextsMade = 0;
+}  // namespace
+
+extern "C" EGLContext eglCreateContext(EGLDisplay display, EGLConfig config, EGLContext share,
+                                       const EGLint* attributes) {
+  using Create = EGLContext (*)(EGLDisplay, EGLConfig, EGLContext, const EGLint*);
+  static const auto next = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "eglCreateContext"));
+  ++eglContextsMade;
+  return next(display, config, share, attributes);
+}
 
 namespace gl_test {
 namespace {
@@ -111,6 +129,48 @@ TEST_F(GlRefTest, ClearAndPresentShowInTheClientAreaThroughResetAndRelease) {
   ASSERT_EQ(CreateDevice(WindowedParams()), D3D_OK);
   ClearAndPresent(0x00808000);
   EXPECT_EQ(ReadWindow().Client(7, 7), 0x808000u);
+}
+
+// A program on the HAL never pays for the reference rasterizer's context:
+// with the abilities known from an earlier start, Direct3DCreate9 and every
+// question about REF make none; the first REF device opens it, and it draws.
+TEST_F(GlRefTest, TheReferenceContextOpensWithTheFirstRefDeviceOnly) {
+  char pattern[] = "/tmp/gl_ref_test.XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  ::setenv("PLATFORM_GL_CACHE", pattern, 1);
+  IDirect3D9* first = Direct3DCreate9(D3D_SDK_VERSION);  // learns the abilities
+  ASSERT_NE(first, nullptr);
+  first->Release();
+
+  const int before = eglContextsMade;
+  direct3d_->Release();
+  direct3d_ = Direct3DCreate9(D3D_SDK_VERSION);
+  ::setenv("PLATFORM_GL_CACHE", "none", 1);
+  std::filesystem::remove_all(pattern);
+  ASSERT_NE(direct3d_, nullptr);
+  D3DCAPS9 caps{};
+  EXPECT_EQ(direct3d_->GetDeviceCaps(0, D3DDEVTYPE_REF, &caps), D3D_OK);
+  EXPECT_EQ(caps.DeviceType, D3DDEVTYPE_REF);
+  EXPECT_EQ(direct3d_->CheckDeviceType(0, D3DDEVTYPE_REF, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, TRUE), D3D_OK);
+  EXPECT_EQ(direct3d_->CheckDepthStencilMatch(0, D3DDEVTYPE_REF, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_D24S8),
+            D3D_OK);
+  ASSERT_EQ(CreateDevice(WindowedParams()), D3D_OK);
+  ClearAndPresent(0x00808000);
+  EXPECT_EQ(device_->Release(), 0u);
+  device_ = nullptr;
+  EXPECT_EQ(eglContextsMade, before) << "no REF context before a REF device";
+
+  ASSERT_EQ(CreateDevice(WindowedParams(), D3DDEVTYPE_REF), D3D_OK);
+  EXPECT_EQ(eglContextsMade, before + 1);
+  ClearAndPresent(kRefColour);
+  EXPECT_EQ(ReadWindow().Client(7, 7), kRefColour);
+  // A second REF device shares the first one's context.
+  EXPECT_EQ(device_->Release(), 0u);
+  device_ = nullptr;
+  ASSERT_EQ(CreateDevice(WindowedParams(), D3DDEVTYPE_REF), D3D_OK);
+  EXPECT_EQ(eglContextsMade, before + 1);
+  ClearAndPresent(0x000000FF);
+  EXPECT_EQ(ReadWindow().Client(7, 7), 0x0000FFu);
 }
 
 TEST_F(GlRefTest, AnotherDirect3DObjectComingAndGoingLeavesTheDeviceWorking) {

@@ -8,9 +8,10 @@
 //
 // Start-up: the answers of both device types come from the abilities file
 // of this GL (gl_abilities_file.h) or, without one, from probing the
-// host's context and a REF context made for the probe alone. A REF
-// device's own context is opened when the first REF device is created, so
-// a program that uses the HAL never pays for it.
+// host's context; REF's from the same probe where the HAL is Mesa's
+// software rasterizer too, else from a REF context made for the probe
+// alone. A REF device's own context is opened (and probed) when the first
+// REF device is created, so a program that uses the HAL never pays for it.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -247,6 +248,9 @@ class GlDriver final : public Driver {
     if (context == nullptr) return D3DERR_NOTAVAILABLE;  // the software device went away since it was described
     auto opened = std::make_shared<MachineInfo>(*ref_);
     opened->refContext = std::move(context);
+    // From now on the answers are the context's own (the description may
+    // have been the HAL's, taken for the same software renderer's).
+    ProbeCurrentContext(opened->gl);  // Open leaves the REF context current
     ref_ = std::move(opened);
     return D3D_OK;
   }
@@ -347,9 +351,20 @@ HRESULT ValidateSwapChain(const MachineInfo& machine, UINT adapter, const SwapCh
 
 namespace {
 
-// The software device's answers from a context made for the probe alone;
-// false where none can be had.
-bool ProbeRefContext(host::sdl::SdlHost& host, GlAbilities& out) {
+// Mesa's software rasterizers name themselves so in GL_RENDERER.
+bool IsSoftwareRenderer(const GlAbilities& gl) {
+  return gl.renderer.rfind("llvmpipe", 0) == 0 || gl.renderer.rfind("softpipe", 0) == 0;
+}
+
+// The software device's answers; false where none can be had. Where the
+// HAL is itself Mesa's software rasterizer, the device is the same driver
+// and answers as the HAL did; elsewhere a context is made for the probe.
+bool ProbeRefDevice(host::sdl::SdlHost& host, const GlAbilities& hal, GlAbilities& out) {
+  if (!RefContext::SoftwareDeviceExists()) return false;
+  if (IsSoftwareRenderer(hal)) {
+    out = hal;
+    return true;
+  }
   std::shared_ptr<RefContext> context = RefContext::Open(host);
   if (context == nullptr) return false;
   ProbeCurrentContext(out);  // Open leaves the REF context current
@@ -368,7 +383,7 @@ bool KnownAbilities(host::sdl::SdlHost& host, DriverAbilities& out) {
   if (!ReadAbilitiesFile(folder, identity, out)) {
     out = DriverAbilities{};
     ProbeCurrentContext(out.hal);
-    out.refOffered = ProbeRefContext(host, out.ref);
+    out.refOffered = ProbeRefDevice(host, out.hal, out.ref);
     WriteAbilitiesFile(folder, identity, out);
   }
   ProbeSwapIntervals(host, out.hal);

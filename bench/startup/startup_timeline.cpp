@@ -125,6 +125,29 @@ void glCompileShader(GLuint shader) {
   if (!gFirstFrameShown) gTimeline.push_back({begin, Now(), "glCompileShader " + std::to_string(shader)});
 }
 
+// Texture uploads: the host's window content, the tables, the font.
+void glTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height, GLint border,
+                  GLenum format, GLenum type, const void* pixels) {
+  static auto next = Next<void (*)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*)>(
+      "glTexImage2D");
+  const double begin = Now();
+  next(target, level, internalFormat, width, height, border, format, type, pixels);
+  if (!gFirstFrameShown && pixels != nullptr && width * height >= 64 * 64) {
+    gTimeline.push_back({begin, Now(), "glTexImage2D " + std::to_string(width) + "x" + std::to_string(height)});
+  }
+}
+
+void glTexSubImage2D(GLenum target, GLint level, GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,
+                     GLenum type, const void* pixels) {
+  static auto next =
+      Next<void (*)(GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, const void*)>("glTexSubImage2D");
+  const double begin = Now();
+  next(target, level, x, y, width, height, format, type, pixels);
+  if (!gFirstFrameShown && width * height >= 64 * 64) {
+    gTimeline.push_back({begin, Now(), "glTexSubImage2D " + std::to_string(width) + "x" + std::to_string(height)});
+  }
+}
+
 // Fonts: fontconfig's set-up and the faces the menus and text open.
 int FcInit() {
   static auto next = Next<int (*)()>("FcInit");

@@ -168,6 +168,16 @@ class Host {
   // area below `menuStripHeight`; the strip above always shows from them.
   virtual void UpdateWindowContent(WindowId window, const PixelView& content, int menuStripHeight,
                                    bool clientFromPixels) = 0;
+  // The same, for pixels the platform drew of the window's own parts (its
+  // menu strip, the class background it is erased with) rather than the
+  // program's drawing. A host may keep them off the screen until the
+  // program first draws in the window (UpdateWindowContent, a device
+  // present) or takes its next event, so that a new window shows no frame
+  // of its own before the program's first one.
+  virtual void UpdateWindowOwnParts(WindowId window, const PixelView& content, int menuStripHeight,
+                                    bool clientFromPixels) {
+    UpdateWindowContent(window, content, menuStripHeight, clientFromPixels);
+  }
 
   // --- Events ----------------------------------------------------------
   // Takes the next pending host event; false when there is none.

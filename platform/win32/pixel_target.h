@@ -30,5 +30,10 @@ bool AcquireMenuStripPixels(HWND window, PixelTarget& target);
 // GDI (or the menu code) changed pixels of `window`: push them to the host.
 // `clientChanged` marks that the client area now shows GDI's pixels.
 void WindowPixelsChanged(HWND window, bool clientChanged);
+// The same for the window's own parts, which the platform draws for it: the
+// menu strip and the class background. The host shows them no sooner than
+// the program's first drawing or its next look at the queue: a new window
+// does not flash its bare frame before the program's first picture.
+void WindowOwnPartsChanged(HWND window, bool clientChanged);
 
 }  // namespace platform::win32

@@ -15,7 +15,7 @@ void PaintPlainStrip(HWND window) {
   if (!AcquireMenuStripPixels(window, strip) || strip.pixels == nullptr) return;
   for (int y = 0; y < strip.height; ++y)
     std::fill_n(strip.pixels + static_cast<std::ptrdiff_t>(y) * strip.stride, strip.width, kPlainStripColor);
-  WindowPixelsChanged(window, false);
+  WindowOwnPartsChanged(window, false);
 }
 
 MenuLoopHook g_menuLoop = nullptr;

@@ -91,7 +91,7 @@ bool EraseWithClassBrush(HWND window) {
   const std::uint32_t pixel = ToPixel(color);
   for (int y = 0; y < target.height; ++y)
     std::fill_n(target.pixels + static_cast<std::ptrdiff_t>(y) * target.stride, target.width, pixel);
-  WindowPixelsChanged(window, true);
+  WindowOwnPartsChanged(window, true);
   return true;
 }
 
@@ -137,6 +137,13 @@ void WindowPixelsChanged(HWND window, bool clientChanged) {
   if (root == nullptr || root->hostWindow == host::kNoWindow) return;
   host::PixelView view{root->pixels.data(), root->pixelWidth, root->pixelHeight, root->pixelWidth};
   host::CurrentHost().UpdateWindowContent(root->hostWindow, view, MenuStripHeight(*root), clientChanged);
+}
+
+void WindowOwnPartsChanged(HWND window, bool clientChanged) {
+  Window* root = FindWindowObject(RootWindow(window));
+  if (root == nullptr || root->hostWindow == host::kNoWindow) return;
+  host::PixelView view{root->pixels.data(), root->pixelWidth, root->pixelHeight, root->pixelWidth};
+  host::CurrentHost().UpdateWindowOwnParts(root->hostWindow, view, MenuStripHeight(*root), clientChanged);
 }
 
 }  // namespace platform::win32

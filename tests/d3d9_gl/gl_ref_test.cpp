@@ -2,11 +2,31 @@
 // software device, rendering there and presenting through the host.
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#include <dlfcn.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstring>
+#include <filesystem>
+#include <vector>
 
 #include "gl_device_fixture.h"
+#include "platform/backends/sdl_gl/d3d/gl_formats.h"
+
+// Every EGL context made in this process through EGL's own entry point,
+// counted and handed on. The driver's reference context is made this way;
+// SDL reaches EGL through pointers of its own and is not counted.
+namespace {
+int eglContextsMade = 0;
+}  // namespace
+
+extern "C" EGLContext eglCreateContext(EGLDisplay display, EGLConfig config, EGLContext share,
+                                       const EGLint* attributes) {
+  using Create = EGLContext (*)(EGLDisplay, EGLConfig, EGLContext, const EGLint*);
+  static const auto next = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "eglCreateContext"));
+  ++eglContextsMade;
+  return next(display, config, share, attributes);
+}
 
 namespace gl_test {
 namespace {
@@ -111,6 +131,94 @@ TEST_F(GlRefTest, ClearAndPresentShowInTheClientAreaThroughResetAndRelease) {
   ASSERT_EQ(CreateDevice(WindowedParams()), D3D_OK);
   ClearAndPresent(0x00808000);
   EXPECT_EQ(ReadWindow().Client(7, 7), 0x808000u);
+}
+
+// A program on the HAL never pays for the reference rasterizer's context:
+// with the abilities known from an earlier start, Direct3DCreate9 and every
+// question about REF make none; the first REF device opens it, and it draws.
+TEST_F(GlRefTest, TheReferenceContextOpensWithTheFirstRefDeviceOnly) {
+  char pattern[] = "/tmp/gl_ref_test.XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  ::setenv("PLATFORM_GL_CACHE", pattern, 1);
+  IDirect3D9* first = Direct3DCreate9(D3D_SDK_VERSION);  // learns the abilities
+  ASSERT_NE(first, nullptr);
+  first->Release();
+
+  const int before = eglContextsMade;
+  direct3d_->Release();
+  direct3d_ = Direct3DCreate9(D3D_SDK_VERSION);
+  ::setenv("PLATFORM_GL_CACHE", "none", 1);
+  std::filesystem::remove_all(pattern);
+  ASSERT_NE(direct3d_, nullptr);
+  D3DCAPS9 caps{};
+  EXPECT_EQ(direct3d_->GetDeviceCaps(0, D3DDEVTYPE_REF, &caps), D3D_OK);
+  EXPECT_EQ(caps.DeviceType, D3DDEVTYPE_REF);
+  EXPECT_EQ(direct3d_->CheckDeviceType(0, D3DDEVTYPE_REF, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, TRUE), D3D_OK);
+  EXPECT_EQ(direct3d_->CheckDepthStencilMatch(0, D3DDEVTYPE_REF, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_D24S8),
+            D3D_OK);
+  ASSERT_EQ(CreateDevice(WindowedParams()), D3D_OK);
+  ClearAndPresent(0x00808000);
+  EXPECT_EQ(device_->Release(), 0u);
+  device_ = nullptr;
+  EXPECT_EQ(eglContextsMade, before) << "no REF context before a REF device";
+
+  ASSERT_EQ(CreateDevice(WindowedParams(), D3DDEVTYPE_REF), D3D_OK);
+  EXPECT_EQ(eglContextsMade, before + 1);
+  ClearAndPresent(kRefColour);
+  EXPECT_EQ(ReadWindow().Client(7, 7), kRefColour);
+  // A second REF device shares the first one's context.
+  EXPECT_EQ(device_->Release(), 0u);
+  device_ = nullptr;
+  ASSERT_EQ(CreateDevice(WindowedParams(), D3DDEVTYPE_REF), D3D_OK);
+  EXPECT_EQ(eglContextsMade, before + 1);
+  ClearAndPresent(0x000000FF);
+  EXPECT_EQ(ReadWindow().Client(7, 7), 0x0000FFu);
+}
+
+// Where the HAL is Mesa's software rasterizer, a start that finds no
+// abilities file describes REF without a context either.
+TEST_F(GlRefTest, OnTheSoftwareRasterizerNoStartOpensAReferenceContext) {
+  D3DADAPTER_IDENTIFIER9 identifier{};
+  ASSERT_EQ(direct3d_->GetAdapterIdentifier(0, 0, &identifier), D3D_OK);
+  if (std::strncmp(identifier.Description, "llvmpipe", 8) != 0) GTEST_SKIP() << "the HAL is not llvmpipe";
+  const int before = eglContextsMade;
+  IDirect3D9* other = Direct3DCreate9(D3D_SDK_VERSION);  // PLATFORM_GL_CACHE=none: nothing known
+  ASSERT_NE(other, nullptr);
+  D3DCAPS9 caps{};
+  EXPECT_EQ(other->GetDeviceCaps(0, D3DDEVTYPE_REF, &caps), D3D_OK);
+  other->Release();
+  EXPECT_EQ(eglContextsMade, before);
+}
+
+// What REF answers before its context exists (a description) is what it
+// answers once the first REF device has opened and probed it.
+TEST_F(GlRefTest, TheAnswersBeforeTheFirstRefDeviceAreTheContextsOwn) {
+  auto answers = [&] {
+    std::vector<HRESULT> results;
+    D3DCAPS9 caps{};
+    results.push_back(direct3d_->GetDeviceCaps(0, D3DDEVTYPE_REF, &caps));
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&caps);
+    results.insert(results.end(), bytes, bytes + sizeof caps);
+    for (const auto* format = platform::d3d9::gl::GlFormatsBegin(); format != platform::d3d9::gl::GlFormatsEnd();
+         ++format) {
+      for (DWORD usage : {DWORD{0}, DWORD{D3DUSAGE_RENDERTARGET}, DWORD{D3DUSAGE_DEPTHSTENCIL}}) {
+        for (D3DRESOURCETYPE type : {D3DRTYPE_TEXTURE, D3DRTYPE_SURFACE}) {
+          results.push_back(
+              direct3d_->CheckDeviceFormat(0, D3DDEVTYPE_REF, D3DFMT_X8R8G8B8, usage, type, format->d3d));
+        }
+      }
+      for (D3DMULTISAMPLE_TYPE type : {D3DMULTISAMPLE_2_SAMPLES, D3DMULTISAMPLE_4_SAMPLES, D3DMULTISAMPLE_8_SAMPLES,
+                                       D3DMULTISAMPLE_NONMASKABLE}) {
+        DWORD levels = 0;
+        results.push_back(direct3d_->CheckDeviceMultiSampleType(0, D3DDEVTYPE_REF, format->d3d, TRUE, type, &levels));
+        results.push_back(static_cast<HRESULT>(levels));
+      }
+    }
+    return results;
+  };
+  const std::vector<HRESULT> described = answers();
+  ASSERT_EQ(CreateDevice(WindowedParams(), D3DDEVTYPE_REF), D3D_OK);
+  EXPECT_EQ(answers(), described);
 }
 
 TEST_F(GlRefTest, AnotherDirect3DObjectComingAndGoingLeavesTheDeviceWorking) {

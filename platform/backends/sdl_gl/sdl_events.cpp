@@ -320,6 +320,7 @@ void SdlHostImpl::ReportEndRequest() {
 }
 
 void SdlHostImpl::PumpSdlEvents() {
+  ShowWindowsAwaitingDrawing();
   SDL_Event sdlEvent;
   while (SDL_PollEvent(&sdlEvent) != 0) Translate(sdlEvent);
   CheckLateFrames();

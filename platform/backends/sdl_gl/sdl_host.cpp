@@ -237,7 +237,7 @@ WindowId SdlHostImpl::CreateHostWindow(const WindowDesc& desc) {
     // A window manager places and frames a window as it maps it; that is
     // not the user moving it.
     AdoptGeometryForAWhile(window, false);
-    Recompose(window);  // white until the front draws, as a new window is
+    Recompose(window);  // shown once the program draws or takes its next event
   }
   return id;
 }
@@ -562,26 +562,56 @@ bool SdlHostImpl::FrameNeedsRepaint(HostWindow& window) {
 }
 
 void SdlHostImpl::Recompose(HostWindow& window) {
+  if (window.awaitingDrawing) {
+    window.heldChange = true;
+    return;
+  }
   if (FrameNeedsRepaint(window)) return;  // the program's next present shows it
   if (!MakeCurrentOn(&window)) return;
   ComposeInto(window);
   Swap(window);
 }
 
+bool SdlHostImpl::UploadContent(HostWindow* window, const PixelView& content, int menuStripHeight,
+                                bool clientFromPixels) {
+  if (window == nullptr || content.pixels == nullptr || content.width <= 0 || content.height <= 0 ||
+      content.stride < content.width || !MakeCurrentOn(window)) {
+    return false;
+  }
+  const int strip = std::clamp(menuStripHeight, 0, content.height);
+  compositor_.UploadContent(window->layers, content, strip, clientFromPixels);
+  window->layers.menuStripHeight = strip;
+  window->layers.clientFromPixels = clientFromPixels;
+  return true;
+}
+
 void SdlHostImpl::UpdateWindowContent(WindowId window, const PixelView& content, int menuStripHeight,
                                       bool clientFromPixels) {
   HostWindow* hostWindow = Find(window);
-  if (hostWindow == nullptr || content.pixels == nullptr || content.width <= 0 ||
-      content.height <= 0 || content.stride < content.width || !MakeCurrentOn(hostWindow)) {
-    return;
-  }
-  const int strip = std::clamp(menuStripHeight, 0, content.height);
-  compositor_.UploadContent(hostWindow->layers, content, strip, clientFromPixels);
-  hostWindow->layers.menuStripHeight = strip;
-  hostWindow->layers.clientFromPixels = clientFromPixels;
+  if (!UploadContent(hostWindow, content, menuStripHeight, clientFromPixels)) return;
+  hostWindow->awaitingDrawing = false;
   if (FrameNeedsRepaint(*hostWindow)) return;
   ComposeInto(*hostWindow);
   Swap(*hostWindow);
+}
+
+void SdlHostImpl::UpdateWindowOwnParts(WindowId window, const PixelView& content, int menuStripHeight,
+                                       bool clientFromPixels) {
+  HostWindow* hostWindow = Find(window);
+  if (hostWindow == nullptr || !hostWindow->awaitingDrawing) {
+    UpdateWindowContent(window, content, menuStripHeight, clientFromPixels);
+    return;
+  }
+  if (UploadContent(hostWindow, content, menuStripHeight, clientFromPixels)) hostWindow->heldChange = true;
+}
+
+void SdlHostImpl::ShowWindowsAwaitingDrawing() {
+  for (auto& [id, window] : windows_) {
+    if (!window.awaitingDrawing) continue;
+    window.awaitingDrawing = false;
+    if (window.heldChange) Recompose(window);
+    window.heldChange = false;
+  }
 }
 
 void SdlHostImpl::PresentDeviceFrame(WindowId window, GLuint texture, int width, int height) {
@@ -591,6 +621,7 @@ void SdlHostImpl::PresentDeviceFrame(WindowId window, GLuint texture, int width,
     return;
   }
   compositor_.ShowDeviceFrame(hostWindow->layers, texture, width, height);
+  hostWindow->awaitingDrawing = false;
   hostWindow->layers.clientFromPixels = false;  // a present covers what GDI drew
   ComposeInto(*hostWindow);
   if (pacedPresents_) WaitForBlank(*hostWindow);
@@ -613,6 +644,7 @@ void SdlHostImpl::PresentWindowFrame(WindowId window) {
   if (hostWindow == nullptr || !MakeCurrentOn(hostWindow)) return;
   if (keptFrameWindow_ == hostWindow->sdl) KeepWindowFrame(kNoWindow, nullptr);  // shown: nothing left to keep
   compositor_.ShowWindowFrame(hostWindow->layers);
+  hostWindow->awaitingDrawing = false;
   hostWindow->layers.clientFromPixels = false;  // a present covers what GDI drew
   hostWindow->repaintAsked = false;
   ComposeInto(*hostWindow);

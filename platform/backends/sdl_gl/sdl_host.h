@@ -12,6 +12,11 @@
 // client area below comes either from those pixels or from the last device
 // frame handed to PresentDeviceFrame, as the front last said.
 //
+// A new window is first swapped with the program's own drawing: its own
+// parts (UpdateWindowOwnParts), its showing and its exposes are held until
+// the program draws in it (UpdateWindowContent, a present) or the host is
+// next asked for events, whichever comes first.
+//
 // A device frame drawn straight into the window's client area (the fast
 // path) is not recomposed from a texture: on X the window's back buffer
 // loses its pixels whenever the one context moves to another window (Mesa's

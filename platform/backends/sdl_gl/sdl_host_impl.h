@@ -123,6 +123,11 @@ struct HostWindow {
   Point reframeSeen;
   int appliedSwapInterval = -1;
   bool repaintAsked = false;  // an expose is queued for a frame drawn into the window
+  // A new window is shown first with the program's own drawing: until the
+  // program draws in it, presents in it or takes its next event, its own
+  // parts (menu strip, class background) are kept and not swapped.
+  bool awaitingDrawing = true;
+  bool heldChange = false;  // something to show once the wait ends
   PresentPacer pacer;  // used only while presents are paced
   // Offscreen driver only: the size of the window's EGL surface, fixed when
   // SDL creates it (resizing the window leaves it as it is). The window is
@@ -179,6 +184,8 @@ class SdlHostImpl final : public SdlHost {
 
   void UpdateWindowContent(WindowId window, const PixelView& content, int menuStripHeight,
                            bool clientFromPixels) override;
+  void UpdateWindowOwnParts(WindowId window, const PixelView& content, int menuStripHeight,
+                            bool clientFromPixels) override;
 
   bool PollEvent(Event& event) override;
   bool WaitEvent(int timeoutMs) override;
@@ -223,6 +230,11 @@ class SdlHostImpl final : public SdlHost {
   void WaitForBlank(HostWindow& window);
   void Swap(HostWindow& window);  // and keeps the frames queued behind it few
   void Recompose(HostWindow& window);
+  // Uploads the front's pixels; false for bad pixels or an unknown window.
+  bool UploadContent(HostWindow* window, const PixelView& content, int menuStripHeight, bool clientFromPixels);
+  // Windows still waiting for the program's drawing show what they hold:
+  // the program has looked at its queue.
+  void ShowWindowsAwaitingDrawing();
   // Whether the window's buffer may have lost the frame drawn into it; if
   // so, asks the program once to paint again (an expose event).
   bool FrameNeedsRepaint(HostWindow& window);

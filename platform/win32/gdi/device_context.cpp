@@ -34,7 +34,14 @@ void DestroyDc(HDC dc) {
   DeviceContext* state = LookupDc(dc);
   if (state == nullptr) return;
   const DeviceContext held = *state;
-  if (held.windowPixelsChanged) WindowPixelsChanged(held.window, held.kind == DcKind::Window);
+  if (held.windowPixelsChanged) {
+    // The menu strip is the window's own part; window DCs are the program's drawing.
+    if (held.kind == DcKind::MenuStrip) {
+      WindowOwnPartsChanged(held.window, false);
+    } else {
+      WindowPixelsChanged(held.window, held.kind == DcKind::Window);
+    }
+  }
   if (Bitmap* bitmap = Lookup<Bitmap>(held.bitmap); bitmap != nullptr && bitmap->selectedInto == dc) {
     bitmap->selectedInto = nullptr;
   }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/backends/sdl_gl/d3d/gl_device_context.h"
 #include "platform/backends/sdl_gl/sdl_host.h"
 
 namespace platform::d3d9::gl {
@@ -97,17 +96,10 @@ const FormatAbilities* GlAbilities::Find(D3DFORMAT format) const {
   return nullptr;
 }
 
-bool ProbeGlAbilities(host::sdl::SdlHost& host, GlAbilities& out) {
-  if (!host.MakeContextCurrent(host::kNoWindow)) return false;
-  // A driver may start while devices of another draw in the context: the
-  // probes bind and set what they use, as a user of their own.
-  host.TakeContextState(NewContextUser());
-  ProbeCurrentContext(out);
-  // The intervals the host can honour, through swap control or by pacing
-  // presents; the device asks again for the interval it was created with.
+void ProbeSwapIntervals(host::sdl::SdlHost& host, GlAbilities& out) {
+  // The device asks again for the interval it was created with.
   out.swapOne = host.SetSwapInterval(1);
   out.swapImmediate = host.SetSwapInterval(0);
-  return true;
 }
 
 void ProbeCurrentContext(GlAbilities& out) {

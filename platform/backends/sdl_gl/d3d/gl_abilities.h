@@ -1,6 +1,6 @@
-// What this machine's GL can really do, asked once through the host's
-// context when the driver starts. Every Check* answer and every caps field
-// that depends on the GL comes from here.
+// What this machine's GL can really do, probed through a context once per
+// GL and kept on disk (gl_abilities_file.h). Every Check* answer and every
+// caps field that depends on the GL comes from here.
 #pragma once
 
 #include <d3d9.h>
@@ -38,10 +38,12 @@ struct GlAbilities {
   const FormatAbilities* Find(D3DFORMAT format) const;
 };
 
-// Fills `out` from the host's context; false when the host has none.
-bool ProbeGlAbilities(host::sdl::SdlHost& host, GlAbilities& out);
 // Fills what `out` says of the GL itself from the context current now;
 // the swap intervals stay as they are (presents go through the host).
 void ProbeCurrentContext(GlAbilities& out);
+// Fills the swap intervals of `out`: the ones the host can honour, through
+// swap control or by pacing presents. Leaves the host's context current on
+// its anchor.
+void ProbeSwapIntervals(host::sdl::SdlHost& host, GlAbilities& out);
 
 }  // namespace platform::d3d9::gl

@@ -27,12 +27,13 @@ struct Adapter {
 class RefContext;
 
 // One per device type offered: HAL renders in the host's context, REF in
-// the reference rasterizer's (gl_ref_context.h). Both see the same displays.
+// the reference rasterizer's (gl_ref_context.h), opened with the first REF
+// device. Both see the same displays.
 struct MachineInfo {
   host::sdl::SdlHost* host = nullptr;
   D3DDEVTYPE deviceType = D3DDEVTYPE_HAL;
-  std::shared_ptr<RefContext> refContext;  // REF only
-  GlAbilities gl;  // probed in the device type's own context
+  std::shared_ptr<RefContext> refContext;  // REF only, once a REF device is created
+  GlAbilities gl;  // probed in the device type's own kind of context, or read from the file
   std::vector<Adapter> adapters;
 
   const Adapter* FindAdapter(UINT ordinal) const {
@@ -60,9 +61,13 @@ int SampleCountFor(const GlAbilities& gl, D3DFORMAT format, D3DMULTISAMPLE_TYPE 
 // Everything CreateDevice and Reset refuse before touching GL.
 HRESULT ValidateSwapChain(const MachineInfo& machine, UINT adapter, const SwapChainDesc& desc);
 
-// The REF device type's machine beside `hal`: its displays, probed on the
-// reference rasterizer's context; null where none can be had.
-std::shared_ptr<const MachineInfo> OpenRefMachine(const MachineInfo& hal);
+struct DriverAbilities;
+// Both device types' answers: from this GL's abilities file, else probed
+// (and the file written). False when the host has no GL context.
+bool KnownAbilities(host::sdl::SdlHost& host, DriverAbilities& out);
+// The REF device type's machine beside `hal`, without its context yet;
+// null where no software device can be had.
+std::shared_ptr<const MachineInfo> RefMachine(const MachineInfo& hal, const DriverAbilities& abilities);
 
 // The device behind CreateDevice (gl_device.cpp).
 HRESULT CreateGlDevice(std::shared_ptr<const MachineInfo> machine, const DeviceDesc& desc,

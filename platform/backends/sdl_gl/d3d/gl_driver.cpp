@@ -3,14 +3,23 @@
 // and the host really offer (gl_abilities.cpp, the host's displays).
 //
 // Device types: HAL is this driver on the host's context. REF is the same
-// driver on Mesa's software device where EGL enumerates one (its answers
-// come from probing that context); elsewhere its caps query fails. SW is
-// never offered.
+// driver on Mesa's software device where EGL enumerates one; elsewhere its
+// caps query fails. SW is never offered.
+//
+// Start-up: the answers of both device types come from the abilities file
+// of this GL (gl_abilities_file.h) or, without one, from probing the
+// host's context; REF's from the same probe where the HAL is Mesa's
+// software rasterizer too, else from a REF context made for the probe
+// alone. A REF device's own context is opened (and probed) when the first
+// REF device is created, so a program that uses the HAL never pays for it.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
+#include "platform/backends/sdl_gl/d3d/gl_abilities_file.h"
 #include "platform/backends/sdl_gl/d3d/gl_adapters.h"
+#include "platform/backends/sdl_gl/d3d/gl_cache_folder.h"
+#include "platform/backends/sdl_gl/d3d/gl_device_context.h"
 #include "platform/backends/sdl_gl/d3d/gl_ref_context.h"
 #include "platform/backends/sdl_gl/sdl_host.h"
 
@@ -208,7 +217,9 @@ class GlDriver final : public Driver {
     const MachineInfo* machine = MachineFor(desc.adapter, desc.deviceType, result);
     if (machine == nullptr) return result;
     if (FAILED(result = ValidateSwapChain(*machine, desc.adapter, desc.swapChain))) return result;
-    return CreateGlDevice(machine == ref_.get() ? ref_ : machine_, desc, device);
+    if (machine != ref_.get()) return CreateGlDevice(machine_, desc, device);
+    if (FAILED(result = OpenRefContext())) return result;
+    return CreateGlDevice(ref_, desc, device);
   }
 
  private:
@@ -228,6 +239,20 @@ class GlDriver final : public Driver {
       result = D3DERR_INVALIDCALL;
     }
     return nullptr;
+  }
+  // The REF devices' one context, opened for the first of them and kept
+  // for the ones after.
+  HRESULT OpenRefContext() {
+    if (ref_->refContext != nullptr) return D3D_OK;
+    std::shared_ptr<RefContext> context = RefContext::Open(*ref_->host);
+    if (context == nullptr) return D3DERR_NOTAVAILABLE;  // the software device went away since it was described
+    auto opened = std::make_shared<MachineInfo>(*ref_);
+    opened->refContext = std::move(context);
+    // From now on the answers are the context's own (the description may
+    // have been the HAL's, taken for the same software renderer's).
+    ProbeCurrentContext(opened->gl);  // Open leaves the REF context current
+    ref_ = std::move(opened);
+    return D3D_OK;
   }
   static bool RenderTarget(const MachineInfo& machine, D3DFORMAT format) {
     const FormatAbilities* abilities = machine.gl.Find(format);
@@ -324,14 +349,55 @@ HRESULT ValidateSwapChain(const MachineInfo& machine, UINT adapter, const SwapCh
   return D3D_OK;
 }
 
-std::shared_ptr<const MachineInfo> OpenRefMachine(const MachineInfo& hal) {
-  std::shared_ptr<RefContext> context = RefContext::Open(*hal.host);
-  if (context == nullptr) return nullptr;
+namespace {
+
+// Mesa's software rasterizers name themselves so in GL_RENDERER.
+bool IsSoftwareRenderer(const GlAbilities& gl) {
+  return gl.renderer.rfind("llvmpipe", 0) == 0 || gl.renderer.rfind("softpipe", 0) == 0;
+}
+
+// The software device's answers; false where none can be had. Where the
+// HAL is itself Mesa's software rasterizer, the device is the same driver
+// and answers as the HAL did; elsewhere a context is made for the probe.
+bool ProbeRefDevice(host::sdl::SdlHost& host, const GlAbilities& hal, GlAbilities& out) {
+  if (!RefContext::SoftwareDeviceExists()) return false;
+  if (IsSoftwareRenderer(hal)) {
+    out = hal;
+    return true;
+  }
+  std::shared_ptr<RefContext> context = RefContext::Open(host);
+  if (context == nullptr) return false;
+  ProbeCurrentContext(out);  // Open leaves the REF context current
+  return true;
+}
+
+}  // namespace
+
+bool KnownAbilities(host::sdl::SdlHost& host, DriverAbilities& out) {
+  if (!host.MakeContextCurrent(host::kNoWindow)) return false;
+  // A driver may start while devices of another draw in the context: the
+  // probes bind and set what they use, as a user of their own.
+  host.TakeContextState(NewContextUser());
+  const std::string folder = GlCacheFolder();
+  const GlIdentity identity = CurrentGlIdentity();
+  if (!ReadAbilitiesFile(folder, identity, out)) {
+    out = DriverAbilities{};
+    ProbeCurrentContext(out.hal);
+    out.refOffered = ProbeRefDevice(host, out.hal, out.ref);
+    WriteAbilitiesFile(folder, identity, out);
+  }
+  ProbeSwapIntervals(host, out.hal);
+  // REF presents through the host's windows too.
+  out.ref.swapOne = out.hal.swapOne;
+  out.ref.swapImmediate = out.hal.swapImmediate;
+  return true;
+}
+
+std::shared_ptr<const MachineInfo> RefMachine(const MachineInfo& hal, const DriverAbilities& abilities) {
+  if (!abilities.refOffered) return nullptr;
   auto ref = std::make_shared<MachineInfo>(hal);
   ref->deviceType = D3DDEVTYPE_REF;
-  ref->refContext = std::move(context);
-  ProbeCurrentContext(ref->gl);  // Open leaves the REF context current
-  hal.host->MakeContextCurrent(host::kNoWindow);
+  ref->gl = abilities.ref;
   return ref;
 }
 
@@ -341,13 +407,15 @@ std::shared_ptr<const MachineInfo> OpenRefMachine(const MachineInfo& hal) {
 std::unique_ptr<Driver> CreateGlDriver() {
   host::sdl::SdlHost* sdlHost = host::sdl::CurrentSdlHost();
   if (sdlHost == nullptr) return nullptr;
-  auto machine = std::make_shared<gl::MachineInfo>();
-  machine->host = sdlHost;
-  if (!gl::ProbeGlAbilities(*sdlHost, machine->gl)) {
+  gl::DriverAbilities abilities;
+  if (!gl::KnownAbilities(*sdlHost, abilities)) {
     std::fprintf(stderr, "gl driver: the host has no OpenGL context\n");
     return nullptr;
   }
   gl::ForgetRequestedSwapInterval();
+  auto machine = std::make_shared<gl::MachineInfo>();
+  machine->host = sdlHost;
+  machine->gl = abilities.hal;
   const int displays = sdlHost->DisplayCount();
   for (int index = 0; index < displays; ++index) {
     const host::DisplayInfo info = sdlHost->Display(index);
@@ -363,7 +431,7 @@ std::unique_ptr<Driver> CreateGlDriver() {
     }
     machine->adapters.push_back(std::move(adapter));
   }
-  return std::make_unique<gl::GlDriver>(machine, gl::OpenRefMachine(*machine));
+  return std::make_unique<gl::GlDriver>(machine, gl::RefMachine(*machine, abilities));
 }
 
 }  // namespace platform::d3d9

@@ -64,6 +64,8 @@ std::shared_ptr<RefContext> RefContext::Open(host::sdl::SdlHost& host) {
   return opened;
 }
 
+bool RefContext::SoftwareDeviceExists() { return FindSoftwareDevice() != nullptr; }
+
 RefContext::RefContext(host::sdl::SdlHost& host, void* display, void* context)
     : host_(host), display_(display), context_(context) {}
 

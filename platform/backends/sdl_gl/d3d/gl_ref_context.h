@@ -19,6 +19,9 @@ class RefContext {
   // Null when EGL offers no software device here or no GL 3.3 core
   // context can be made on it.
   static std::shared_ptr<RefContext> Open(host::sdl::SdlHost& host);
+  // Whether EGL enumerates a software device here, asked without opening
+  // a display or a context on it.
+  static bool SoftwareDeviceExists();
   ~RefContext();
   RefContext(const RefContext&) = delete;
   RefContext& operator=(const RefContext&) = delete;

@@ -18,7 +18,7 @@
 
 #include "platform/backends/sdl_gl/d3d/gl_abilities_file.h"
 #include "platform/backends/sdl_gl/d3d/gl_adapters.h"
-#include "platform/backends/sdl_gl/d3d/gl_cache_folder.h"
+#include "platform/backends/sdl_gl/gl_cache_folder.h"
 #include "platform/backends/sdl_gl/d3d/gl_device_context.h"
 #include "platform/backends/sdl_gl/d3d/gl_ref_context.h"
 #include "platform/backends/sdl_gl/sdl_host.h"
@@ -378,7 +378,7 @@ bool KnownAbilities(host::sdl::SdlHost& host, DriverAbilities& out) {
   // A driver may start while devices of another draw in the context: the
   // probes bind and set what they use, as a user of their own.
   host.TakeContextState(NewContextUser());
-  const std::string folder = GlCacheFolder();
+  const std::string folder = host::sdl::GlCacheFolder();
   const GlIdentity identity = CurrentGlIdentity();
   if (!ReadAbilitiesFile(folder, identity, out)) {
     out = DriverAbilities{};

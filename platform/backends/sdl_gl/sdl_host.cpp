@@ -26,6 +26,7 @@ SdlHostImpl::SdlHostImpl() {
   InstallEndSignals(wakeFd_);
   const char* driver = SDL_GetCurrentVideoDriver();
   offscreen_ = driver != nullptr && std::strcmp(driver, "offscreen") == 0;
+  wayland_ = driver != nullptr && std::strcmp(driver, "wayland") == 0;
   // The window system's own events, for what SDL keeps to itself: a key
   // chord the window manager takes (KeyboardTakenAway).
   if (driver != nullptr && std::strcmp(driver, "x11") == 0) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
@@ -58,6 +59,7 @@ SdlHostImpl::~SdlHostImpl() {
   for (auto& [id, window] : windows_) SDL_DestroyWindow(window.sdl);
   if (anchor_ != nullptr) SDL_DestroyWindow(anchor_);
   xConnection_ = {};
+  waylandConnection_ = {};
   if (imageCursor_ != nullptr) SDL_FreeCursor(imageCursor_);
   if (arrowCursor_ != nullptr) SDL_FreeCursor(arrowCursor_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -95,7 +97,9 @@ bool SdlHostImpl::EnsureContext() {
     std::fprintf(stderr, "sdl host: no window for the GL context: %s\n", SDL_GetError());
     return false;
   }
-  xConnection_ = XConnectionOf(anchor_);  // lives as long as the anchor
+  // Both live as long as the anchor.
+  xConnection_ = XConnectionOf(anchor_);
+  waylandConnection_ = WaylandConnectionOf(anchor_);
   context_ = SDL_GL_CreateContext(anchor_);
   if (context_ == nullptr) {
     std::fprintf(stderr, "sdl host: no OpenGL 3.3 core context: %s\n", SDL_GetError());
@@ -230,7 +234,8 @@ WindowId SdlHostImpl::CreateHostWindow(const WindowDesc& desc) {
   window.everShown = desc.visible;
   window.decorated = desc.decorated;
   if (desc.owner != kNoWindow) {
-    SDL_SetWindowModalFor(sdlWindow, Find(desc.owner)->sdl);  // only X11 can; elsewhere harmless
+    // X11: transient for the owner; Wayland: the owner's child toplevel.
+    SDL_SetWindowModalFor(sdlWindow, Find(desc.owner)->sdl);
   }
   if (desc.kind == WindowKind::ModalDialog) MarkAsModalDialog(sdlWindow);
   if (desc.visible) {
@@ -339,7 +344,9 @@ void SdlHostImpl::SetWindowVisible(WindowId window, bool visible) {
       // A manager frames only a decorated window, and a borderless one (a
       // menu, a list) stays where it was asked to be: it does not wait.
       const bool framed = (SDL_GetWindowFlags(hostWindow->sdl) & SDL_WINDOW_BORDERLESS) == 0;
-      if (framed && !offscreen_ && DesktopHasWindowManager(hostWindow->sdl)) AwaitFirstPlacement(*hostWindow);
+      // A Wayland compositor places it too, but never says where.
+      if (framed && !offscreen_ && !wayland_ && DesktopHasWindowManager(hostWindow->sdl))
+        AwaitFirstPlacement(*hostWindow);
     }
     Recompose(*hostWindow);
   } else {

@@ -77,6 +77,13 @@ std::unique_ptr<Host> CreateSdlHost() {
                    waylandDisplay != nullptr ? waylandDisplay : "wayland-0", whyNot.c_str());
       return nullptr;
     }
+    // Windows are plain xdg-shell toplevels, framed by the compositor where
+    // it offers to (xdg-decoration). SDL 2.26's libdecor path crashes inside
+    // libdecor's configure callback on weston 10 once the program opens its
+    // dialog and switches to full screen (measured, with and without
+    // libdecor's cairo plugin). SDL_VIDEO_WAYLAND_ALLOW_LIBDECOR=1 in the
+    // environment still asks for it.
+    SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
   } else {
     sdl::InstallXHandlers();
   }

@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# The program on a Wayland desktop with a keyboard and a pointer, natively
+# (SDL's Wayland driver, only WAYLAND_DISPLAY set) or through XWayland:
+# its window of the asked size with the 0x404080 background and the ball,
+# frames going on, the settings dialog opening (F2) and closing (Esc),
+# Alt+Enter to full screen over the whole output and back, Esc ending it
+# with status 0; then, started again, the end when the compositor is killed:
+# one line, status 1, well under a second.
+#
+#   wayland_desktop_e2e.sh native|xwayland PROGRAM OUTPUT_DIR
+# Runs inside tests/e2e_user/wayland_session.sh (weston's X11 backend,
+# with --xwayland for the second mode) inside scripts/xvfb-session with a
+# screen larger than weston's output. Keys and clicks are typed on that X
+# server, into weston's window, and weston hands them to the focused
+# Wayland window, so the program gets real input. What the program shows
+# is read from weston's window on that X server.
+set -uo pipefail
+
+mode="$1"
+scenario="wayland-$mode"
+program=$(realpath "$2")
+out="$3"
+mkdir -p "$out"
+. "$(dirname "$0")/user_lib.sh"
+
+[ -n "${WAYLAND_DISPLAY:-}" ] && [ -n "${WESTON_HOST_DISPLAY:-}" ] || { echo "run inside wayland_session.sh" >&2; exit 1; }
+command -v weston-screenshooter >/dev/null || { echo "weston-screenshooter is not installed" >&2; exit 77; }
+
+host() { DISPLAY="$WESTON_HOST_DISPLAY" "$@"; }  # on the X server under weston
+output_size="1024x768"                            # wayland_session.sh's weston output
+
+cleanup() { [ -n "$program_pid" ] && kill -KILL "$program_pid" 2>/dev/null; wait 2>/dev/null; }
+trap cleanup EXIT
+
+start() {
+  case "$mode" in
+    native) (cd "$(dirname "$program")" && exec env -u DISPLAY -u SDL_VIDEODRIVER PLATFORM_HOST=sdl RENDER_APP_TRACE=1 \
+               "$program") 2>"$out/$scenario.stderr" & ;;
+    xwayland) (cd "$(dirname "$program")" && exec env -u SDL_VIDEODRIVER PLATFORM_HOST=sdl RENDER_APP_TRACE=1 \
+                 "$program") 2>"$out/$scenario.stderr" & ;;
+  esac
+  program_pid=$!
+}
+
+# What weston shows on its output, in $shot: read from its window on the X
+# server under it, as a person sees it. weston-screenshooter's pictures are
+# kept beside it (compositor-screen.png) but not measured: in them the
+# program's background comes out black (0x000000, alpha 0) where weston's
+# window shows it 0x404080, and the ball right.
+shot="$out/$scenario-screen.png"
+screenshot() { host import -window root -crop "$output_size+0+0" +repage "$shot" 2>/dev/null; }
+compositor_screenshot() {  # name
+  local folder taken
+  folder=$(mktemp -d)
+  (cd "$folder" && weston-screenshooter >/dev/null 2>&1)
+  taken=$(ls "$folder"/*.png 2>/dev/null | head -n1)
+  [ -n "$taken" ] && mv "$taken" "$out/$scenario-$1-compositor-screen.png"
+  rm -rf "$folder"
+}
+# The rectangle "W H X Y" the 0x404080 background covers on the output.
+background_box() {  # (a black border first: -trim takes the corner's colour for the border's)
+  local w h x y
+  read -r w h x y < <(convert "$shot" -fill black +opaque "#404080" -fill white -opaque "#404080" \
+    -bordercolor black -border 1 -trim -format "%w %h %X %Y" info: 2>/dev/null | tr -d '+')
+  echo "$w $h $((x - 1)) $((y - 1))"
+}
+# The program's client area is on the output: $w $h $x $y, its background
+# and the ball in the middle.
+client_shown() {  # WxH wanted
+  screenshot || return 1
+  read -r w h x y < <(background_box)
+  [ "${w}x${h}" = "$1" ] || return 1
+  above "$(covered "$shot" "60x60+$((x + w / 2 - 30))+$((y + h / 2 - 30))")" 0.97
+}
+# The dialog's face (0xF0F0F0, as the menu strip is) covers a large area.
+face_pixels() {
+  convert "$shot" -fill black +opaque "#F0F0F0" -fill white -opaque "#F0F0F0" -format "%[fx:int(mean*w*h)]" info: 2>/dev/null
+}
+dialog_shown() { screenshot && [ "$(face_pixels)" -gt 60000 ]; }
+dialog_gone() { screenshot && [ "$(face_pixels)" -lt 30000 ]; }
+reset_to() {  # windowed(0|1) count: that many "device reset" lines with windowed=...
+  [ "$(trace_lines "device reset" | grep -c "windowed=$1;")" -ge "$2" ]
+}
+type_keys() { host xdotool key "$@"; }
+
+start
+wait_trace "frame stats" 2 20 || { fail "no frames: $(head -c 400 "$out/$scenario.stderr")"; exit 1; }
+wait_until 10 client_shown 512x512 || { fail "no 512x512 client area with the ball: see $shot"; exit 1; }
+cp "$shot" "$out/$scenario-window.png"
+compositor_screenshot window
+expect_frames "the window opened"
+
+# weston's pointer follows the X pointer once it has entered weston's
+# window: out of it, then onto the program's client area (top middle,
+# above the ball), where a click gives the window the keyboard.
+host xdotool mousemove 1200 850
+host xdotool mousemove $((x + w / 2)) $((y + h / 2))
+if [ "$mode" = xwayland ]; then host xdotool click 1; fi  # XWayland's window is not focused when mapped
+
+type_keys F2
+wait_until 10 dialog_shown || fail "F2: no settings dialog: see $shot"
+cp "$shot" "$out/$scenario-dialog.png"
+type_keys Escape
+wait_until 10 dialog_gone || fail "Esc: the settings dialog stays: see $shot"
+# weston 10 gives the keyboard back to no window when a dialog closes, and
+# a client cannot take it (no xdg-activation): a click gives it back, as a
+# person would.
+expect_frames "the dialog closed"
+host xdotool click 1
+expect_frames "the click on the window"
+
+type_keys alt+Return
+wait_until 10 reset_to 0 1 || fail "Alt+Enter: no full-screen device reset: $(trace_lines "device reset")"
+wait_until 10 client_shown "$output_size" || fail "Alt+Enter: the output is not covered: see $shot"
+cp "$shot" "$out/$scenario-full-screen.png"
+trace_lines "device reset" | grep "windowed=0;" | grep -q "size=$output_size;" ||
+  fail "full screen: not the output's size: $(trace_lines "device reset")"
+type_keys alt+Return
+wait_until 10 reset_to 1 1 || fail "Alt+Enter again: no windowed device reset: $(trace_lines "device reset")"
+wait_until 10 client_shown 512x512 || fail "back from full screen: no 512x512 window: see $shot"
+expect_frames "back from full screen"
+
+type_keys Escape
+wait_exit 10
+[ "$exit_status" = 0 ] || fail "Esc: exit status $exit_status"
+program_pid=""
+
+# The compositor killed under the program: one line, status 1, at once.
+scenario="wayland-$mode-lost"
+start
+wait_trace "frame stats" 2 20 || { fail "second start: no frames"; exit 1; }
+started=$(date +%s%N)
+kill -KILL "$WESTON_PID"
+wait_exit 5
+ended=$(date +%s%N)
+elapsed_ms=$(((ended - started) / 1000000))
+[ "$exit_status" = 1 ] || fail "compositor killed: exit status $exit_status, expected 1"
+# The frame-rate lines before it are the trace; the end is one line of its own.
+ending=$(grep -v "^frame stats: \|^device " "$out/$scenario.stderr")
+[ "$(printf '%s\n' "$ending" | grep -c .)" = 1 ] || fail "compositor killed: not one line: $ending"
+case "$mode" in
+  native) grep -q "lost the connection to the Wayland display" <<<"$ending" || fail "compositor killed: $ending" ;;
+  xwayland) grep -q "lost the connection to the X display" <<<"$ending" || fail "compositor killed: $ending" ;;
+esac
+[ "$elapsed_ms" -lt 1000 ] || fail "compositor killed: the program took $elapsed_ms ms to end"
+echo "$scenario: ended $elapsed_ms ms after the compositor was killed: $ending"
+exit $((failures > 0))

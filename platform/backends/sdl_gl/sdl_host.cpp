@@ -514,6 +514,23 @@ bool SdlHostImpl::SetWindowFullscreen(WindowId window, bool fullscreen, const Di
     return modeAvailable && target.w == desktop.w && target.h == desktop.h;
   }
 
+  if (wayland_) {
+    // A compositor changes no display mode for a client. The window covers
+    // the output at its own size, and a device frame of another mode's
+    // size is stretched over it when it is composed, as a monitor scales a
+    // mode it is sent. SDL's own emulation (its viewport source at the
+    // mode's size) is not used: its first commit after the compositor's
+    // configure still holds the previous, smaller EGL buffer, which the
+    // compositor ends the connection for ("viewport source outside
+    // buffer", SDL 2.26 on weston 10).
+    if (SDL_SetWindowFullscreen(sdlWindow, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+      std::fprintf(stderr, "sdl host: full screen refused: %s\n", SDL_GetError());
+      return false;
+    }
+    hostWindow->fullscreen = true;
+    ExpectBounds(*hostWindow, {area.x, area.y, area.w, area.h});
+    return modeAvailable;
+  }
   SDL_SetWindowDisplayMode(sdlWindow, &target);
   if (SDL_SetWindowFullscreen(sdlWindow, SDL_WINDOW_FULLSCREEN) != 0) {
     std::fprintf(stderr, "sdl host: full screen refused: %s\n", SDL_GetError());

@@ -4,8 +4,9 @@
 # its window of the asked size with the 0x404080 background and the ball,
 # frames going on, the settings dialog opening (F2) and closing (Esc),
 # Alt+Enter to full screen over the whole output and back, Esc ending it
-# with status 0; then, started again, the end when the compositor is killed:
-# one line, status 1, well under a second.
+# with status 0; started again, SIGTERM with the dialog open ending it with
+# status 0; and the end when the compositor is killed: one line, status 1,
+# well under a second.
 #
 #   wayland_desktop_e2e.sh native|xwayland PROGRAM OUTPUT_DIR
 # Runs inside tests/e2e_user/wayland_session.sh (weston's X11 backend,
@@ -123,6 +124,22 @@ expect_frames "back from full screen"
 type_keys Escape
 wait_exit 10
 [ "$exit_status" = 0 ] || fail "Esc: exit status $exit_status"
+program_pid=""
+
+# SIGTERM while the dialog is open and the program waits for input: closed
+# as by its close button (status 0), the wait woken by the signal.
+scenario="wayland-$mode-term"
+start
+wait_trace "frame stats" 2 20 || { fail "third start: no frames"; exit 1; }
+wait_until 10 client_shown 512x512 || fail "third start: no window: see $shot"
+host xdotool mousemove 1200 850
+host xdotool mousemove $((x + w / 2)) $((y + h / 2))
+if [ "$mode" = xwayland ]; then host xdotool click 1; fi
+type_keys F2
+wait_until 10 dialog_shown || fail "third start, F2: no settings dialog: see $shot"
+kill -TERM "$program_pid"
+wait_exit 10
+[ "$exit_status" = 0 ] || fail "SIGTERM with the dialog open: exit status $exit_status, expected 0: $(tail -n2 "$out/$scenario.stderr")"
 program_pid=""
 
 # The compositor killed under the program: one line, status 1, at once.

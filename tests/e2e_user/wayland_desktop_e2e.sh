@@ -4,7 +4,8 @@
 # its window of the asked size with the 0x404080 background and the ball,
 # frames going on, the settings dialog opening (F2) and closing (Esc),
 # Alt+Enter to full screen over the whole output and back, Esc ending it
-# with status 0; started again, SIGTERM with the dialog open ending it with
+# with status 0 (and in full screen, another window taking the focus: the
+# device lost, reset once the window is back); started again, SIGTERM with the dialog open ending it with
 # status 0; and the end when the compositor is killed: one line, status 1,
 # well under a second.
 #
@@ -116,6 +117,27 @@ wait_until 10 client_shown "$output_size" || fail "Alt+Enter: the output is not 
 cp "$shot" "$out/$scenario-full-screen.png"
 trace_lines "device reset" | grep "windowed=0;" | grep -q "size=$output_size;" ||
   fail "full screen: not the output's size: $(trace_lines "device reset")"
+# Another program's window takes the focus: the full-screen window is
+# minimised and its device lost, as on X; weston's window switcher
+# (Super+Tab) brings it back, and the device is reset full screen. Natively
+# only: through XWayland the minimised X window did not come back with
+# weston's switcher (seen, not looked into further).
+if [ "$mode" = native ] && command -v weston-simple-shm >/dev/null; then
+  env -u DISPLAY weston-simple-shm >/dev/null 2>&1 &
+  other_pid=$!
+  not_covering() { screenshot && ! client_shown "$output_size"; }
+  wait_until 10 not_covering || fail "another window took the focus: the program still covers the output: see $shot"
+  cp "$shot" "$out/$scenario-focus-lost.png"
+  kill "$other_pid" 2>/dev/null
+  wait "$other_pid" 2>/dev/null
+  resets=$(trace_count "device reset")
+  type_keys super+Tab
+  # The paused program finds its device lost once it runs again.
+  wait_trace "device reset" $((resets + 1)) 10 || fail "Super+Tab: no device reset"
+  wait_trace "device lost" 1 10 || fail "another window took the focus: no device lost"
+  wait_until 10 client_shown "$output_size" || fail "Super+Tab: not full screen again: see $shot"
+  expect_frames "the window came back"
+fi
 type_keys alt+Return
 wait_until 10 reset_to 1 1 || fail "Alt+Enter again: no windowed device reset: $(trace_lines "device reset")"
 wait_until 10 client_shown 512x512 || fail "back from full screen: no 512x512 window: see $shot"

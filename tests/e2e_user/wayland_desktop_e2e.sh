@@ -3,7 +3,8 @@
 # (SDL's Wayland driver, only WAYLAND_DISPLAY set) or through XWayland:
 # its window of the asked size with the 0x404080 background and the ball,
 # frames going on, the settings dialog opening (F2) and closing (Esc),
-# Alt+Enter to full screen over the whole output and back, Esc ending it
+# Alt+Enter to full screen over the whole output and back, natively a
+# resize by the compositor (one device reset at its end), Esc ending it
 # with status 0 (and in full screen, another window taking the focus: the
 # device lost, reset once the window is back); started again, SIGTERM with the dialog open ending it with
 # status 0; and the end when the compositor is killed: one line, status 1,
@@ -142,6 +143,27 @@ type_keys alt+Return
 wait_until 10 reset_to 1 1 || fail "Alt+Enter again: no windowed device reset: $(trace_lines "device reset")"
 wait_until 10 client_shown 512x512 || fail "back from full screen: no 512x512 window: see $shot"
 expect_frames "back from full screen"
+
+# A resize by the compositor (weston: Super and the right button dragged
+# from the bottom-right part of the window, 80x64 smaller in steps): one
+# device reset at the end, at the new size, as at the end of a Windows
+# size-move loop.
+if [ "$mode" = native ]; then
+  resets=$(trace_count "device reset")
+  read -r w h x y < <(background_box)
+  from_x=$((x + w - 40))
+  from_y=$((y + h - 40))
+  host xdotool mousemove "$from_x" "$from_y" keydown super mousedown 3
+  for step in 1 2 3 4 5 6 7 8; do
+    host xdotool mousemove $((from_x - step * 10)) $((from_y - step * 8))
+  done
+  host xdotool mouseup 3 keyup super
+  wait_trace "device reset" $((resets + 1)) 10 || fail "resize: no device reset"
+  expect_frames "the resize"
+  sized=$(trace_lines "device reset" | tail -n +$((resets + 1)))
+  [ "$(grep -c . <<<"$sized")" = 1 ] || fail "resize: not one device reset: $sized"
+  grep -q "windowed=1; size=432x448;" <<<"$sized" || fail "resize: not reset at 432x448: $sized"
+fi
 
 type_keys Escape
 wait_exit 10

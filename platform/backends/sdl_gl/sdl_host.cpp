@@ -203,7 +203,14 @@ WindowId SdlHostImpl::CreateHostWindow(const WindowDesc& desc) {
   Uint32 flags = SDL_WINDOW_OPENGL | (desc.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
   if (!desc.decorated) flags |= SDL_WINDOW_BORDERLESS;
   if (desc.resizable) flags |= SDL_WINDOW_RESIZABLE;
-  if (desc.kind == WindowKind::Popup) flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR;  // unmanaged
+  if (desc.kind == WindowKind::Popup) {
+    // Unmanaged where the window system has such windows. SDL 2.26 makes an
+    // xdg_popup of one on Wayland and breaks the protocol doing it (an
+    // incomplete positioner: the compositor ends the connection) or, with
+    // no window under the pointer, crashes: there it is a borderless
+    // toplevel, placed by the compositor.
+    flags |= SDL_WINDOW_SKIP_TASKBAR | (wayland_ ? SDL_WINDOW_BORDERLESS : SDL_WINDOW_POPUP_MENU);
+  }
   const int width = std::max(desc.bounds.width, 1);
   const int height = std::max(desc.bounds.height, 1);
   // An offscreen window's surface never grows: make it as large as the

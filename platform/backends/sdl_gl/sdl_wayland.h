@@ -1,6 +1,16 @@
 // The host on a Wayland compositor through SDL's Wayland driver: what the
 // compositor must offer before SDL may start there, and the display
 // connection under SDL's windows.
+//
+// What SDL 2.26's Wayland driver does wrong here, measured on weston 10,
+// and what the host does instead: it crashes on a compositor without a
+// seat (asked first, below); its libdecor frames crash in libdecor's
+// configure callback (off: plain xdg-shell toplevels); its xdg_popup for a
+// SDL_WINDOW_POPUP_MENU window has an incomplete positioner, for which the
+// compositor ends the connection, and crashes with no window under the
+// pointer (popups are borderless toplevels); its emulated display modes
+// commit a viewport larger than the EGL buffer, which ends the connection
+// too (full screen stays at the output's size).
 #pragma once
 
 #include <SDL.h>

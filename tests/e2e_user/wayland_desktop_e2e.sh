@@ -196,6 +196,10 @@ wait_exit 10
 program_pid=""
 
 # The compositor killed under the program: one line, status 1, at once.
+# Through XWayland the X server may first refuse requests for windows it
+# is tearing down: those "X error ignored" lines come before the one line
+# of the end and are set aside here (a SIGTERM to weston makes them the
+# rule, and the end slower).
 scenario="wayland-$mode-lost"
 start
 wait_trace "frame stats" 2 20 || { fail "second start: no frames"; exit 1; }
@@ -207,6 +211,11 @@ elapsed_ms=$(((ended - started) / 1000000))
 [ "$exit_status" = 1 ] || fail "compositor killed: exit status $exit_status, expected 1"
 # The frame-rate lines before it are the trace; the end is one line of its own.
 ending=$(grep -v "^frame stats: \|^device " "$out/$scenario.stderr")
+if [ "$mode" = xwayland ]; then
+  dying=$(grep "^sdl host: X error ignored: " <<<"$ending")
+  [ -n "$dying" ] && echo "NOTE [$scenario]: before the end: $dying"
+  ending=$(grep -v "^sdl host: X error ignored: " <<<"$ending")
+fi
 [ "$(printf '%s\n' "$ending" | grep -c .)" = 1 ] || fail "compositor killed: not one line: $ending"
 case "$mode" in
   native) grep -q "lost the connection to the Wayland display" <<<"$ending" || fail "compositor killed: $ending" ;;

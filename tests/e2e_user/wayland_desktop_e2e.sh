@@ -167,14 +167,19 @@ fi
 
 # Natively Alt+F opens the File menu's popup as a window of its own (which
 # weston gives the keyboard: the menu may close at once); the program lives
-# on, and ends with 0 on an Esc for a menu still open and the one for it.
+# on, and ends with 0 on an Esc for a menu still open (then a click for the
+# keyboard, as after the dialog) and the one for it.
 if [ "$mode" = native ]; then
   type_keys alt+f
   screenshot && cp "$shot" "$out/$scenario-menu.png"
 fi
 type_keys Escape
 ended() { ! kill -0 "$program_pid" 2>/dev/null; }
-wait_until 2 ended || type_keys Escape
+if ! wait_until 2 ended; then
+  # That Esc closed a menu; weston may have left the keyboard nowhere.
+  host xdotool click 1
+  type_keys Escape
+fi
 wait_exit 10
 [ "$exit_status" = 0 ] || fail "Esc: exit status $exit_status"
 program_pid=""

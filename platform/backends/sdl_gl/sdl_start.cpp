@@ -88,7 +88,8 @@ std::unique_ptr<Host> CreateSdlHost() {
     sdl::InstallXHandlers();
   }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    if (named == nullptr && !onWayland) {
+    const bool onlyX = !onWayland && (named == nullptr || SDL_strcasecmp(named, "x11") == 0);
+    if (onlyX) {
       std::fprintf(stderr, "sdl host: cannot open the X display \"%s\"\n", xDisplay);
     } else {
       std::fprintf(stderr, "sdl host: SDL video does not start: %s\n", SDL_GetError());

@@ -4,9 +4,11 @@
 #   - with DISPLAY (XWayland) and WAYLAND_DISPLAY both set, as a desktop
 #     session sets them, it comes up through XWayland and draws its frame
 #     (the 0x404080 background and the ball); SIGTERM ends it with 0;
-#   - with only WAYLAND_DISPLAY set, or SDL's Wayland driver named, it ends
-#     with status 1 and one line saying that it runs through XWayland, never
-#     a crash.
+#   - with only WAYLAND_DISPLAY set, or SDL's Wayland driver named, it would
+#     run on SDL's Wayland driver, but the headless compositor offers no seat
+#     (no keyboard, no pointer), on which that driver crashes: it ends with
+#     status 1 and one line saying so, never a crash; the same on a Wayland
+#     display that nobody serves.
 #
 #   wayland_e2e.sh PROGRAM OUTPUT_DIR
 # Starts its own weston; exits 77 (skipped) where weston is not installed.
@@ -39,17 +41,20 @@ has_x_display() { [ -n "$(x_display)" ]; }
 wait_until 10 has_x_display || { fail "weston did not start XWayland: $(tail -n3 "$out/weston.log")"; exit 1; }
 export XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket" DISPLAY="$(x_display)"
 
-# Only the Wayland display, or SDL's Wayland driver named: a clear end, not
-# SDL's Wayland driver crashing.
-for case in "only-wayland-display|-u DISPLAY -u SDL_VIDEODRIVER" "wayland-driver-named|SDL_VIDEODRIVER=wayland"; do
-  IFS='|' read -r name environment <<<"$case"
+# Only the Wayland display, or SDL's Wayland driver named: a clear end on a
+# compositor without a seat, not SDL's Wayland driver crashing; and on a
+# Wayland display nobody serves.
+for case in "only-wayland-display|-u DISPLAY -u SDL_VIDEODRIVER|no seat" \
+            "wayland-driver-named|SDL_VIDEODRIVER=wayland|no seat" \
+            "no-compositor|-u DISPLAY -u SDL_VIDEODRIVER WAYLAND_DISPLAY=$socket-nobody|cannot connect"; do
+  IFS='|' read -r name environment says <<<"$case"
   errors="$out/wayland-$name.stderr"
   # shellcheck disable=SC2086  # the environment is a list of words
   (cd "$(dirname "$program")" && exec env $environment PLATFORM_HOST=sdl timeout 10 "$program") 2>"$errors"
   status=$?
   [ "$status" = 1 ] || fail "$name: exit status $status, expected 1 ($(head -c 300 "$errors"))"
   [ "$(wc -l <"$errors")" = 1 ] || fail "$name: not one line on standard error: $(cat "$errors")"
-  grep -q "XWayland" "$errors" || fail "$name: standard error does not say to run through XWayland: $(cat "$errors")"
+  grep -q "$says" "$errors" || fail "$name: standard error does not say \"$says\": $(cat "$errors")"
 done
 
 # Both, as a desktop session has them: through XWayland, drawn. The root

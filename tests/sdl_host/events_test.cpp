@@ -295,6 +295,34 @@ TEST_F(EventsTest, FullScreenCoversTheDisplayAndReturnsToTheWindowedBounds) {
   EXPECT_FALSE(host().SetWindowFullscreen(kNoWindow, true, nullptr));
 }
 
+// A mode the display lists other than its desktop's. A Wayland compositor
+// changes no mode for a client: the window covers the output and what is
+// drawn at the mode's size is stretched over it. Displays that list only
+// the desktop's mode (Xvfb, offscreen) have nothing to try.
+TEST_F(EventsTest, AFullScreenModeOtherThanTheDesktopsCoversTheDisplay) {
+  const DisplayInfo display = host().Display(0);
+  const DisplayMode* other = nullptr;
+  for (const DisplayMode& mode : display.modes)
+    if (mode.width < display.desktop.width && mode.height < display.desktop.height) other = &mode;
+  if (other == nullptr) GTEST_SKIP() << "the display lists no smaller mode";
+  const WindowId shown = MakeWindow(120, 90);
+  ASSERT_NE(shown, kNoWindow);
+  ASSERT_TRUE(host().SetWindowFullscreen(shown, true, other)) << other->width << "x" << other->height;
+  const Rect covered = host().Display(0).bounds;
+  int width = 0;
+  int height = 0;
+  // The window system answers in its own time; the host must live through
+  // it (a compositor ends a client whose surface breaks its rules).
+  for (int tries = 0; tries < 200 && (width != covered.width || height != covered.height); ++tries) {
+    host().WaitEvent(10);
+    ASSERT_TRUE(host().DrawableSize(shown, width, height));
+  }
+  EXPECT_EQ(width, covered.width);
+  EXPECT_EQ(height, covered.height);
+  ASSERT_TRUE(host().SetWindowFullscreen(shown, false, nullptr));
+  host().WaitEvent(50);
+}
+
 // As on the platform, a full-screen window has the display's place and
 // size: what the desktop does to it (a window manager taking it out of full
 // screen puts it back at its own windowed place) is no move or resize of

@@ -14,6 +14,21 @@
 
 namespace platform::host::sdl {
 
+namespace {
+
+// How often a wait looks again while a key is held on Wayland: SDL makes
+// the repeats (at the compositor's rate, typically 25 a second) only when
+// it is pumped.
+constexpr int kWaylandRepeatStepMs = 10;
+
+bool AnyKeyDown() {
+  int count = 0;
+  const Uint8* state = SDL_GetKeyboardState(&count);
+  return std::any_of(state, state + count, [](Uint8 down) { return down != 0; });
+}
+
+}  // namespace
+
 // --- Queue -------------------------------------------------------------------
 
 void EventQueue::Push(const Event& event) {
@@ -153,6 +168,13 @@ void SdlHostImpl::TranslateWindowEvent(const SDL_WindowEvent& sdlEvent, Event& e
       event.type = EventType::WindowExposed;
       break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
+      if (wayland_ && window->knownState == ShowState::Minimized) {
+        // A Wayland compositor never says that a minimised window is shown
+        // again; the keyboard coming back to it does.
+        Event restored = event;
+        ReportShowState(*window, window->restoredState, restored);
+        if (restored.type != EventType::None) queue_.Push(restored);
+      }
       event.type = EventType::WindowFocusGained;
       break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -323,6 +345,7 @@ void SdlHostImpl::PumpSdlEvents() {
   ShowWindowsAwaitingDrawing();
   SDL_Event sdlEvent;
   while (SDL_PollEvent(&sdlEvent) != 0) Translate(sdlEvent);
+  EndIfWaylandLost(waylandConnection_);
   CheckLateFrames();
   ReportEndRequest();
 }
@@ -333,7 +356,7 @@ bool SdlHostImpl::PollEvent(Event& event) {
 }
 
 bool SdlHostImpl::WaitForInput(int timeoutMs) {
-  if (xConnection_.fd < 0 || wakeFd_ < 0) {
+  if (DisplayFd() < 0 || wakeFd_ < 0) {
     // SDL blocks (or, where the video driver cannot wait, as the offscreen
     // one, sleeps between polls) until an event comes; a pushed wake event
     // interrupts it.
@@ -343,8 +366,16 @@ bool SdlHostImpl::WaitForInput(int timeoutMs) {
     Translate(sdlEvent);
     return true;
   }
-  if (XEventsArrived(xConnection_) || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return true;
-  pollfd waits[2] = {{xConnection_.fd, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+  if (XEventsArrived(xConnection_) || WaylandEventsArrived(waylandConnection_) ||
+      SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
+    return true;
+  }
+  // On Wayland a held key repeats only as SDL is pumped (the compositor
+  // sends no repeats), so a wait with a key down wakes in repeat steps.
+  if (waylandConnection_.fd >= 0 && AnyKeyDown()) {
+    timeoutMs = timeoutMs < 0 ? kWaylandRepeatStepMs : std::min(timeoutMs, kWaylandRepeatStepMs);
+  }
+  pollfd waits[2] = {{DisplayFd(), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
   const int ready = poll(waits, 2, timeoutMs < 0 ? -1 : timeoutMs);
   if (ready <= 0) return ready < 0;  // a signal's interruption counts as input: look again
   if (waits[1].revents & POLLIN) {
@@ -372,7 +403,7 @@ bool SdlHostImpl::WaitEvent(int timeoutMs) {
 }
 
 void SdlHostImpl::Wake() {
-  if (xConnection_.fd >= 0 && wakeFd_ >= 0) {
+  if (DisplayFd() >= 0 && wakeFd_ >= 0) {
     const std::uint64_t one = 1;
     const ssize_t written = write(wakeFd_, &one, sizeof one);
     (void)written;  // only a full counter refuses, and that wakes the wait too

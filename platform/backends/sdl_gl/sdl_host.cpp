@@ -26,6 +26,7 @@ SdlHostImpl::SdlHostImpl() {
   InstallEndSignals(wakeFd_);
   const char* driver = SDL_GetCurrentVideoDriver();
   offscreen_ = driver != nullptr && std::strcmp(driver, "offscreen") == 0;
+  wayland_ = driver != nullptr && std::strcmp(driver, "wayland") == 0;
   // The window system's own events, for what SDL keeps to itself: a key
   // chord the window manager takes (KeyboardTakenAway).
   if (driver != nullptr && std::strcmp(driver, "x11") == 0) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
@@ -58,6 +59,7 @@ SdlHostImpl::~SdlHostImpl() {
   for (auto& [id, window] : windows_) SDL_DestroyWindow(window.sdl);
   if (anchor_ != nullptr) SDL_DestroyWindow(anchor_);
   xConnection_ = {};
+  waylandConnection_ = {};
   if (imageCursor_ != nullptr) SDL_FreeCursor(imageCursor_);
   if (arrowCursor_ != nullptr) SDL_FreeCursor(arrowCursor_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -95,7 +97,9 @@ bool SdlHostImpl::EnsureContext() {
     std::fprintf(stderr, "sdl host: no window for the GL context: %s\n", SDL_GetError());
     return false;
   }
-  xConnection_ = XConnectionOf(anchor_);  // lives as long as the anchor
+  // Both live as long as the anchor.
+  xConnection_ = XConnectionOf(anchor_);
+  waylandConnection_ = WaylandConnectionOf(anchor_);
   context_ = SDL_GL_CreateContext(anchor_);
   if (context_ == nullptr) {
     std::fprintf(stderr, "sdl host: no OpenGL 3.3 core context: %s\n", SDL_GetError());
@@ -199,7 +203,14 @@ WindowId SdlHostImpl::CreateHostWindow(const WindowDesc& desc) {
   Uint32 flags = SDL_WINDOW_OPENGL | (desc.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
   if (!desc.decorated) flags |= SDL_WINDOW_BORDERLESS;
   if (desc.resizable) flags |= SDL_WINDOW_RESIZABLE;
-  if (desc.kind == WindowKind::Popup) flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR;  // unmanaged
+  if (desc.kind == WindowKind::Popup) {
+    // Unmanaged where the window system has such windows. SDL 2.26 makes an
+    // xdg_popup of one on Wayland and breaks the protocol doing it (an
+    // incomplete positioner: the compositor ends the connection) or, with
+    // no window under the pointer, crashes: there it is a borderless
+    // toplevel, placed by the compositor.
+    flags |= SDL_WINDOW_SKIP_TASKBAR | (wayland_ ? SDL_WINDOW_BORDERLESS : SDL_WINDOW_POPUP_MENU);
+  }
   const int width = std::max(desc.bounds.width, 1);
   const int height = std::max(desc.bounds.height, 1);
   // An offscreen window's surface never grows: make it as large as the
@@ -230,7 +241,8 @@ WindowId SdlHostImpl::CreateHostWindow(const WindowDesc& desc) {
   window.everShown = desc.visible;
   window.decorated = desc.decorated;
   if (desc.owner != kNoWindow) {
-    SDL_SetWindowModalFor(sdlWindow, Find(desc.owner)->sdl);  // only X11 can; elsewhere harmless
+    // X11: transient for the owner; Wayland: the owner's child toplevel.
+    SDL_SetWindowModalFor(sdlWindow, Find(desc.owner)->sdl);
   }
   if (desc.kind == WindowKind::ModalDialog) MarkAsModalDialog(sdlWindow);
   if (desc.visible) {
@@ -339,7 +351,9 @@ void SdlHostImpl::SetWindowVisible(WindowId window, bool visible) {
       // A manager frames only a decorated window, and a borderless one (a
       // menu, a list) stays where it was asked to be: it does not wait.
       const bool framed = (SDL_GetWindowFlags(hostWindow->sdl) & SDL_WINDOW_BORDERLESS) == 0;
-      if (framed && !offscreen_ && DesktopHasWindowManager(hostWindow->sdl)) AwaitFirstPlacement(*hostWindow);
+      // A Wayland compositor places it too, but never says where.
+      if (framed && !offscreen_ && !wayland_ && DesktopHasWindowManager(hostWindow->sdl))
+        AwaitFirstPlacement(*hostWindow);
     }
     Recompose(*hostWindow);
   } else {
@@ -507,6 +521,23 @@ bool SdlHostImpl::SetWindowFullscreen(WindowId window, bool fullscreen, const Di
     return modeAvailable && target.w == desktop.w && target.h == desktop.h;
   }
 
+  if (wayland_) {
+    // A compositor changes no display mode for a client. The window covers
+    // the output at its own size, and a device frame of another mode's
+    // size is stretched over it when it is composed, as a monitor scales a
+    // mode it is sent. SDL's own emulation (its viewport source at the
+    // mode's size) is not used: its first commit after the compositor's
+    // configure still holds the previous, smaller EGL buffer, which the
+    // compositor ends the connection for ("viewport source outside
+    // buffer", SDL 2.26 on weston 10).
+    if (SDL_SetWindowFullscreen(sdlWindow, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+      std::fprintf(stderr, "sdl host: full screen refused: %s\n", SDL_GetError());
+      return false;
+    }
+    hostWindow->fullscreen = true;
+    ExpectBounds(*hostWindow, {area.x, area.y, area.w, area.h});
+    return modeAvailable;
+  }
   SDL_SetWindowDisplayMode(sdlWindow, &target);
   if (SDL_SetWindowFullscreen(sdlWindow, SDL_WINDOW_FULLSCREEN) != 0) {
     std::fprintf(stderr, "sdl host: full screen refused: %s\n", SDL_GetError());

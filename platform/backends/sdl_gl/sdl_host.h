@@ -43,14 +43,23 @@
 // busy one) is put back where it was asked to be. Suspend and Resume are
 // never reported: SDL has no such events on a Linux desktop.
 //
-// Start-up: the host opens only on a display a person sees (X11 or
-// Wayland), or on an invisible SDL driver named outright in
-// SDL_VIDEODRIVER; SDL's own fall-back to a driver that draws to nothing is
-// refused. On the offscreen driver nobody can answer a modal window
+// Start-up: the host opens only on a display a person sees, or on an
+// invisible SDL driver named outright in SDL_VIDEODRIVER; SDL's own
+// fall-back to a driver that draws to nothing is refused. With an X display
+// (XWayland included) it runs on X11; in a Wayland session without one on
+// SDL's Wayland driver, once the compositor has shown it offers what that
+// driver needs (sdl_wayland.h). On the offscreen driver nobody can answer a modal window
 // (CanAskTheUser is false).
 //
-// Ending: a lost X connection ends the process at once (status 1, one line
-// on standard error); SIGTERM and SIGINT are reported as Quit and end the
+// Wayland (SDL's Wayland driver): the compositor places windows and never
+// tells where, nor that one was minimised; a minimised window getting the
+// keyboard again is reported restored. Full screen covers the output at
+// its own size whatever mode is asked for (one SDL lists), and a device
+// frame of another size is stretched over it. Popups are borderless
+// toplevels (sdl_wayland.h tells why SDL's own are not used).
+//
+// Ending: a lost X connection or Wayland display ends the process at once
+// (status 1, one line on standard error); SIGTERM and SIGINT are reported as Quit and end the
 // process after a grace period if the program does not (sdl_end_signals.h).
 //
 // Offscreen (SDL_VIDEODRIVER=offscreen): each window's EGL surface is made

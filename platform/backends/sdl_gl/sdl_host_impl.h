@@ -10,6 +10,7 @@
 #include "platform/backends/sdl_gl/sdl_host.h"
 #include "platform/backends/sdl_gl/sdl_frame_latency.h"
 #include "platform/backends/sdl_gl/sdl_present_pacer.h"
+#include "platform/backends/sdl_gl/sdl_wayland.h"
 
 #include <array>
 #include <atomic>
@@ -293,9 +294,12 @@ class SdlHostImpl final : public SdlHost {
   void ReportEndRequest();
 
   EventQueue queue_;
-  // On X the host waits on the connection and on wakeFd_ itself (see
-  // XConnection); elsewhere in SDL_WaitEvent, woken by a pushed event.
+  // On X and on Wayland the host waits on the display connection and on
+  // wakeFd_ itself (XConnection, WaylandConnection); elsewhere in
+  // SDL_WaitEvent, woken by a pushed event. At most one is open.
   XConnection xConnection_;
+  WaylandConnection waylandConnection_;
+  int DisplayFd() const { return xConnection_.fd >= 0 ? xConnection_.fd : waylandConnection_.fd; }
   int wakeFd_ = -1;  // eventfd: Wake and the end signals write to it
   Uint32 wakeEventType_ = 0;
   std::atomic<bool> wakePending_{false};  // a wake event is in SDL's queue
@@ -308,6 +312,9 @@ class SdlHostImpl final : public SdlHost {
 
   std::int64_t counterFrequency_ = 0;
   bool offscreen_ = false;  // SDL's offscreen video driver (EGL pbuffers, no display)
+  // SDL's Wayland driver: a client is never told where its windows are,
+  // nor that one was minimised.
+  bool wayland_ = false;
 };
 
 }  // namespace platform::host::sdl

@@ -2,9 +2,11 @@
 // driver named outright.
 #include "platform/backends/sdl_gl/sdl_desktop.h"
 #include "platform/backends/sdl_gl/sdl_host_impl.h"
+#include "platform/backends/sdl_gl/sdl_wayland.h"
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace platform::host {
 
@@ -55,41 +57,46 @@ std::unique_ptr<Host> CreateSdlHost() {
   const char* named = NonEmpty(SDL_getenv("SDL_VIDEODRIVER"));
   const char* xDisplay = NonEmpty(SDL_getenv("DISPLAY"));
   const char* waylandDisplay = NonEmpty(SDL_getenv("WAYLAND_DISPLAY"));
-  // The host is made for X (its window manager's states, the display lost
-  // under it): in a Wayland session it runs through XWayland. SDL's own
-  // Wayland driver is never tried, since it can crash the process inside
-  // SDL's video start (measured with SDL 2.26 on a headless weston).
+  // X11 where there is an X display, XWayland included, as SDL 2 chooses
+  // itself; SDL's Wayland driver in a Wayland session without one.
+  bool onWayland = NamedByTheUser(named, "wayland");
   if (named == nullptr) {
     if (xDisplay == nullptr && waylandDisplay == nullptr) {
       std::fprintf(stderr, "sdl host: no display to show the windows on (neither DISPLAY nor WAYLAND_DISPLAY is set)\n");
       return nullptr;
     }
-    if (xDisplay == nullptr) {
-      std::fprintf(stderr,
-                   "sdl host: no X display on the Wayland display \"%s\" (DISPLAY is not set): the program runs "
-                   "through XWayland\n",
-                   waylandDisplay);
+    onWayland = xDisplay == nullptr;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, onWayland ? "wayland" : "x11");
+  }
+  if (onWayland) {
+    // SDL's Wayland driver crashes on a compositor that lacks what it
+    // relies on: asked first, so that the user hears why instead.
+    std::string whyNot;
+    if (!sdl::WaylandCompositorUsable(whyNot)) {
+      std::fprintf(stderr, "sdl host: cannot show windows on the Wayland display \"%s\": %s\n",
+                   waylandDisplay != nullptr ? waylandDisplay : "wayland-0", whyNot.c_str());
       return nullptr;
     }
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-  } else if (NamedByTheUser(named, "wayland")) {
-    std::fprintf(stderr,
-                 "sdl host: SDL's \"wayland\" video driver is not used (SDL_VIDEODRIVER=%s): the program runs "
-                 "through XWayland\n",
-                 named);
-    return nullptr;
+    // Windows are plain xdg-shell toplevels, framed by the compositor where
+    // it offers to (xdg-decoration). SDL 2.26's libdecor path crashes inside
+    // libdecor's configure callback on weston 10 once the program opens its
+    // dialog and switches to full screen (measured, with and without
+    // libdecor's cairo plugin). SDL_VIDEO_WAYLAND_ALLOW_LIBDECOR=1 in the
+    // environment still asks for it.
+    SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
+  } else {
+    sdl::InstallXHandlers();
   }
-  sdl::InstallXHandlers();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    const bool onlyX = named == nullptr || SDL_strcasecmp(named, "x11") == 0;
+    const bool onlyX = !onWayland && (named == nullptr || SDL_strcasecmp(named, "x11") == 0);
     if (onlyX) {
-      std::fprintf(stderr, "sdl host: cannot open the X display \"%s\"\n", xDisplay != nullptr ? xDisplay : "");
+      std::fprintf(stderr, "sdl host: cannot open the X display \"%s\"\n", xDisplay);
     } else {
       std::fprintf(stderr, "sdl host: SDL video does not start: %s\n", SDL_GetError());
     }
     return nullptr;
   }
-  sdl::InstallXHandlers();
+  if (!onWayland) sdl::InstallXHandlers();
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver != nullptr && IsInvisible(driver) && !NamedByTheUser(named, driver)) {
     std::fprintf(stderr, "sdl host: no display to show the windows on (SDL chose its \"%s\" driver)\n", driver);

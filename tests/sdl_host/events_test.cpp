@@ -31,6 +31,18 @@ std::vector<Event> Geometry(const std::vector<Event>& events) {
   return geometry;
 }
 
+// Only minimised, maximised and restored: on Wayland a shown window gets the
+// keyboard whenever the compositor first maps it, after its first frame.
+std::vector<Event> ShowStates(const std::vector<Event>& events) {
+  std::vector<Event> states;
+  for (const Event& event : events) {
+    if (event.type == EventType::WindowMinimized || event.type == EventType::WindowMaximized ||
+        event.type == EventType::WindowRestored)
+      states.push_back(event);
+  }
+  return states;
+}
+
 std::vector<EventType> Types(const std::vector<Event>& events) {
   std::vector<EventType> types;
   for (const Event& event : events) types.push_back(event.type);
@@ -357,11 +369,11 @@ TEST_F(EventsTest, UnderFullScreenAMaximisedWindowStaysMaximised) {
   ASSERT_TRUE(host().SetWindowFullscreen(shown, true, &display.desktop));
   DrainEvents();
   PushWindowEvent(SDL_WINDOWEVENT_RESTORED);
-  EXPECT_EQ(Types(Collect(host())), std::vector<EventType>{});
+  EXPECT_EQ(Types(ShowStates(Collect(host()))), std::vector<EventType>{});
   PushWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
-  EXPECT_EQ(Types(Collect(host())), std::vector<EventType>{EventType::WindowMinimized});
+  EXPECT_EQ(Types(ShowStates(Collect(host()))), std::vector<EventType>{EventType::WindowMinimized});
   PushWindowEvent(SDL_WINDOWEVENT_RESTORED);
-  EXPECT_EQ(Types(Collect(host())), std::vector<EventType>{EventType::WindowMaximized});
+  EXPECT_EQ(Types(ShowStates(Collect(host()))), std::vector<EventType>{EventType::WindowMaximized});
   ASSERT_TRUE(host().SetWindowFullscreen(shown, false, nullptr));
   host().RestoreWindow(shown);
 }

@@ -6,9 +6,13 @@
 #   bench/demo/against_raw_gl.sh [BIN_DIR] [ROUNDS]     (build/default/bin, 3)
 # Prints, in one run:
 #   - the frame at 256x256, 512x512, 1024x768 and 1280x1024 back buffers,
-#     windowed (under the 20-row menu strip) and full screen (an X server
-#     of that size: the demo takes the desktop's mode), and at 512x512 with
-#     a ball of 10x and 100x the triangles (make-ball --times);
+#     windowed (under the 20-row menu strip), and full screen at 640x480,
+#     1024x768 and 1280x1024 (an X server of that size: the demo takes the
+#     desktop's mode, and its catalogue offers none below 640x480), and at 512x512 with
+#     a ball of about 10x, 50x and 100x the triangles (make-ball --times;
+#     the demo cannot draw the 100x ball: more than 65535 vertices, and its
+#     CloneMesh(0, ...) asks for 16-bit indices, so raw GL's figure stands
+#     alone there);
 #   - the processor time per frame of each program's own thread, over a
 #     few thousand frames at 512x512;
 #   - the GL calls per frame by function, demo beside raw
@@ -41,41 +45,48 @@ if [ "${1:-}" = "--inside" ]; then
   # Column of a named counter in the csv output (header "name,iterations,...").
   csv_value() {  # csv-text column-name
     printf '%s\n' "$1" | awk -F, -v want="$2" '
-      /^name,/ { for (i = 1; i <= NF; ++i) if ($i == want) column = i; next }
+      /^name,/ { for (i = 1; i <= NF; ++i) { gsub(/"/, "", $i); if ($i == want) column = i }; next }
       /^"BM_/ && column { print $column; exit }'
   }
+
+  # A program that fails to start may wait in a message box: none waits
+  # longer than this.
+  bounded() { timeout -k 5 180 "$@"; }
 
   # One frame run: prints "frame_ms cpu_ms rss_MB".
   frame_run() {  # program media client full-screen min-time
     local out
     out=$(cd "$work/$2" && BENCH_CLIENT="$3" BENCH_FULLSCREEN="$4" \
-      "$bin/$1" --benchmark_min_time="$5" --benchmark_format=csv 2>/dev/null) || true
+      bounded "$bin/$1" --benchmark_min_time="$5" --benchmark_format=csv 2>/dev/null) || true
     echo "$(csv_value "$out" real_time) $(csv_value "$out" thread_cpu_ms) $(csv_value "$out" rss_MB)"
   }
 
-  record_frames() {  # case media client full-screen min-time
-    local r demo raw
+  record_frames() {  # case media client full-screen min-time [programs]
+    local r program
     for r in $(seq 1 "$rounds"); do
-      demo=$(frame_run demo_frame_bench "$2" "$3" "$4" "$5")
-      raw=$(frame_run demo_raw_gl_baseline "$2" "$3" "$4" "$5")
-      echo "$1 demo $demo" >> "$results"
-      echo "$1 raw $raw" >> "$results"
+      for program in ${6:-demo raw}; do
+        case "$program" in
+          demo) echo "$1 demo $(frame_run demo_frame_bench "$2" "$3" "$4" "$5")" >> "$results" ;;
+          raw) echo "$1 raw $(frame_run demo_raw_gl_baseline "$2" "$3" "$4" "$5")" >> "$results" ;;
+        esac
+      done
     done
   }
 
   startup_run() {  # program cache-folder
     local out
     out=$(cd "$work/media1" && PLATFORM_SHADER_CACHE="$2/shaders" MESA_SHADER_CACHE_DIR="$2/mesa" \
-      BENCH_LAUNCH_NS=$(date +%s%N) "$bin/$1" --benchmark_filter='^$' 2>/dev/null) || true
+      BENCH_LAUNCH_NS=$(date +%s%N) bounded "$bin/$1" --benchmark_filter='^$' 2>/dev/null) || true
     printf '%s\n' "$out" | awk '/^startup_ms / { print $2; exit }'
   }
 
   case "$group" in
     windowed)
       record_frames "frame_512x512_cpu" media1 512x512 0 3
-      for size in 256x256 1024x768 1280x1024; do record_frames "frame_${size}" media1 "$size" 0 1; done
-      record_frames "mesh_10x" media10 512x512 0 1
-      record_frames "mesh_100x" media100 512x512 0 1
+      for size in 256x256 1024x768 1280x1024; do record_frames "frame_${size}" media1 "$size" 0 0.5; done
+      record_frames "mesh_10x" media10 512x512 0 0.5
+      record_frames "mesh_50x" media50 512x512 0 0.5
+      record_frames "mesh_100x" media100 512x512 0 0.5 raw
       for r in $(seq 1 "$rounds"); do
         cold="$work/cold$r"
         mkdir -p "$cold/demo" "$cold/raw"
@@ -86,20 +97,20 @@ if [ "${1:-}" = "--inside" ]; then
       done
       # GL calls, the pictures and the driver's GLSL, once each.
       (cd "$work/media1" && BENCH_FRAME_PNG="$work/demo.png" GL_CALLS_TRACE="$work/demo.trace" \
-        "$bin/demo_frame_bench" --benchmark_min_time=0.2 > "$work/demo_calls.txt" 2>/dev/null) || true
+        bounded "$bin/demo_frame_bench" --benchmark_min_time=0.2 > "$work/demo_calls.txt" 2>/dev/null) || true
       (cd "$work/media1" && BENCH_FRAME_PNG="$work/raw.png" \
-        "$bin/demo_raw_gl_baseline_counted" --benchmark_min_time=0.2 > "$work/raw_calls.txt" 2>/dev/null) || true
+        bounded "$bin/demo_raw_gl_baseline_counted" --benchmark_min_time=0.2 > "$work/raw_calls.txt" 2>/dev/null) || true
       # Small indexed draws.
       for r in $(seq 1 "$rounds"); do
         for program in d3d9_gl_draw_bench_timed d3d9_gl_raw_draw_bench; do
-          out=$("$bin/$program" --benchmark_format=csv 2>/dev/null) || true
+          out=$(bounded "$bin/$program" --benchmark_format=csv 2>/dev/null) || true
           echo "draws $program $(csv_value "$out" draws_per_s)" >> "$results"
         done
       done
       ;;
     fullscreen-*)
       size="${group#fullscreen-}"
-      record_frames "full_${size}" media1 "$size" 1 1
+      record_frames "full_${size}" media1 "$size" 1 0.5
       ;;
   esac
   exit 0
@@ -121,7 +132,7 @@ for missing in demo_frame_bench demo_raw_gl_baseline demo_raw_gl_baseline_counte
                d3d9_gl_draw_bench_timed d3d9_gl_raw_draw_bench; do
   [ -x "$bin/$missing" ] || { echo "against_raw_gl: no $bin/$missing (build the default or ci preset)" >&2; exit 1; }
 done
-for times in 1 10 100; do
+for times in 1 10 50 100; do
   mkdir -p "$work/media$times"
   cp "$bin/hlsl.fx" "$work/media$times/"
   if [ "$times" = 1 ]; then cp "$bin/ball.x" "$work/media1/"; else "$bin/make-ball" --times "$times" "$work/media$times/ball.x"; fi
@@ -131,7 +142,7 @@ echo "against_raw_gl: $(date -u +%FT%TZ), $rounds rounds, LP_NUM_THREADS=$LP_NUM
      "processors $(taskset -pc $$ 2>/dev/null | sed 's/.*: //') of $(getconf _NPROCESSORS_ONLN)"
 echo "load before: $(uptime | sed 's/.*load average: //')"
 "$here/../../scripts/xvfb-session" --size 1600x1200 -- "$0" --inside windowed
-for size in 256x256 512x512 1024x768 1280x1024; do
+for size in 640x480 1024x768 1280x1024; do
   "$here/../../scripts/xvfb-session" --size "$size" -- "$0" --inside "fullscreen-$size"
 done
 echo "load after:  $(uptime | sed 's/.*load average: //')"
@@ -151,15 +162,17 @@ row() {  # label demo raw unit [digits]
 }
 
 echo "Frame time (median of $rounds rounds each):"
-for c in frame_256x256 frame_512x512_cpu frame_1024x768 frame_1280x1024 full_256x256 full_512x512 full_1024x768 \
-         full_1280x1024 mesh_10x mesh_100x; do
+faces() { awk '/^  [0-9]+;$/ { n++; if (n == 2) { print $1 + 0; exit } }' "$work/media$1/ball.x"; }
+for c in frame_256x256 frame_512x512_cpu frame_1024x768 frame_1280x1024 full_640x480 full_1024x768 \
+         full_1280x1024 mesh_10x mesh_50x mesh_100x; do
   label="$c"
   case "$c" in
     frame_512x512_cpu) label="windowed 512x512 (window 512x532)" ;;
     frame_*) label="windowed ${c#frame_}" ;;
     full_*) label="full screen ${c#full_}" ;;
-    mesh_10x) label="512x512, ball of $(awk '/^  [0-9]+;$/ { n++; if (n == 2) { print $1 + 0; exit } }' "$work/media10/ball.x") faces" ;;
-    mesh_100x) label="512x512, ball of $(awk '/^  [0-9]+;$/ { n++; if (n == 2) { print $1 + 0; exit } }' "$work/media100/ball.x") faces" ;;
+    mesh_*)
+      n=$(faces "$(echo "$c" | tr -dc 0-9)")
+      label="512x512, ball of $n faces ($(awk -v a="$n" -v b="$(faces 1)" 'BEGIN { printf "%.1f", a / b }')x)" ;;
   esac
   row "$label" "$(median "$c" demo 1)" "$(median "$c" raw 1)" ms
 done

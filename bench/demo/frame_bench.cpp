@@ -86,8 +86,10 @@ int main(int argc, char** argv) {
     Frame();  // the first presented frame
     GlTraceMark("the first frame is presented");
     startupMs = bench_demo::MillisecondsSinceStartupOrigin();
-    // The benchmark measures drawing, not the display's pace.
+    // The benchmark measures drawing, not the display's pace (full screen
+    // starts at the default interval, which waits for the refresh).
     app.settings.SetCurrentPresentInterval(D3DPRESENT_INTERVAL_IMMEDIATE);
+    app.presentParams.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
     app.ResetDevice();
   }
   std::printf("startup_ms %.1f\n", startupMs);

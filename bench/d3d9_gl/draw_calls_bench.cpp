@@ -164,7 +164,7 @@ void BM_DeviceIndexedDraws(benchmark::State& state) {
     if (object != nullptr) object->Release();
   device->Release();
 }
-BENCHMARK(BM_DeviceIndexedDraws)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_DeviceIndexedDraws)->UseRealTime()->MinTime(1.0);
 
 }  // namespace
 

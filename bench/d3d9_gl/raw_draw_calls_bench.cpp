@@ -92,7 +92,7 @@ uniform vec4 colour; out vec4 result; void main() { result = colour; })");
   glDeleteFramebuffers(1, &framebuffer);
   glDeleteTextures(1, &texture);
 }
-BENCHMARK(BM_RawGlIndexedDraws)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_RawGlIndexedDraws)->UseRealTime()->MinTime(1.0);
 
 }  // namespace
 

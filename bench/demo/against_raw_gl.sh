@@ -3,7 +3,7 @@
 # (demo_frame_bench, demo_raw_gl_baseline): every figure printed next to
 # raw GL's, with the ratio, as medians of alternating rounds (a busy
 # machine then disturbs both alike).
-#   bench/demo/against_raw_gl.sh [BIN_DIR] [ROUNDS]     (build/default/bin, 3)
+#   bench/demo/against_raw_gl.sh [BIN_DIR] [ROUNDS]     (build/default/bin, 5)
 # Prints, in one run:
 #   - the frame at 256x256, 512x512, 1024x768 and 1280x1024 back buffers,
 #     windowed (under the 20-row menu strip), and full screen at 640x480,
@@ -82,11 +82,11 @@ if [ "${1:-}" = "--inside" ]; then
 
   case "$group" in
     windowed)
-      record_frames "frame_512x512_cpu" media1 512x512 0 3
-      for size in 256x256 1024x768 1280x1024; do record_frames "frame_${size}" media1 "$size" 0 0.5; done
-      record_frames "mesh_10x" media10 512x512 0 0.5
-      record_frames "mesh_50x" media50 512x512 0 0.5
-      record_frames "mesh_100x" media100 512x512 0 0.5 raw
+      record_frames "frame_512x512_cpu" media1 512x512 0 2
+      for size in 256x256 1024x768 1280x1024; do record_frames "frame_${size}" media1 "$size" 0 0.3; done
+      record_frames "mesh_10x" media10 512x512 0 0.3
+      record_frames "mesh_50x" media50 512x512 0 0.3
+      record_frames "mesh_100x" media100 512x512 0 0.3 raw
       for r in $(seq 1 "$rounds"); do
         cold="$work/cold$r"
         mkdir -p "$cold/demo" "$cold/raw"
@@ -110,7 +110,7 @@ if [ "${1:-}" = "--inside" ]; then
       ;;
     fullscreen-*)
       size="${group#fullscreen-}"
-      record_frames "full_${size}" media1 "$size" 1 0.5
+      record_frames "full_${size}" media1 "$size" 1 0.3
       ;;
   esac
   exit 0
@@ -118,7 +118,7 @@ fi
 
 # --- The outer run -------------------------------------------------------------------
 bin="$(cd "${1:-$here/../../build/default/bin}" && pwd)"
-rounds="${2:-3}"
+rounds="${2:-5}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 export LP_NUM_THREADS="${LP_NUM_THREADS:-$(nproc)}"
@@ -142,9 +142,11 @@ echo "against_raw_gl: $(date -u +%FT%TZ), $rounds rounds, LP_NUM_THREADS=$LP_NUM
      "processors $(taskset -pc $$ 2>/dev/null | sed 's/.*: //') of $(getconf _NPROCESSORS_ONLN)"
 echo "load before: $(uptime | sed 's/.*load average: //')"
 "$here/../../scripts/xvfb-session" --size 1600x1200 -- "$0" --inside windowed
+echo "  (windowed runs, start-up, GL calls and draws: ${SECONDS} s)"
 for size in 640x480 1024x768 1280x1024; do
   "$here/../../scripts/xvfb-session" --size "$size" -- "$0" --inside "fullscreen-$size"
 done
+echo "  (all runs: ${SECONDS} s)"
 echo "load after:  $(uptime | sed 's/.*load average: //')"
 echo
 
@@ -156,7 +158,7 @@ median() {  # case program field
 }
 row() {  # label demo raw unit [digits]
   awk -v l="$1" -v d="$2" -v r="$3" -v u="$4" -v n="${5:-3}" 'BEGIN {
-    fmt = "%-34s demo %9." n "f %-3s raw %9." n "f %-3s ratio %s\n";
+    fmt = "%-40s demo %9." n "f %-3s raw %9." n "f %-3s ratio %s\n";
     ratio = (d + 0 > 0 && r + 0 > 0) ? sprintf("%.2f", d / r) : "-";
     printf fmt, l, d, u, r, u, ratio }'
 }
@@ -177,7 +179,7 @@ for c in frame_256x256 frame_512x512_cpu frame_1024x768 frame_1280x1024 full_640
   row "$label" "$(median "$c" demo 1)" "$(median "$c" raw 1)" ms
 done
 echo
-echo "Processor time per frame of the program's own thread (512x512 windowed, 3 s of frames):"
+echo "Processor time per frame of the program's own thread (512x512 windowed, 2 s of frames a run):"
 row "thread CPU" "$(median frame_512x512_cpu demo 2)" "$(median frame_512x512_cpu raw 2)" ms
 echo
 echo "Start-up to the first frame showing the ball (from the launch):"

@@ -8,14 +8,16 @@
 //     positions and normals as loaded, tangent = normalize(normal x up),
 //     binormal = normalize(normal x tangent) (zero at the poles), one
 //     vertex and one index buffer (16-bit indices up to 65535 vertices),
-//     faces in material order, one draw per material with its diffuse
-//     colour as vCol; back faces culled as Direct3D's default (its
-//     clockwise front faces), depth test LESSEQUAL; the vertex and pixel
-//     shaders are the GLSL the GL driver makes of hlsl.fx (raw_gl/
-//     driver_glsl.h) with its four uniform blocks; the matrices and the
-//     light and camera in model space are computed every frame as the demo
-//     computes them and uploaded when they change, the colour before each
-//     draw;
+//     faces in material order, each material's ordered for the vertex
+//     cache and the vertices numbered by first use (as the demo's mesh is
+//     optimised, by another method of the same kind), one draw per
+//     material with its diffuse colour as vCol; back faces culled as
+//     Direct3D's default (its clockwise front faces), depth test
+//     LESSEQUAL; the vertex and pixel shaders are the GLSL the GL driver
+//     makes of hlsl.fx (raw_gl/driver_glsl.h) with its four uniform
+//     blocks; the matrices and the light and camera in model space are
+//     computed every frame as the demo computes them and uploaded when
+//     they change, the colour before each draw;
 //   - the three lookup tables (256 x 256 R16F, red read as (r, 1, 1, 1),
 //     linear, clamped, filled with the demo's closed forms) bound to units
 //     0-2 for the whole run;
@@ -33,7 +35,7 @@
 //     of the strip's pixels uploaded once), into a window of the client
 //     size plus 20 rows; full screen: no strip.
 // Then SDL_GL_SwapWindow. The demo's own extra work (its state resets, the
-// strip's clip-control switch, the fence it waits on before each frame)
+// strip's clip-control switch, the fence it waits on at each present)
 // is what the comparison measures, so none of it is here.
 //
 // Printed: the frame time, the frame's processor time on this thread
@@ -59,6 +61,7 @@
 #include "raw_gl/driver_glsl.h"
 #include "raw_gl/glyph_atlas.h"
 #include "raw_gl/raw_math.h"
+#include "raw_gl/vertex_cache_order.h"
 #ifdef RAW_GL_COUNT_CALLS
 #include "gl_calls.h"
 #endif
@@ -175,18 +178,33 @@ bool BuildBall(Scene& s, const std::string& path) {
     const Vec3 binormal = Normalize(Cross(n, tangent));
     for (const Vec3& v : {p, n, binormal, tangent}) vertices.insert(vertices.end(), {v.x, v.y, v.z});
   }
-  // Faces by material, in file order within each (the demo's attribute sort).
+  // Faces by material, each material's in an order for the vertex cache,
+  // and the vertices renumbered by first use, as the demo's mesh is
+  // optimised when it loads.
   const std::size_t materials = file.diffuse.size() / 4;
   std::vector<unsigned> indices;
   for (std::size_t m = 0; m < materials; ++m) {
-    const std::size_t first = indices.size();
+    std::vector<unsigned> faces;
     for (std::size_t f = 0; f < file.faceMaterials.size(); ++f)
-      if (file.faceMaterials[f] == m) indices.insert(indices.end(), &file.faces[f * 3], &file.faces[f * 3 + 3]);
-    s.materialStarts.push_back(first);
-    s.materialCounts.push_back(GLsizei(indices.size() - first));
+      if (file.faceMaterials[f] == m) faces.insert(faces.end(), &file.faces[f * 3], &file.faces[f * 3 + 3]);
+    s.materialStarts.push_back(indices.size());
+    s.materialCounts.push_back(GLsizei(faces.size()));
+    const std::vector<unsigned> ordered = VertexCacheOrder(faces, unsigned(count));
+    indices.insert(indices.end(), ordered.begin(), ordered.end());
   }
+  std::vector<unsigned> newIndex(count, ~0u);
+  std::vector<float> renumbered;
+  renumbered.reserve(vertices.size());
+  for (unsigned& index : indices) {
+    if (newIndex[index] == ~0u) {
+      newIndex[index] = unsigned(renumbered.size() / 12);
+      renumbered.insert(renumbered.end(), &vertices[index * 12], &vertices[index * 12 + 12]);
+    }
+    index = newIndex[index];
+  }
+  vertices.swap(renumbered);
   s.diffuse = file.diffuse;
-  s.indexType = count > 0xFFFF ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
+  s.indexType = vertices.size() / 12 > 0xFFFF ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
   const std::size_t indexSize = s.indexType == GL_UNSIGNED_INT ? 4 : 2;
   for (std::size_t& start : s.materialStarts) start *= indexSize;
   std::vector<unsigned short> shortIndices(indices.begin(), indices.end());

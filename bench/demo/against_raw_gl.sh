@@ -201,7 +201,8 @@ awk '
     printf "  %-28s %8s %8s\n", "function", "demo", "raw";
     for (name in names) printf "  %-28s %8.2f %8.2f\n", name, n[name, 1], n[name, 2] | "sort -k2,2nr -k1,1";
     close("sort -k2,2nr -k1,1");
-    printf "  %-28s %8.2f %8.2f   ratio %.2f\n", "total", total[1], total[2], total[2] > 0 ? total[1] / total[2] : 0;
+    ratio = total[2] > 0 ? total[1] / total[2] : 0;
+    printf "  %-28s %8.2f %8.2f   ratio %.2f\n", "total", total[1], total[2], ratio;
   }' "$work/demo_calls.txt" "$work/raw_calls.txt"
 echo
 

@@ -82,11 +82,11 @@ if [ "${1:-}" = "--inside" ]; then
 
   case "$group" in
     windowed)
-      record_frames "frame_512x512_cpu" media1 512x512 0 2
-      for size in 256x256 1024x768 1280x1024; do record_frames "frame_${size}" media1 "$size" 0 0.3; done
-      record_frames "mesh_10x" media10 512x512 0 0.3
-      record_frames "mesh_50x" media50 512x512 0 0.3
-      record_frames "mesh_100x" media100 512x512 0 0.3 raw
+      record_frames "frame_512x512_cpu" media1 512x512 0 3
+      for size in 256x256 1024x768 1280x1024; do record_frames "frame_${size}" media1 "$size" 0 0.5; done
+      record_frames "mesh_10x" media10 512x512 0 0.5
+      record_frames "mesh_50x" media50 512x512 0 0.5
+      record_frames "mesh_100x" media100 512x512 0 0.5 raw
       for r in $(seq 1 "$rounds"); do
         cold="$work/cold$r"
         mkdir -p "$cold/demo" "$cold/raw"
@@ -110,7 +110,7 @@ if [ "${1:-}" = "--inside" ]; then
       ;;
     fullscreen-*)
       size="${group#fullscreen-}"
-      record_frames "full_${size}" media1 "$size" 1 0.3
+      record_frames "full_${size}" media1 "$size" 1 0.5
       ;;
   esac
   exit 0
@@ -179,7 +179,7 @@ for c in frame_256x256 frame_512x512_cpu frame_1024x768 frame_1280x1024 full_640
   row "$label" "$(median "$c" demo 1)" "$(median "$c" raw 1)" ms
 done
 echo
-echo "Processor time per frame of the program's own thread (512x512 windowed, 2 s of frames a run):"
+echo "Processor time per frame of the program's own thread (512x512 windowed, 3 s of frames a run):"
 row "thread CPU" "$(median frame_512x512_cpu demo 2)" "$(median frame_512x512_cpu raw 2)" ms
 echo
 echo "Start-up to the first frame showing the ball (from the launch):"

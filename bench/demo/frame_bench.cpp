@@ -1,5 +1,6 @@
 // The demo's frame on the real GL driver: UpdateFrame + DrawFrame + Present
-// of the ShadingDemo object in its 512x512 window, presenting immediately.
+// of the ShadingDemo object in its window (a 512x512 back buffer unless
+// BENCH_CLIENT says otherwise), presenting immediately.
 // Also printed: the frame's processor time on the rendering thread
 // (thread_cpu_ms), the start-up time to the first presented frame (once,
 // first thing in the process, so a fresh PLATFORM_SHADER_CACHE folder gives
@@ -69,7 +70,7 @@ void BM_DemoFrame(benchmark::State& state) {
   state.counters["startup_ms"] = startupMs;
   state.counters["rss_MB"] = bench_demo::ResidentMegabytes();
 }
-BENCHMARK(BM_DemoFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DemoFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
@@ -100,7 +101,7 @@ int main(int argc, char** argv) {
   if (const char* png = std::getenv("BENCH_FRAME_PNG"); png != nullptr && demo != nullptr) {
     Frame();
     const int strip = setup.fullScreen ? 0 : bench_demo::kMenuStripRows;
-    if (!bench_demo::WriteFrontBufferPng(png, setup.width, setup.height + strip))
+    if (!bench_demo::WriteWindowPng(png, setup.width, setup.height + strip))
       std::fprintf(stderr, "demo frame bench: the picture was not written to %s\n", png);
   }
   benchmark::Shutdown();

@@ -11,7 +11,7 @@
 
 namespace bench_demo {
 
-bool WriteFrontBufferPng(const char* path, int width, int height) {
+bool WriteWindowPng(const char* path, int width, int height) {
   if (width <= 0 || height <= 0) return false;
   std::vector<unsigned char> pixels(std::size_t(width) * std::size_t(height) * 4);
   glFinish();

@@ -8,6 +8,6 @@
 namespace bench_demo {
 
 // False when the pixels cannot be read or the file cannot be written.
-bool WriteFrontBufferPng(const char* path, int width, int height);
+bool WriteWindowPng(const char* path, int width, int height);
 
 }  // namespace bench_demo

@@ -518,7 +518,7 @@ void BM_RawGlFrame(benchmark::State& state) {
   state.counters["startup_ms"] = startupMs;
   state.counters["rss_MB"] = bench_demo::ResidentMegabytes();
 }
-BENCHMARK(BM_RawGlFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawGlFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
@@ -567,7 +567,7 @@ int main(int argc, char** argv) {
 #endif
   if (const char* png = std::getenv("BENCH_FRAME_PNG"); png != nullptr && window != nullptr) {
     DrawFrame(scene, window);
-    if (!bench_demo::WriteFrontBufferPng(png, scene.width, scene.height + scene.strip))
+    if (!bench_demo::WriteWindowPng(png, scene.width, scene.height + scene.strip))
       std::fprintf(stderr, "raw baseline: the picture was not written to %s\n", png);
   }
   benchmark::Shutdown();

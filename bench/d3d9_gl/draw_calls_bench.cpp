@@ -1,23 +1,23 @@
 // Small indexed draws with a changing constant register through the
-// device, next to the same work in raw GL on the same context in one run:
-// BM_DeviceIndexedDraws runs right after BM_RawGlIndexedDraws and its
-// "ratio" counter is its draw rate over the raw loop's (the target is at
-// least 0.8). Each iteration draws kDraws quads into a 64x64 target, one
-// vertex register changing before each draw, and reads the target back so
-// that both loops wait for GL to finish.
+// device. Each iteration draws kDraws quads into a 64x64 target, one vertex
+// register changing before each draw, and reads the target back so that
+// the loop waits for GL to finish. raw_draw_calls_bench.cpp does the same
+// draws in raw GL in a process of its own; bench/demo/against_raw_gl.sh
+// prints the two rates side by side.
 //
-// Counters of the device loop: "constant_bytes_per_draw" (bytes of
-// registers sent to GL; one changed register should send 16),
-// "allocations_per_draw" (operator new calls in the steady state; 0) and,
-// in both loops, "gl_calls_per_draw" (GL functions called, bench/gl_calls;
-// the device loop's most called ones are printed after the run).
+// Built twice: d3d9_gl_draw_bench counts the GL calls (bench/gl_calls:
+// "gl_calls_per_draw", the most called functions printed after the run),
+// d3d9_gl_draw_bench_timed is the same loop without the counter in the GL
+// path, for the rate beside raw GL's. Counters of both:
+// "constant_bytes_per_draw" (bytes of registers sent to GL; one changed
+// register should send 16) and "allocations_per_draw" (operator new calls
+// in the steady state; 0).
 #include <windows.h>
 #include <d3d9.h>
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -32,12 +32,16 @@
 #include "bench/gl_bench_window.h"
 
 #include "allocation_count.h"
+#include "draw_calls_scene.h"
+#ifdef DRAW_BENCH_COUNTS_GL_CALLS
 #include "gl_calls.h"
+#endif
 
 namespace {
 
-constexpr int kDraws = 1000;
-constexpr UINT kTarget = 64;
+using draw_calls::kDraws;
+using draw_calls::kTarget;
+using draw_calls::OffsetFor;
 
 constexpr const char* kVertexHlsl = R"(
 float4 offset : register(c0);
@@ -49,10 +53,11 @@ float4 main() : COLOR { return colour; }
 )";
 
 struct Scene : gl_bench::BenchWindow {
-  double rawRate = 0.0;
+#ifdef DRAW_BENCH_COUNTS_GL_CALLS
   // The GL calls of the last device loop, for the breakdown after the run.
   GlCallCounts deviceGlCalls;
   double deviceDraws = 0.0;
+#endif
 
   Scene() : BenchWindow("D3d9DrawBench", "draws", 300, 300) {}
 };
@@ -70,87 +75,8 @@ bool Ready(benchmark::State& state) {
   return true;
 }
 
-const float kQuad[4][3] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
-const WORD kIndices[6] = {0, 1, 2, 0, 2, 3};
-
-float OffsetFor(int draw) { return float(draw % 17) / 17.0f - 0.5f; }
-
-GLuint Compile(GLenum stage, const char* source) {
-  const GLuint shader = glCreateShader(stage);
-  glShaderSource(shader, 1, &source, nullptr);
-  glCompileShader(shader);
-  return shader;
-}
-
-void BM_RawGlIndexedDraws(benchmark::State& state) {
-  if (!Ready(state)) return;
-  auto* host = platform::host::sdl::CurrentSdlHost();
-  host->MakeContextCurrent(platform::d3d9::HostWindowOf(TheScene().window));
-  GLuint texture = 0, framebuffer = 0, vertices = 0, indices = 0, array = 0, block = 0;
-  glCreateTextures(GL_TEXTURE_2D, 1, &texture);
-  glTextureStorage2D(texture, 1, GL_RGBA8, kTarget, kTarget);
-  glCreateFramebuffers(1, &framebuffer);
-  glNamedFramebufferTexture(framebuffer, GL_COLOR_ATTACHMENT0, texture, 0);
-  glCreateBuffers(1, &vertices);
-  glNamedBufferData(vertices, sizeof kQuad, kQuad, GL_STATIC_DRAW);
-  glCreateBuffers(1, &indices);
-  glNamedBufferData(indices, sizeof kIndices, kIndices, GL_STATIC_DRAW);
-  glCreateBuffers(1, &block);
-  glNamedBufferData(block, 256 * 16, nullptr, GL_DYNAMIC_DRAW);
-  glCreateVertexArrays(1, &array);
-  glEnableVertexArrayAttrib(array, 0);
-  glVertexArrayAttribFormat(array, 0, 3, GL_FLOAT, GL_FALSE, 0);
-  glVertexArrayAttribBinding(array, 0, 0);
-  glVertexArrayVertexBuffer(array, 0, vertices, 0, 12);
-  glVertexArrayElementBuffer(array, indices);
-  const GLuint program = glCreateProgram();
-  const GLuint vs = Compile(GL_VERTEX_SHADER, R"(#version 330 core
-layout(std140) uniform Constants { vec4 offset; };
-in vec3 pos;
-void main() { gl_Position = vec4(pos.xy * 0.1 + offset.xy, 0.5, 1.0); })");
-  const GLuint fs = Compile(GL_FRAGMENT_SHADER, R"(#version 330 core
-uniform vec4 colour; out vec4 result; void main() { result = colour; })");
-  glAttachShader(program, vs);
-  glAttachShader(program, fs);
-  glBindAttribLocation(program, 0, "pos");
-  glLinkProgram(program);
-  glUniformBlockBinding(program, glGetUniformBlockIndex(program, "Constants"), 0);
-  std::vector<std::uint32_t> pixels(kTarget * kTarget);
-  const std::uint64_t callsBefore = GlCalls();
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
-    glViewport(0, 0, kTarget, kTarget);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glUseProgram(program);
-    glUniform4f(glGetUniformLocation(program, "colour"), 1, 0.5f, 0, 1);
-    glBindVertexArray(array);
-    glBindBufferBase(GL_UNIFORM_BUFFER, 0, block);
-    for (int i = 0; i < kDraws; ++i) {
-      const float offset[4] = {OffsetFor(i), OffsetFor(i + 5), 0, 0};
-      glNamedBufferSubData(block, 0, sizeof offset, offset);
-      glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
-    }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
-    glReadPixels(0, 0, kTarget, kTarget, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
-  }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  TheScene().rawRate = static_cast<double>(state.iterations()) * kDraws / seconds;
-  state.counters["draws_per_s"] = benchmark::Counter(double(state.iterations()) * kDraws, benchmark::Counter::kIsRate);
-  state.counters["gl_calls_per_draw"] = double(GlCalls() - callsBefore) / (double(state.iterations()) * kDraws);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-  glBindVertexArray(0);
-  glDeleteProgram(program);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  glDeleteVertexArrays(1, &array);
-  GLuint buffers[] = {vertices, indices, block};
-  glDeleteBuffers(3, buffers);
-  glDeleteFramebuffers(1, &framebuffer);
-  glDeleteTextures(1, &texture);
-}
-BENCHMARK(BM_RawGlIndexedDraws)->UseRealTime()->MinTime(2.0);
+const auto& kQuad = draw_calls::kQuad;
+const auto& kIndices = draw_calls::kIndices;
 
 void BM_DeviceIndexedDraws(benchmark::State& state) {
   if (!Ready(state)) return;
@@ -212,30 +138,33 @@ void BM_DeviceIndexedDraws(benchmark::State& state) {
     device->EndScene();
     device->GetRenderTargetData(backBuffer, copy);
   };
+#ifdef DRAW_BENCH_COUNTS_GL_CALLS
   const std::uint64_t callsBeforeFirstFrame = GlCalls();
   frame();  // links the program and makes the vertex array
   GlCallsSeen(GlCalls() - callsBeforeFirstFrame, "a frame of device draws");
   const GlCallCounts callsBefore = GlCallSnapshot();
+#else
+  frame();  // links the program and makes the vertex array
+#endif
   const std::uint64_t bytesBefore = platform::d3d9::gl::ConstantBytesUploaded();
   const std::uint64_t allocationsBefore = AllocationCount();
-  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) frame();
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const double draws = double(state.iterations()) * kDraws;
   state.counters["draws_per_s"] = benchmark::Counter(draws, benchmark::Counter::kIsRate);
   state.counters["constant_bytes_per_draw"] =
       double(platform::d3d9::gl::ConstantBytesUploaded() - bytesBefore) / draws;
   state.counters["allocations_per_draw"] = double(AllocationCount() - allocationsBefore) / draws;
+#ifdef DRAW_BENCH_COUNTS_GL_CALLS
   TheScene().deviceGlCalls = GlCallSnapshot().Since(callsBefore);
   TheScene().deviceDraws = draws;
   state.counters["gl_calls_per_draw"] = double(TheScene().deviceGlCalls.Total()) / draws;
-  if (TheScene().rawRate > 0.0) state.counters["ratio"] = draws / seconds / TheScene().rawRate;
+#endif
   for (IUnknown* object : std::initializer_list<IUnknown*>{copy, backBuffer, declaration, indices, vertices,
                                                            pixelShader, vertexShader})
     if (object != nullptr) object->Release();
   device->Release();
 }
-BENCHMARK(BM_DeviceIndexedDraws)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_DeviceIndexedDraws)->UseRealTime()->MinTime(1.0);
 
 }  // namespace
 
@@ -243,9 +172,11 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
+#ifdef DRAW_BENCH_COUNTS_GL_CALLS
   const Scene& scene = TheScene();
   if (scene.deviceDraws > 0)
     PrintGlCallBreakdown(stdout, "BM_DeviceIndexedDraws, per draw", scene.deviceGlCalls, scene.deviceDraws, 8);
+#endif
   benchmark::Shutdown();
   return 0;
 }

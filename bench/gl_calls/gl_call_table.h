@@ -1,10 +1,12 @@
 // The GL functions whose calls a benchmark counts: every gl* function the
-// SDL host and the GL Direct3D driver (platform/backends/sdl_gl) call, with
+// SDL host and the GL Direct3D driver (platform/backends/sdl_gl) call, and
+// those the demo's raw GL baseline (bench/demo) calls, with
 // its signature as <GL/glcorearb.h> declares it. gl_calls.cpp defines each
 // one in the benchmark executable; the compiler checks every row against the
 // header's declaration (a differing C function of the same name does not
 // compile). tests/gl_calls checks that the table names every function the
-// backend calls, so a new call cannot go uncounted unnoticed.
+// backend and the baseline call, so a new call cannot go uncounted
+// unnoticed.
 //
 //   GL_CALL(return type, name, (parameters), (arguments))
 #pragma once
@@ -12,6 +14,7 @@
 #define GL_CALL_TABLE(GL_CALL) \
   GL_CALL(void, glActiveTexture, (GLenum texture), (texture)) \
   GL_CALL(void, glAttachShader, (GLuint program, GLuint shader), (program, shader)) \
+  GL_CALL(void, glBindAttribLocation, (GLuint program, GLuint index, const GLchar *name), (program, index, name)) \
   GL_CALL(void, glBindBuffer, (GLenum target, GLuint buffer), (target, buffer)) \
   GL_CALL(void, glBindBufferBase, (GLenum target, GLuint index, GLuint buffer), (target, index, buffer)) \
   GL_CALL(void, glBindFramebuffer, (GLenum target, GLuint framebuffer), (target, framebuffer)) \
@@ -22,6 +25,7 @@
   GL_CALL(void, glBindVertexArray, (GLuint array), (array)) \
   GL_CALL(void, glBlendColor, (GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha), (red, green, blue, alpha)) \
   GL_CALL(void, glBlendEquationSeparate, (GLenum modeRGB, GLenum modeAlpha), (modeRGB, modeAlpha)) \
+  GL_CALL(void, glBlendFunc, (GLenum sfactor, GLenum dfactor), (sfactor, dfactor)) \
   GL_CALL(void, glBlendFuncSeparate, (GLenum sfactorRGB, GLenum dfactorRGB, GLenum sfactorAlpha, GLenum dfactorAlpha), (sfactorRGB, dfactorRGB, sfactorAlpha, dfactorAlpha)) \
   GL_CALL(void, glBlitFramebuffer, (GLint srcX0, GLint srcY0, GLint srcX1, GLint srcY1, GLint dstX0, GLint dstY0, GLint dstX1, GLint dstY1, GLbitfield mask, GLenum filter), (srcX0, srcY0, srcX1, srcY1, dstX0, dstY0, dstX1, dstY1, mask, filter)) \
   GL_CALL(void, glBufferData, (GLenum target, GLsizeiptr size, const void *data, GLenum usage), (target, size, data, usage)) \
@@ -62,7 +66,9 @@
   GL_CALL(void, glDrawElementsBaseVertex, (GLenum mode, GLsizei count, GLenum type, const void *indices, GLint basevertex), (mode, count, type, indices, basevertex)) \
   GL_CALL(void, glEnable, (GLenum cap), (cap)) \
   GL_CALL(void, glEnableVertexArrayAttrib, (GLuint vaobj, GLuint index), (vaobj, index)) \
+  GL_CALL(void, glEnableVertexAttribArray, (GLuint index), (index)) \
   GL_CALL(GLsync, glFenceSync, (GLenum condition, GLbitfield flags), (condition, flags)) \
+  GL_CALL(void, glFinish, (void), ()) \
   GL_CALL(void, glFramebufferRenderbuffer, (GLenum target, GLenum attachment, GLenum renderbuffertarget, GLuint renderbuffer), (target, attachment, renderbuffertarget, renderbuffer)) \
   GL_CALL(void, glFramebufferTexture2D, (GLenum target, GLenum attachment, GLenum textarget, GLuint texture, GLint level), (target, attachment, textarget, texture, level)) \
   GL_CALL(void, glFrontFace, (GLenum mode), (mode)) \
@@ -126,4 +132,5 @@
   GL_CALL(void, glVertexArrayAttribFormat, (GLuint vaobj, GLuint attribindex, GLint size, GLenum type, GLboolean normalized, GLuint relativeoffset), (vaobj, attribindex, size, type, normalized, relativeoffset)) \
   GL_CALL(void, glVertexArrayElementBuffer, (GLuint vaobj, GLuint buffer), (vaobj, buffer)) \
   GL_CALL(void, glVertexArrayVertexBuffer, (GLuint vaobj, GLuint bindingindex, GLuint buffer, GLintptr offset, GLsizei stride), (vaobj, bindingindex, buffer, offset, stride)) \
+  GL_CALL(void, glVertexAttribPointer, (GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride, const void *pointer), (index, size, type, normalized, stride, pointer)) \
   GL_CALL(void, glViewport, (GLint x, GLint y, GLsizei width, GLsizei height), (x, y, width, height))

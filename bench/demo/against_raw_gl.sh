@@ -19,7 +19,8 @@
 #     (demo_raw_gl_baseline_counted), and whether the driver still makes
 #     the GLSL the baseline runs;
 #   - start-up to the first frame showing the ball, warm and cold (cold: a
-#     new shader cache folder and a new MESA_SHADER_CACHE_DIR for both);
+#     new shader cache and GL cache folders and a new MESA_SHADER_CACHE_DIR
+#     for both);
 #     the resident memory;
 #   - small indexed draws per second, the device against raw GL;
 #   - how many pixels of the two pictures differ (the strip's "File" and
@@ -75,7 +76,7 @@ if [ "${1:-}" = "--inside" ]; then
 
   startup_run() {  # program cache-folder
     local out
-    out=$(cd "$work/media1" && PLATFORM_SHADER_CACHE="$2/shaders" MESA_SHADER_CACHE_DIR="$2/mesa" \
+    out=$(cd "$work/media1" && PLATFORM_SHADER_CACHE="$2/shaders" PLATFORM_GL_CACHE="$2/gl" MESA_SHADER_CACHE_DIR="$2/mesa" \
       BENCH_LAUNCH_NS=$(date +%s%N) bounded "$bin/$1" --benchmark_filter='^$' 2>/dev/null) || true
     printf '%s\n' "$out" | awk '/^startup_ms / { print $2; exit }'
   }
@@ -123,7 +124,7 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 export LP_NUM_THREADS="${LP_NUM_THREADS:-$(nproc)}"
 export XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
-export PLATFORM_SHADER_CACHE="$work/warm/shaders" MESA_SHADER_CACHE_DIR="$work/warm/mesa"
+export PLATFORM_SHADER_CACHE="$work/warm/shaders" PLATFORM_GL_CACHE="$work/warm/gl" MESA_SHADER_CACHE_DIR="$work/warm/mesa"
 export AGAINST_RESULTS="$work/results" AGAINST_BIN="$bin" AGAINST_WORK="$work" AGAINST_ROUNDS="$rounds"
 mkdir -p "$work/config" "$work/cache" "$work/warm"
 : > "$work/results"

@@ -153,6 +153,7 @@ HRESULT GlDevice::BuildSwapChain(const SwapChainDesc& desc) {
   targetsChanged_ = true;
   viewport_ = D3DVIEWPORT9{0, 0, desc.width, desc.height, 0.0f, 1.0f};
   draw_.SetDefaults(desc.width, desc.height, desc.autoDepthStencil);
+  bumpEnvChanged_ = true;
   uniformChanges_.ChangedAll();
   samplerDirty_.fill(true);  // the sampler states are the defaults again
   glState_.Forget();
@@ -333,13 +334,16 @@ HRESULT GlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR
   // Clear writes whatever the masks and tests of the draw state say.
   GlStateShadow& gl = glState_.shadow;
   gl.Switch(GlSwitch::RasterizerDiscard, false);
-  gl.ColourMask(true, true, true, true);
-  gl.DepthMask(true);
-  gl.StencilMask(0xFFFFFFFFu);
-  glClearColor(float((color >> 16) & 0xFF) / 255.0f, float((color >> 8) & 0xFF) / 255.0f,
-               float(color & 0xFF) / 255.0f, TargetAlphaIsOne() ? 1.0f : float(color >> 24) / 255.0f);
-  glClearDepth(std::clamp(z, 0.0f, 1.0f));
-  glClearStencil(static_cast<GLint>(stencil));
+  if (mask & GL_COLOR_BUFFER_BIT) gl.ColourMask(true, true, true, true);
+  if (mask & GL_DEPTH_BUFFER_BIT) gl.DepthMask(true);
+  if (mask & GL_STENCIL_BUFFER_BIT) gl.StencilMask(0xFFFFFFFFu);
+  // A program clears with the same values every frame: sent only when they change.
+  if (mask & GL_COLOR_BUFFER_BIT) {
+    gl.ClearColour({float((color >> 16) & 0xFF) / 255.0f, float((color >> 8) & 0xFF) / 255.0f,
+                    float(color & 0xFF) / 255.0f, TargetAlphaIsOne() ? 1.0f : float(color >> 24) / 255.0f});
+  }
+  if (mask & GL_DEPTH_BUFFER_BIT) gl.ClearDepth(std::clamp(z, 0.0f, 1.0f));
+  if (mask & GL_STENCIL_BUFFER_BIT) gl.ClearStencil(static_cast<GLint>(stencil));
 
   // Direct3D 9 clears the viewport, or the given rectangles within it
   // (TargetRect: in the target's GL rows).

@@ -101,7 +101,7 @@ void GlDevice::Release(GlDepthSurface& surface) {
 void GlDevice::Release(GlBuffer& buffer) {
   // A deleted name may come back for a new buffer: the cache must not take
   // a vertex array's old binding of it for the new one.
-  if (buffer.buffer != 0) glState_.streamsOf = 0;
+  if (buffer.buffer != 0) vertexArrays_.ForgetBufferBindings();
   glDeleteBuffers(1, &buffer.buffer);
   buffer.buffer = 0;
 }
@@ -398,20 +398,21 @@ void GlDevice::UpdateBuffer(ResourceId buffer, UINT offset, UINT size, const voi
   if (found == nullptr || data == nullptr || offset > found->size || size > found->size - offset || !MakeCurrent()) {
     return;
   }
-  glBindBuffer(GL_COPY_WRITE_BUFFER, found->buffer);
+  // By name: no binding to set and put back (dynamic buffers are written
+  // several times a frame).
+  const GLuint name = found->buffer;
   const GLenum usage = found->dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
   if (offset == 0 && size == found->size) {
     // A whole rewrite orphans the old storage, so no pending draw stalls it.
-    glBufferData(GL_COPY_WRITE_BUFFER, size, data, usage);
+    glNamedBufferData(name, size, data, usage);
   } else if ((lockFlags & D3DLOCK_DISCARD) != 0) {
     // So does a discard: what lies outside its range is undefined after it.
-    glBufferData(GL_COPY_WRITE_BUFFER, found->size, nullptr, usage);
-    glBufferSubData(GL_COPY_WRITE_BUFFER, offset, size, data);
+    glNamedBufferData(name, found->size, nullptr, usage);
+    glNamedBufferSubData(name, offset, size, data);
   } else {
     // NOOVERWRITE promises no pending draw reads the range: a plain write.
-    glBufferSubData(GL_COPY_WRITE_BUFFER, offset, size, data);
+    glNamedBufferSubData(name, offset, size, data);
   }
-  glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
 }
 
 GLuint GlDevice::ResolvedTexture(GlColourSurface& surface) {

@@ -93,6 +93,18 @@ void GlStateShadow::ClipControl(GLenum origin, GLenum depth) {
   if (clipControl_.Update({origin, depth})) glClipControl(origin, depth);
 }
 
+void GlStateShadow::ClearColour(const std::array<float, 4>& colour) {
+  if (clearColour_.Update(colour)) glClearColor(colour[0], colour[1], colour[2], colour[3]);
+}
+
+void GlStateShadow::ClearDepth(float depth) {
+  if (clearDepth_.Update(depth)) glClearDepth(depth);
+}
+
+void GlStateShadow::ClearStencil(GLint stencil) {
+  if (clearStencil_.Update(stencil)) glClearStencil(stencil);
+}
+
 void GlStateShadow::BindTexture(std::size_t unit, GLuint texture) {
   if (textures_[unit].Update(texture)) glBindTextureUnit(static_cast<GLuint>(unit), texture);
 }
@@ -110,6 +122,12 @@ void GlStateShadow::ForgetCapabilities() {
 void GlStateShadow::ForgetScissor() {
   switches_[static_cast<std::size_t>(GlSwitch::ScissorTest)].Forget();
   scissor_.Forget();
+}
+
+void GlStateShadow::ForgetClearValues() {
+  clearColour_.Forget();
+  clearDepth_.Forget();
+  clearStencil_.Forget();
 }
 
 void GlStateShadow::ForgetTextureUnit(std::size_t unit) {
@@ -143,9 +161,10 @@ void GlStateCache::Forget(std::uint32_t parts) {
   if (parts & kGlCapabilities) shadow.ForgetCapabilities();
   if (parts & kGlColourMask) shadow.ForgetColourMask();
   if (parts & kGlPolygonMode) shadow.ForgetPolygonMode();
+  if (parts & kGlClearValues) shadow.ForgetClearValues();
   // The draw path sets the parts forgotten again only when it runs its
-  // state through the shadow; pixel store and clear values are set by each
-  // upload, read and clear itself.
+  // state through the shadow; pixel store is set by each upload and read
+  // itself.
   if (parts & (kGlViewport | kGlClipControl)) viewportSent = false;
   if (parts & (kGlScissor | kGlCapabilities | kGlColourMask | kGlPolygonMode)) renderStatesSent = false;
 }

@@ -84,6 +84,7 @@ bool Compositor::Initialize() {
 }
 
 void Compositor::ReleaseLayers(WindowLayers& layers) {
+  glDeleteFramebuffers(1, &layers.contentFramebuffer);
   glDeleteTextures(1, &layers.contentTexture);
   glDeleteTextures(1, &layers.frameCopy);  // frameTexture may be the driver's
   layers = WindowLayers{};
@@ -110,11 +111,21 @@ void Compositor::UploadContent(WindowLayers& layers, const PixelView& content, i
   glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
   glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
   // 0xAARRGGBB words are bytes B, G, R, A in memory: GL's BGRA order.
+  // GDI leaves alpha at 0; a texture without alpha reads as opaque, also
+  // where the strip is blitted rather than drawn.
   if (content.width != layers.contentWidth || content.height != layers.contentHeight) {
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, content.width, content.height, 0, GL_BGRA,
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, content.width, content.height, 0, GL_BGRA,
                  GL_UNSIGNED_INT_8_8_8_8_REV, content.pixels);
     layers.contentWidth = content.width;
     layers.contentHeight = content.height;
+    if (layers.contentFramebuffer == 0) {
+      touched_ |= kGlFramebuffers;
+      glGenFramebuffers(1, &layers.contentFramebuffer);
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, layers.contentFramebuffer);
+      glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layers.contentTexture, 0);
+      glReadBuffer(GL_COLOR_ATTACHMENT0);
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    }
   } else {
     const bool onlyStripShows = !clientFromPixels && (layers.frameTexture != 0 || layers.frameInWindow);
     const int rows = onlyStripShows ? menuStripHeight : content.height;
@@ -188,15 +199,34 @@ void Compositor::DrawQuad(GLuint texture, GLuint sampler, const float screen[4],
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }
 
+bool Compositor::BlitStrip(const WindowLayers& layers, int width, int height, int bottom, int strip) {
+  // The pixels map one to one onto the framebuffer (the quad's mapping
+  // too); narrower or shorter ones, while the front catches up with a
+  // resize, need the quad's stretched edge.
+  if (layers.contentFramebuffer == 0 || layers.contentWidth < width || layers.contentHeight < strip) return false;
+  // A blit goes past every per-fragment state but the scissor test (no
+  // user of the context turns sRGB writes on).
+  touched_ |= kGlScissor;
+  glDisable(GL_SCISSOR_TEST);
+  // The texture's row 0 is the strip's top: the destination runs downwards.
+  const int top = bottom + height;
+  glBlitNamedFramebuffer(layers.contentFramebuffer, 0, 0, 0, width, strip, 0, top, width, top - strip,
+                         GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  return true;
+}
+
 void Compositor::Compose(const WindowLayers& layers, int drawableWidth, int drawableHeight, int bottom,
                          int stripPixels) {
   if (program_ == 0 || drawableWidth <= 0 || drawableHeight <= 0) return;
-  ResetState(0);
-  touched_ |= kGlViewport;
-  glViewport(0, bottom, drawableWidth, drawableHeight);
   const int strip = std::clamp(stripPixels, 0, drawableHeight);
   // A frame in the window itself stays where it is, under the strip.
   const bool frameInPlace = layers.frameInWindow && !(layers.clientFromPixels && layers.contentTexture != 0);
+  if (frameInPlace && strip == 0) return;  // full screen: the frame is all there is
+  if (frameInPlace && layers.contentTexture != 0 && BlitStrip(layers, drawableWidth, drawableHeight, bottom, strip))
+    return;
+  ResetState(0);
+  touched_ |= kGlViewport;
+  glViewport(0, bottom, drawableWidth, drawableHeight);
   const bool nothingToDraw = layers.contentTexture == 0 && layers.frameTexture == 0 && !frameInPlace;
   // The client quad always covers its part; the strip is left bare only
   // when a device frame shows before the front has drawn any pixels. Only

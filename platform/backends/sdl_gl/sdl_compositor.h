@@ -7,7 +7,10 @@
 // texture that a window still shows does the window take a copy of its own
 // (KeepDeviceFrame), so that it can be composed again on expose or resize.
 // Composing draws at most two textured quads with one cached program;
-// nothing is allocated per frame.
+// nothing is allocated per frame. Over a frame the driver drew in the
+// window itself, only the strip is copied, with one blit that needs no
+// state but the scissor test off, so the device in the same context has
+// next to nothing to send again.
 #pragma once
 
 #include "platform/backends/host.h"
@@ -24,6 +27,7 @@ namespace platform::host::sdl {
 
 struct WindowLayers {
   GLuint contentTexture = 0;
+  GLuint contentFramebuffer = 0;  // reads contentTexture, for the strip's blit
   int contentWidth = 0;
   int contentHeight = 0;
   int menuStripHeight = 0;
@@ -75,6 +79,9 @@ class Compositor {
 
  private:
   void ResetState(GLuint drawFramebuffer);
+  // The strip over a frame in the window, copied one to one; false when
+  // it cannot be (the pixels do not cover the strip yet).
+  bool BlitStrip(const WindowLayers& layers, int width, int height, int bottom, int strip);
   void DrawQuad(GLuint texture, GLuint sampler, const float screen[4], const float tex[4]);
 
   GLuint program_ = 0;

@@ -1,305 +1,459 @@
-// The raw GL baseline of the demo's frame: the same work written straight on
-// SDL2 and OpenGL 3.3, with nothing of the platform layer in between.
-//   - the same sphere as ball.x (radius 0.5, 24 x 48, six panels, tangent
-//     frames normal x up), in one vertex and one index buffer, six draws
-//     with a colour uniform changed before each;
-//   - a GLSL version of hlsl.fx's pixel shader (same terms, same constants)
-//     reading three 256 x 256 R16F tables filled on the CPU;
-//   - the three previews as textured quads;
-//   - three lines of text as textured quads from a 4-bit alpha texture,
-//     written each frame into a dynamic buffer, alpha-tested and blended.
-// Printed: the frame time, the start-up time to the first swap and the
-// resident memory. Run beside frame_bench under the same X server
-// (bench/demo/frame_vs_baseline.sh).
+// The raw GL baseline of the demo's frame: the same picture as
+// demo_frame_bench draws, written straight on SDL2 and OpenGL 3.3 core,
+// with nothing of the platform layer in between, and with no more GL work
+// than the picture needs. Each frame:
+//   - clears colour (0x404080) and depth of the whole window, as the demo's
+//     Clear does (no scissor);
+//   - the ball: ball.x from the current folder (the file the demo draws),
+//     positions and normals as loaded, tangent = normalize(normal x up),
+//     binormal = normalize(normal x tangent) (zero at the poles), one
+//     vertex and one index buffer (16-bit indices up to 65535 vertices),
+//     faces in material order, one draw per material with its diffuse
+//     colour as vCol; back faces culled as Direct3D's default (its
+//     clockwise front faces), depth test LESSEQUAL; the vertex and pixel
+//     shaders are the GLSL the GL driver makes of hlsl.fx (raw_gl/
+//     driver_glsl.h) with its four uniform blocks; the matrices and the
+//     light and camera in model space are computed every frame as the demo
+//     computes them and uploaded when they change, the colour before each
+//     draw;
+//   - the three lookup tables (256 x 256 R16F, red read as (r, 1, 1, 1),
+//     linear, clamped, filled with the demo's closed forms) bound to units
+//     0-2 for the whole run;
+//   - the three 128 x 128 previews along the bottom edge, from the right,
+//     as pre-transformed triangle fans through the driver's fixed-function
+//     GLSL, depth-tested and culled as in the demo, from one static buffer;
+//   - the overlay: the demo's three lines ("Press 'F2' to configure
+//     display", the device line, the frame statistics, empty in the
+//     benchmark as in demo_frame_bench) as the texture font's quads, 18 px
+//     cells with 6 px margins, from a 256 x 256 A4R4G4B4 atlas (point
+//     sampled, alpha test GREATEREQUAL 8/255, blended), uploaded and drawn
+//     in one call each frame;
+//   - windowed: the 20-row menu strip composed above the client area as
+//     the SDL host composes it (its shaders, a nearest-sampled RGBA8 copy
+//     of the strip's pixels uploaded once), into a window of the client
+//     size plus 20 rows; full screen: no strip.
+// Then SDL_GL_SwapWindow. The demo's own extra work (its state resets, the
+// strip's clip-control switch, the fence it waits on before each frame)
+// is what the comparison measures, so none of it is here.
+//
+// Printed: the frame time, the frame's processor time on this thread
+// (thread_cpu_ms), the start-up to the first frame showing the ball and
+// the resident memory; built a second time with bench/gl_calls
+// (demo_raw_gl_baseline_counted), also its GL calls per frame by function.
+// Settings (window size, full screen, picture): bench/demo/frame_figures.h.
+// Run beside demo_frame_bench by bench/demo/against_raw_gl.sh.
 #define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
-#include <GL/glext.h>
+#include <GL/glcorearb.h>
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "frame_figures.h"
+#include "frame_png.h"
+#include "raw_gl/ball_file.h"
+#include "raw_gl/driver_glsl.h"
+#include "raw_gl/glyph_atlas.h"
+#include "raw_gl/raw_math.h"
+#ifdef RAW_GL_COUNT_CALLS
+#include "gl_calls.h"
+#endif
+
 namespace {
 
-constexpr int kSize = 512;
-constexpr double kPi = 3.14159265358979323846;
+using bench_demo::kMenuStripRows;
+using namespace raw_gl;
 
-double ResidentMegabytes() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-  return 0;
-}
-
-// --- Shaders --------------------------------------------------------------------
-const char* kBallVertex = R"(#version 330
-layout(std140) uniform Globals { mat4 mWVP; vec4 vCol; vec4 vLightPos; vec4 vCamPos; };
-in vec3 position; in vec3 normal; in vec3 binormal; in vec3 tangent;
-out vec3 N; out vec3 T; out vec3 B; out vec3 P;
-void main() { gl_Position = vec4(position, 1.0) * mWVP; N = normal; T = tangent; B = binormal; P = position; }
-)";
-
-const char* kBallFragment = R"(#version 330
-layout(std140) uniform Globals { mat4 mWVP; vec4 vCol; vec4 vLightPos; vec4 vCamPos; };
-uniform sampler2D tDiffuse; uniform sampler2D tGp; uniform sampler2D tGs;
-in vec3 N; in vec3 T; in vec3 B; in vec3 P;
-out vec4 colour;
-const float NU = 100.0, NV = 10.0, RD = 1.0, RS = 0.2, PI = 3.14159265;
-const vec3 LIGHT = vec3(3.0), AMBIENT = vec3(0.15);
-const float S_T = 0.5, LOBE_POWER = NU / (25.0 * S_T * S_T);
-vec3 SafeNormalize(vec3 v) { float l = dot(v, v); return l > 1e-12 ? v * inversesqrt(l) : vec3(0.0); }
-float Table(sampler2D t, float u, float v) { return texture(t, clamp(vec2(u, v), 0.5 / 256.0, 255.5 / 256.0)).r; }
-void main() {
-  float S_B = sqrt(NV / (25.0 * LOBE_POWER));
-  vec3 n = SafeNormalize(N), t = SafeNormalize(T), b = SafeNormalize(B);
-  vec3 l = SafeNormalize(vLightPos.xyz - P * vLightPos.w), v = SafeNormalize(vCamPos.xyz - P * vCamPos.w);
-  vec3 h = SafeNormalize(l + v);
-  float nl = dot(n, l), nv = dot(n, v), nh = dot(n, h), hk = dot(h, l);
-  vec3 c = AMBIENT * vCol.rgb;
-  if (nl > 0.0) {
-    float rhoD = (28.0 * RD / (23.0 * PI)) * (1.0 - RS) * Table(tDiffuse, nl, nv);
-    float ht = dot(h, t), hb = dot(h, b);
-    if (!(dot(t, t) > 0.0 && dot(b, b) > 0.0)) { ht = sqrt(max(0.0, 1.0 - nh * nh) * 0.5); hb = ht; }
-    float lobe = pow(Table(tGs, nh, 0.5 + S_T * ht) * Table(tGs, nh, 0.5 + S_B * hb), LOBE_POWER);
-    float rhoS = RS * sqrt((NU + 1.0) * (NV + 1.0)) / (8.0 * PI) * lobe * Table(tGp, hk, max(nl, nv));
-    c += LIGHT * nl * (vCol.rgb * rhoD + rhoS);
-  }
-  colour = vec4(c, vCol.a);
-}
-)";
-
-// Pre-transformed quads in pixels (x, y, u, v, colour), like the previews and the font.
-const char* kQuadVertex = R"(#version 330
-in vec4 corner; in vec4 tint;
-out vec2 uv; out vec4 c;
-void main() { gl_Position = vec4(corner.x / 256.0 - 1.0, 1.0 - corner.y / 256.0, 0.0, 1.0); uv = corner.zw; c = tint; }
-)";
-const char* kQuadFragment = R"(#version 330
-uniform sampler2D image; uniform bool alphaTest;
-in vec2 uv; in vec4 c; out vec4 colour;
-void main() { vec4 t = texture(image, uv) * c; if (alphaTest && t.a < 8.0 / 255.0) discard; colour = t; }
-)";
-
-GLuint Compile(GLenum type, const char* text) {
-  GLuint shader = glCreateShader(type);
+// --- Programs --------------------------------------------------------------------
+GLuint Compile(GLenum stage, const char* text) {
+  const GLuint shader = glCreateShader(stage);
   glShaderSource(shader, 1, &text, nullptr);
   glCompileShader(shader);
   GLint ok = 0;
   glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
   if (!ok) {
-    char log[2048];
+    char log[2048] = {};
     glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    std::fprintf(stderr, "baseline shader: %s\n", log);
+    std::fprintf(stderr, "raw baseline: a shader does not compile: %s\n", log);
   }
   return shader;
 }
 
-GLuint Program(const char* vertex, const char* fragment, std::vector<const char*> inputs) {
-  GLuint program = glCreateProgram();
-  glAttachShader(program, Compile(GL_VERTEX_SHADER, vertex));
-  glAttachShader(program, Compile(GL_FRAGMENT_SHADER, fragment));
-  for (size_t i = 0; i < inputs.size(); ++i) glBindAttribLocation(program, GLuint(i), inputs[i]);
+// Attributes at the locations of `inputs`' order.
+GLuint Link(const char* vertex, const char* pixel, std::initializer_list<const char*> inputs) {
+  const GLuint program = glCreateProgram();
+  const GLuint vs = Compile(GL_VERTEX_SHADER, vertex), ps = Compile(GL_FRAGMENT_SHADER, pixel);
+  glAttachShader(program, vs);
+  glAttachShader(program, ps);
+  GLuint location = 0;
+  for (const char* input : inputs) glBindAttribLocation(program, location++, input);
   glLinkProgram(program);
+  glDeleteShader(vs);
+  glDeleteShader(ps);
+  GLint ok = 0;
+  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    glGetProgramInfoLog(program, sizeof log, nullptr, log);
+    std::fprintf(stderr, "raw baseline: a program does not link: %s\n", log);
+    return 0;
+  }
   return program;
 }
 
-// --- The scene ----------------------------------------------------------------------
-struct Scene {
-  GLuint ballProgram = 0, quadProgram = 0, globals = 0;
-  GLuint ballArray = 0, ballVertices = 0, ballIndices = 0;
-  GLuint quadArray = 0, quadVertices = 0;
-  GLuint tables[3] = {}, glyphs = 0;
-  std::vector<GLsizei> panelCounts;
-  std::vector<size_t> panelStarts;
-  float colours[6][4] = {{0.9f, 0.1f, 0.1f, 1}, {0.95f, 0.95f, 0.95f, 1}, {0.1f, 0.3f, 0.9f, 1},
-                         {0.95f, 0.85f, 0.1f, 1}, {0.1f, 0.75f, 0.25f, 1}, {0.95f, 0.5f, 0.05f, 1}};
-  float globalsData[28] = {};
-};
+// The driver's register blocks, at fixed binding points.
+enum Binding : GLuint { kVsConstants, kPsConstants, kTarget, kClip };
 
-float DiffuseTable(float u, float v) {
-  return (1 - float(std::pow(1 - u / 2, 5.0))) * (1 - float(std::pow(1 - v / 2, 5.0)));
+void BindBlock(GLuint program, const char* name, Binding binding) {
+  const GLuint index = glGetUniformBlockIndex(program, name);
+  if (index != GL_INVALID_INDEX) glUniformBlockBinding(program, index, binding);
 }
-float GpTable(float u, float v) { return (1 - float(std::pow(u, 5.0)) / 2) / (u * v + 1.0f / 256); }
+
+void SetSampler(GLuint program, const char* name, GLint unit) {
+  glUseProgram(program);
+  glUniform1i(glGetUniformLocation(program, name), unit);
+}
+
+// Texture units for the whole run: the tables, the font, the strip.
+enum Unit : GLint { kDiffuseUnit, kGpUnit, kGsUnit, kFontUnit, kStripUnit };
+
+// --- The lookup tables, as the demo fills them ---------------------------------------
+float DiffuseTable(float u, float v) {
+  const float a = 1.0f - float(std::pow(double(1.0f - u / 2.0f), 5.0));
+  const float b = 1.0f - float(std::pow(double(1.0f - v / 2.0f), 5.0));
+  return a * b;
+}
+float GpTable(float u, float v) {
+  const float fresnel = 0.5f + 0.5f * (1.0f - float(std::pow(double(u), 5.0)));
+  return fresnel / (u * v + 0.00390625f);
+}
 float GsTable(float u, float v) {
   const float c = v - 0.5f;
-  return u > 255.0f / 256 ? float(std::exp(-12.5 * c * c)) : float(std::pow(u, 25.0f * c * c / (1 - u * u)));
+  if (u > 0.99609375f) return float(std::exp(double(-25.0f * c * c / 2.0f)));
+  return float(std::pow(double(u), double(25.0f * c * c / (1.0f - u * u))));
 }
 
-void BuildScene(Scene& s) {
-  s.ballProgram = Program(kBallVertex, kBallFragment, {"position", "normal", "binormal", "tangent"});
-  s.quadProgram = Program(kQuadVertex, kQuadFragment, {"corner", "tint"});
-  glUniformBlockBinding(s.ballProgram, glGetUniformBlockIndex(s.ballProgram, "Globals"), 0);
-  glUseProgram(s.ballProgram);
-  glUniform1i(glGetUniformLocation(s.ballProgram, "tDiffuse"), 0);
-  glUniform1i(glGetUniformLocation(s.ballProgram, "tGp"), 1);
-  glUniform1i(glGetUniformLocation(s.ballProgram, "tGs"), 2);
-  glUseProgram(s.quadProgram);
-  glUniform1i(glGetUniformLocation(s.quadProgram, "image"), 0);
-  glGenBuffers(1, &s.globals);
-  glBindBuffer(GL_UNIFORM_BUFFER, s.globals);
-  glBufferData(GL_UNIFORM_BUFFER, sizeof s.globalsData, nullptr, GL_DYNAMIC_DRAW);
-  glBindBufferBase(GL_UNIFORM_BUFFER, 0, s.globals);
+// --- The scene -----------------------------------------------------------------------------
+struct Scene {
+  int width = 512, height = 512, strip = kMenuStripRows;
+  GLuint ball = 0, preview = 0, text = 0, stripProgram = 0;
+  GLuint blocks[4] = {};
+  GLuint ballArray = 0, previewArray = 0, textArray = 0, stripArray = 0;
+  GLuint textVertices = 0;
+  GLint previewStage = -1;
+  GLenum indexType = GL_UNSIGNED_SHORT;
+  std::vector<GLsizei> materialCounts;
+  std::vector<std::size_t> materialStarts;  // bytes into the index buffer
+  std::vector<float> diffuse;
+  GlyphAtlas atlas;
+  std::string lines[3];
+  std::vector<float> textQuads;
+  float vsConstants[16] = {}, psConstants[12] = {};
+  bool uploaded = false;
+  // The demo's start position and camera.
+  float pitch = -0.41271535f, yaw = 1.5707964f, distance = 2.5f;
+};
 
-  // The sphere, vertices of 12 floats, faces sorted by panel.
-  constexpr int stacks = 24, slices = 48;
-  std::vector<float> vertices;
-  for (int i = 0; i <= stacks; ++i)
-    for (int j = 0; j <= slices; ++j) {
-      const double th = kPi * i / stacks, ph = 2 * kPi * j / slices;
-      const float n[3] = {float(std::sin(th) * std::cos(ph)), float(std::cos(th)), float(std::sin(th) * std::sin(ph))};
-      float t[3] = {-n[2], 0, n[0]};
-      const float tl = std::sqrt(t[0] * t[0] + t[2] * t[2]);
-      if (tl > 1e-6f) t[0] /= tl, t[2] /= tl; else t[0] = t[2] = 0;
-      float b[3] = {n[1] * t[2] - n[2] * t[1], n[2] * t[0] - n[0] * t[2], n[0] * t[1] - n[1] * t[0]};
-      const float v[12] = {n[0] * 0.5f, n[1] * 0.5f, n[2] * 0.5f, n[0], n[1], n[2], b[0], b[1], b[2], t[0], t[1], t[2]};
-      vertices.insert(vertices.end(), v, v + 12);
-    }
-  std::vector<unsigned short> indices;
-  for (int panel = 0; panel < 6; ++panel) {
-    s.panelStarts.push_back(indices.size() * sizeof(unsigned short));
-    for (int i = 0; i < stacks; ++i)
-      for (int j = panel * 8; j < panel * 8 + 8; ++j) {
-        const unsigned short a = i * 49 + j, b = a + 1, c = a + 49, d = c + 1;
-        if (i != 0) indices.insert(indices.end(), {a, c, b});
-        if (i != stacks - 1) indices.insert(indices.end(), {b, c, d});
-      }
-    s.panelCounts.push_back(GLsizei(indices.size() - s.panelStarts.back() / sizeof(unsigned short)));
+bool BuildBall(Scene& s, const std::string& path) {
+  BallFile file;
+  std::string error;
+  if (!ReadBallFile(path, &file, &error)) {
+    std::fprintf(stderr, "raw baseline: %s\n", error.c_str());
+    return false;
   }
+  const std::size_t count = file.positions.size() / 3;
+  std::vector<float> vertices;
+  vertices.reserve(count * 12);
+  for (std::size_t i = 0; i < count; ++i) {
+    const Vec3 p{file.positions[i * 3], file.positions[i * 3 + 1], file.positions[i * 3 + 2]};
+    const Vec3 n{file.normals[i * 3], file.normals[i * 3 + 1], file.normals[i * 3 + 2]};
+    const Vec3 tangent = Normalize(Cross(n, Vec3{0, 1, 0}));
+    const Vec3 binormal = Normalize(Cross(n, tangent));
+    for (const Vec3& v : {p, n, binormal, tangent}) vertices.insert(vertices.end(), {v.x, v.y, v.z});
+  }
+  // Faces by material, in file order within each (the demo's attribute sort).
+  const std::size_t materials = file.diffuse.size() / 4;
+  std::vector<unsigned> indices;
+  for (std::size_t m = 0; m < materials; ++m) {
+    const std::size_t first = indices.size();
+    for (std::size_t f = 0; f < file.faceMaterials.size(); ++f)
+      if (file.faceMaterials[f] == m) indices.insert(indices.end(), &file.faces[f * 3], &file.faces[f * 3 + 3]);
+    s.materialStarts.push_back(first);
+    s.materialCounts.push_back(GLsizei(indices.size() - first));
+  }
+  s.diffuse = file.diffuse;
+  s.indexType = count > 0xFFFF ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
+  const std::size_t indexSize = s.indexType == GL_UNSIGNED_INT ? 4 : 2;
+  for (std::size_t& start : s.materialStarts) start *= indexSize;
+  std::vector<unsigned short> shortIndices(indices.begin(), indices.end());
+
   glGenVertexArrays(1, &s.ballArray);
   glBindVertexArray(s.ballArray);
-  glGenBuffers(1, &s.ballVertices);
-  glBindBuffer(GL_ARRAY_BUFFER, s.ballVertices);
+  GLuint buffers[2] = {};
+  glGenBuffers(2, buffers);
+  glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(float)), vertices.data(), GL_STATIC_DRAW);
-  for (int k = 0; k < 4; ++k) {
-    glEnableVertexAttribArray(GLuint(k));
-    glVertexAttribPointer(GLuint(k), 3, GL_FLOAT, GL_FALSE, 48, reinterpret_cast<void*>(size_t(12 * k)));
+  for (GLuint k = 0; k < 4; ++k) {
+    glEnableVertexAttribArray(k);
+    glVertexAttribPointer(k, 3, GL_FLOAT, GL_FALSE, 48, reinterpret_cast<void*>(std::size_t(12 * k)));
   }
-  glGenBuffers(1, &s.ballIndices);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.ballIndices);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 2), indices.data(), GL_STATIC_DRAW);
-
-  // The three tables, as R16F reading (r, 1, 1, 1).
-  float (*fills[3])(float, float) = {DiffuseTable, GpTable, GsTable};
-  glGenTextures(3, s.tables);
-  std::vector<float> texels(256 * 256);
-  for (int k = 0; k < 3; ++k) {
-    for (int y = 0; y < 256; ++y)
-      for (int x = 0; x < 256; ++x) texels[y * 256 + x] = fills[k]((x + 0.5f) / 256, (y + 0.5f) / 256);
-    glBindTexture(GL_TEXTURE_2D, s.tables[k]);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R16F, 256, 256, 0, GL_RED, GL_FLOAT, texels.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    const GLint swizzle[4] = {GL_RED, GL_ONE, GL_ONE, GL_ONE};
-    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
-  }
-  // A glyph texture's stand-in: white with 4-bit coverage stripes.
-  std::vector<unsigned short> glyphTexels(256 * 256);
-  for (int i = 0; i < 256 * 256; ++i) glyphTexels[i] = (i % 7 < 3) ? 0xFFFF : 0x0000;
-  glGenTextures(1, &s.glyphs);
-  glBindTexture(GL_TEXTURE_2D, s.glyphs);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA4, 256, 256, 0, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, glyphTexels.data());
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-
-  glGenVertexArrays(1, &s.quadArray);
-  glBindVertexArray(s.quadArray);
-  glGenBuffers(1, &s.quadVertices);
-  glBindBuffer(GL_ARRAY_BUFFER, s.quadVertices);
-  glBufferData(GL_ARRAY_BUFFER, 300 * 32, nullptr, GL_DYNAMIC_DRAW);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 32, nullptr);
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(size_t(16)));
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+  if (indexSize == 4)
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 4), indices.data(), GL_STATIC_DRAW);
+  else
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(shortIndices.size() * 2), shortIndices.data(), GL_STATIC_DRAW);
+  return true;
 }
 
-// Six vertices of a quad (x, y, u, v, r, g, b, a).
-void Quad(std::vector<float>& out, float l, float t, float r, float b, float u0, float v0, float u1, float v1,
-          const float c[4]) {
-  const float corners[6][4] = {{l, b, u0, v1}, {l, t, u0, v0}, {r, b, u1, v1}, {r, t, u1, v0}, {r, b, u1, v1}, {l, t, u0, v0}};
-  for (const auto& k : corners) out.insert(out.end(), {k[0], k[1], k[2], k[3], c[0], c[1], c[2], c[3]});
+void BuildTables() {
+  float (*fills[3])(float, float) = {DiffuseTable, GpTable, GsTable};
+  const GLint units[3] = {kDiffuseUnit, kGpUnit, kGsUnit};
+  std::vector<float> texels(256 * 256);
+  GLuint sampler = 0;
+  glGenSamplers(1, &sampler);
+  glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  for (int k = 0; k < 3; ++k) {
+    for (int y = 0; y < 256; ++y)
+      for (int x = 0; x < 256; ++x) texels[y * 256 + x] = fills[k]((float(x) + 0.5f) / 256, (float(y) + 0.5f) / 256);
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glActiveTexture(GL_TEXTURE0 + GLenum(units[k]));
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    const GLint swizzle[4] = {GL_RED, GL_ONE, GL_ONE, GL_ONE};
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R16F, 256, 256, 0, GL_RED, GL_FLOAT, texels.data());
+    glBindSampler(GLuint(units[k]), sampler);
+  }
+}
+
+bool BuildOverlay(Scene& s) {
+  std::string error;
+  if (!BuildGlyphAtlas(&s.atlas, &error)) {
+    std::fprintf(stderr, "raw baseline: %s\n", error.c_str());
+    return false;
+  }
+  GLuint texture = 0, sampler = 0;
+  glGenTextures(1, &texture);
+  glActiveTexture(GL_TEXTURE0 + kFontUnit);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA4, GlyphAtlas::kSize, GlyphAtlas::kSize, 0, GL_BGRA,
+               GL_UNSIGNED_SHORT_4_4_4_4_REV, s.atlas.texels.data());
+  glGenSamplers(1, &sampler);
+  glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glBindSampler(kFontUnit, sampler);
+  const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  s.lines[0] = "Press 'F2' to configure display";
+  s.lines[1] = std::string("HAL (pure hw vp): ") + (renderer != nullptr ? renderer : "") + " on Display 0";
+  s.lines[2] = "";
+  s.textQuads.reserve(4096);
+
+  glGenVertexArrays(1, &s.textArray);
+  glBindVertexArray(s.textArray);
+  glGenBuffers(1, &s.textVertices);
+  glBindBuffer(GL_ARRAY_BUFFER, s.textVertices);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 28, nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 28, reinterpret_cast<void*>(std::size_t(16)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 28, reinterpret_cast<void*>(std::size_t(20)));
+  glUseProgram(s.text);
+  glUniform1f(glGetUniformLocation(s.text, "alphaReference"), 8.0f / 255.0f);
+  return true;
+}
+
+void BuildPreviews(Scene& s) {
+  // Three fans of (x, y, z, rhw, u, v), the tDiffuse square in the corner.
+  std::vector<float> corners;
+  const float W = float(s.width), H = float(s.height), size = 128.0f;
+  for (int j = 0; j < 3; ++j) {
+    const float l = W - float(j + 1) * size, r = W - float(j) * size;
+    corners.insert(corners.end(), {l, H - size, 0, 1, 0, 0, r, H - size, 0, 1, 1, 0, r, H, 0, 1, 1, 1, l, H, 0, 1, 0, 1});
+  }
+  glGenVertexArrays(1, &s.previewArray);
+  glBindVertexArray(s.previewArray);
+  GLuint buffer = 0;
+  glGenBuffers(1, &buffer);
+  glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(corners.size() * sizeof(float)), corners.data(), GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 24, nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(std::size_t(16)));
+  s.previewStage = glGetUniformLocation(s.preview, "stage0");
+}
+
+// The strip's pixels: the menu bar's flat grey (without its "File").
+void BuildStrip(Scene& s) {
+  if (s.strip == 0) return;
+  const std::vector<std::uint32_t> pixels(std::size_t(s.width) * std::size_t(s.strip), 0xFFF0F0F0u);
+  GLuint texture = 0, sampler = 0;
+  glGenTextures(1, &texture);
+  glActiveTexture(GL_TEXTURE0 + kStripUnit);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, s.width, s.strip, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
+  glGenSamplers(1, &sampler);
+  glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glBindSampler(kStripUnit, sampler);
+  glGenVertexArrays(1, &s.stripArray);
+  glUseProgram(s.stripProgram);
+  // The host's quad, in the upper-left origin kept for the whole frame: its
+  // top edge is y = -1.
+  const float bottom = -1.0f + 2.0f * float(s.strip) / float(s.height + s.strip);
+  const float screen[4] = {-1.0f, -1.0f, 1.0f, bottom}, tex[4] = {0, 0, 1, 1};
+  glUniform4fv(glGetUniformLocation(s.stripProgram, "screenRect"), 1, screen);
+  glUniform4fv(glGetUniformLocation(s.stripProgram, "texRect"), 1, tex);
+}
+
+bool BuildScene(Scene& s) {
+  s.ball = Link(kBallVertex, kBallPixel, {"dx_in_POSITION0", "dx_in_NORMAL0", "dx_in_BINORMAL0", "dx_in_TANGENT0"});
+  s.preview = Link(kPreviewVertex, kPreviewPixel, {"dx_in_POSITIONT0", "dx_in_TEXCOORD0"});
+  s.text = Link(kTextVertex, kTextPixel, {"dx_in_POSITIONT0", "dx_in_COLOR0", "dx_in_TEXCOORD0"});
+  s.stripProgram = Link(kStripVertex, kStripPixel, {});
+  if (s.ball == 0 || s.preview == 0 || s.text == 0 || s.stripProgram == 0) return false;
+  BindBlock(s.ball, "dx_VsConstants", kVsConstants);
+  BindBlock(s.ball, "dx_PsConstants", kPsConstants);
+  for (GLuint program : {s.ball, s.preview, s.text}) {
+    BindBlock(program, "dx_Target", kTarget);
+    BindBlock(program, "dx_Clip", kClip);
+  }
+  SetSampler(s.ball, "dx_sampler0", kDiffuseUnit);
+  SetSampler(s.ball, "dx_sampler1", kGpUnit);
+  SetSampler(s.ball, "dx_sampler2", kGsUnit);
+  SetSampler(s.text, "stage0", kFontUnit);
+  SetSampler(s.stripProgram, "image", kStripUnit);
+
+  // The blocks: the registers the shaders read, and the target's fix-up:
+  // Direct3D's pixel centres (half a pixel) and the y flip that undoes the
+  // upper-left origin below.
+  const GLsizeiptr sizes[4] = {64, 48, 32, 96};
+  glGenBuffers(4, s.blocks);
+  for (GLuint b = 0; b < 4; ++b) {
+    glBindBuffer(GL_UNIFORM_BUFFER, s.blocks[b]);
+    glBufferData(GL_UNIFORM_BUFFER, sizes[b], nullptr, GL_DYNAMIC_DRAW);
+    glBindBufferBase(GL_UNIFORM_BUFFER, b, s.blocks[b]);
+  }
+  const float target[8] = {1.0f / float(s.width), 1.0f / float(s.height), -1.0f, 0.0f,
+                           0.0f, 0.0f, float(s.width), float(s.height)};
+  const float clip[24] = {};
+  glBindBuffer(GL_UNIFORM_BUFFER, s.blocks[kTarget]);
+  glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof target, target);
+  glBindBuffer(GL_UNIFORM_BUFFER, s.blocks[kClip]);
+  glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof clip, clip);
+
+  if (!BuildBall(s, "ball.x")) return false;
+  BuildTables();
+  if (!BuildOverlay(s)) return false;
+  BuildPreviews(s);
+  BuildStrip(s);
+
+  // State for the whole run: Direct3D's depth range and comparison, its
+  // blend of the font, and its culling of counter-clockwise faces. The
+  // origin is the upper left, as the driver draws: the fill rule then
+  // decides edges on pixel centres (the previews', the glyphs') as
+  // Direct3D's top-left rule does; the target block's y flip puts the
+  // picture the right way up again, and the two flips leave GL's
+  // counter-clockwise front faces as Direct3D's clockwise ones.
+  glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+  glDepthFunc(GL_LEQUAL);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CCW);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glClearColor(0x40 / 255.0f, 0x40 / 255.0f, 0x80 / 255.0f, 1.0f);
+  glClearDepth(1.0);
+  glViewport(0, 0, s.width, s.height);
+  return true;
+}
+
+// The demo's UpdateFrame and the matrices of its DrawFrame.
+void ComputeConstants(Scene& s, float vs[16], float ps[12]) {
+  const Mat4 world = Multiply(RotationY(s.yaw), RotationX(s.pitch));
+  const Mat4 view = LookAtLH(Vec3{0, 0, -s.distance}, Vec3{0, 0, 0}, Vec3{0, 1, 0});
+  const Mat4 projection = PerspectiveFovLH(3.14159265f / 4, float(s.width) / float(s.height), 1.0f, 100.0f);
+  const Mat4 wvp = Multiply(Multiply(world, view), projection);
+  // mul(v, M) reads the columns of M (the constant registers c0-c3).
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) vs[i * 4 + j] = wvp.m[j][i];
+  const Mat4 toModel = Inverse(world);
+  const Vec4 light = Transform(Vec4{3, 3, -3, 0}, toModel), camera = Transform(Vec4{0, 0, -s.distance, 1}, toModel);
+  const float rest[8] = {light.x, light.y, light.z, light.w, camera.x, camera.y, camera.z, camera.w};
+  std::memcpy(ps + 4, rest, sizeof rest);
 }
 
 void DrawFrame(Scene& s, SDL_Window* window) {
-  glViewport(0, 0, kSize, kSize);
-  glClearColor(0x40 / 255.0f, 0x40 / 255.0f, 0x80 / 255.0f, 0);
-  glClearDepth(1.0);
-  glEnable(GL_DEPTH_TEST);
-  glDisable(GL_BLEND);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
 
-  // The start position: world x view x projection as the demo builds it.
-  const double pitch = -0.41271535, yaw = 1.5707964, d = 2.5, h = 1 / std::tan(kPi / 8);
-  const double cy = std::cos(yaw), sy = std::sin(yaw), cp = std::cos(pitch), sp = std::sin(pitch);
-  // World = RotationY(yaw) x RotationX(pitch), rows.
-  const double world[3][3] = {{cy, sy * sp, -sy * cp}, {0, cp, sp}, {sy, -cy * sp, cy * cp}};
-  float* g = s.globalsData;
-  for (int i = 0; i < 3; ++i) {  // rows of W x V x P, stored as columns (mul(v, M))
-    const double row[4] = {world[i][0] * h, world[i][1] * h, world[i][2] * 100 / 99, world[i][2]};
-    for (int j = 0; j < 4; ++j) g[j * 4 + i] = float(row[j]);
-  }
-  const double last[4] = {0, 0, d * 100 / 99 - 100.0 / 99, d};
-  for (int j = 0; j < 4; ++j) g[j * 4 + 3] = float(last[j]);
-  // The light and the camera in model space: times the transposed rotation.
-  const double light[3] = {3, 3, -3}, camera[3] = {0, 0, -d};
-  for (int j = 0; j < 3; ++j) {
-    g[20 + j] = float(light[0] * world[j][0] + light[1] * world[j][1] + light[2] * world[j][2]);
-    g[24 + j] = float(camera[0] * world[j][0] + camera[1] * world[j][1] + camera[2] * world[j][2]);
-  }
-  g[23] = 0;
-  g[27] = 1;
-
-  glUseProgram(s.ballProgram);
+  // The ball.
+  float vs[16], ps[12] = {};
+  ComputeConstants(s, vs, ps);
+  glUseProgram(s.ball);
   glBindVertexArray(s.ballArray);
-  for (int k = 0; k < 3; ++k) {
-    glActiveTexture(GL_TEXTURE0 + k);
-    glBindTexture(GL_TEXTURE_2D, s.tables[k]);
+  if (!s.uploaded || std::memcmp(vs, s.vsConstants, sizeof vs) != 0) {
+    std::memcpy(s.vsConstants, vs, sizeof vs);
+    glBindBuffer(GL_UNIFORM_BUFFER, s.blocks[kVsConstants]);
+    glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof vs, vs);
   }
-  glActiveTexture(GL_TEXTURE0);
-  for (int panel = 0; panel < 6; ++panel) {
-    for (int k = 0; k < 4; ++k) g[16 + k] = s.colours[panel][k];
-    glBindBuffer(GL_UNIFORM_BUFFER, s.globals);
-    glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof s.globalsData, s.globalsData);
-    glDrawElements(GL_TRIANGLES, s.panelCounts[panel], GL_UNSIGNED_SHORT,
-                   reinterpret_cast<void*>(s.panelStarts[panel]));
+  glBindBuffer(GL_UNIFORM_BUFFER, s.blocks[kPsConstants]);
+  if (!s.uploaded || std::memcmp(ps + 4, s.psConstants + 4, 8 * sizeof(float)) != 0) {
+    std::memcpy(s.psConstants + 4, ps + 4, 8 * sizeof(float));
+    glBufferSubData(GL_UNIFORM_BUFFER, 16, 8 * sizeof(float), ps + 4);
+  }
+  s.uploaded = true;
+  for (std::size_t m = 0; m < s.materialCounts.size(); ++m) {
+    glBufferSubData(GL_UNIFORM_BUFFER, 0, 4 * sizeof(float), &s.diffuse[m * 4]);
+    glDrawElements(GL_TRIANGLES, s.materialCounts[m], s.indexType, reinterpret_cast<void*>(s.materialStarts[m]));
   }
 
-  glDisable(GL_DEPTH_TEST);
-  glUseProgram(s.quadProgram);
-  glBindVertexArray(s.quadArray);
-  glBindBuffer(GL_ARRAY_BUFFER, s.quadVertices);
-  const float white[4] = {1, 1, 1, 1}, yellow[4] = {1, 1, 0, 1};
-  glUniform1i(glGetUniformLocation(s.quadProgram, "alphaTest"), 0);
-  static std::vector<float> quads;
-  for (int j = 0; j < 3; ++j) {
-    quads.clear();
-    Quad(quads, float(512 - 128 * (j + 1)), 384, float(512 - 128 * j), 512, 0, 0, 1, 1, white);
-    glBufferData(GL_ARRAY_BUFFER, 300 * 32, nullptr, GL_DYNAMIC_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(quads.size() * 4), quads.data());
-    glBindTexture(GL_TEXTURE_2D, s.tables[j]);
-    glDrawArrays(GL_TRIANGLES, 0, 6);
+  // The previews.
+  glUseProgram(s.preview);
+  glBindVertexArray(s.previewArray);
+  for (GLint j = 0; j < 3; ++j) {
+    glUniform1i(s.previewStage, kDiffuseUnit + j);
+    glDrawArrays(GL_TRIANGLE_FAN, 4 * j, 4);
   }
-  // Three lines of 31, 40 and 40 characters.
+
+  // The overlay, from the bottom up, 20 pixels a line.
+  s.textQuads.clear();
+  float y = float(s.height);
+  for (const std::string& line : s.lines) {
+    y -= 20.0f;
+    AppendTextQuads(s.atlas, 2.0f, y, 0xFFFFFF00u, line, &s.textQuads);
+  }
+  glDisable(GL_DEPTH_TEST);
   glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glUniform1i(glGetUniformLocation(s.quadProgram, "alphaTest"), 1);
-  glBindTexture(GL_TEXTURE_2D, s.glyphs);
-  const int lengths[3] = {31, 40, 40};
-  for (int line = 0; line < 3; ++line) {
-    quads.clear();
-    const float y = float(512 - 20 * (line + 1));
-    for (int c = 0; c < lengths[line]; ++c)
-      Quad(quads, 2.0f + 8 * c, y, 10.0f + 8 * c, y + 18, c * 0.03f, 0, c * 0.03f + 0.04f, 0.07f, yellow);
-    glBufferData(GL_ARRAY_BUFFER, 300 * 32, nullptr, GL_DYNAMIC_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(quads.size() * 4), quads.data());
-    glDrawArrays(GL_TRIANGLES, 0, GLsizei(quads.size() / 8));
+  glUseProgram(s.text);
+  glBindVertexArray(s.textArray);
+  glBindBuffer(GL_ARRAY_BUFFER, s.textVertices);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(s.textQuads.size() * sizeof(float)), s.textQuads.data(), GL_STREAM_DRAW);
+  glDrawArrays(GL_TRIANGLES, 0, GLsizei(s.textQuads.size() / 7));
+
+  // The menu strip above the client area.
+  if (s.strip > 0) {
+    glDisable(GL_CULL_FACE);
+    glViewport(0, 0, s.width, s.height + s.strip);
+    glUseProgram(s.stripProgram);
+    glBindVertexArray(s.stripArray);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glViewport(0, 0, s.width, s.height);
   }
   SDL_GL_SwapWindow(window);
 }
@@ -307,6 +461,16 @@ void DrawFrame(Scene& s, SDL_Window* window) {
 SDL_Window* window = nullptr;
 Scene scene;
 double startupMs = 0;
+#ifdef RAW_GL_COUNT_CALLS
+GlCallCounts frameGlCalls;
+double countedFrames = 0;
+#endif
+
+void PumpEvents() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+  }
+}
 
 void BM_RawGlFrame(benchmark::State& state) {
   if (window == nullptr) {
@@ -314,42 +478,80 @@ void BM_RawGlFrame(benchmark::State& state) {
     return;
   }
   for (int i = 0; i < 30; ++i) DrawFrame(scene, window);
+#ifdef RAW_GL_COUNT_CALLS
+  GlTraceMark("one steady frame");
+  DrawFrame(scene, window);
+  GlTraceStop();
+  const GlCallCounts before = GlCallSnapshot();
+#endif
   int n = 0;
+  const double cpuBefore = bench_demo::ThreadCpuSeconds();
   for (auto _ : state) {
     DrawFrame(scene, window);
-    if (++n % 64 == 0) {
-      SDL_Event event;
-      while (SDL_PollEvent(&event)) {
-      }
-    }
+    if (++n % 64 == 0) PumpEvents();
   }
+  const double frames = double(state.iterations());
+  state.counters["thread_cpu_ms"] = (bench_demo::ThreadCpuSeconds() - cpuBefore) * 1e3 / frames;
+#ifdef RAW_GL_COUNT_CALLS
+  frameGlCalls = GlCallSnapshot().Since(before);
+  countedFrames = frames;
+  state.counters["gl_calls_per_frame"] = double(frameGlCalls.Total()) / frames;
+#endif
   state.counters["startup_ms"] = startupMs;
-  state.counters["rss_MB"] = ResidentMegabytes();
+  state.counters["rss_MB"] = bench_demo::ResidentMegabytes();
 }
-BENCHMARK(BM_RawGlFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_RawGlFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto start = std::chrono::steady_clock::now();
+  bench_demo::StartupOriginNs();
+  const bench_demo::FrameSetup setup = bench_demo::ReadFrameSetup();
+  scene.width = setup.width;
+  scene.height = setup.height;
+  scene.strip = setup.fullScreen ? 0 : kMenuStripRows;
   if (SDL_Init(SDL_INIT_VIDEO) == 0) {
+    // The SDL host's context and pixel format.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
-    window = SDL_CreateWindow("baseline", 0, 0, kSize, kSize, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | (setup.fullScreen ? SDL_WINDOW_FULLSCREEN : 0);
+    window = SDL_CreateWindow("raw GL baseline", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, scene.width,
+                              scene.height + scene.strip, flags);
     if (window != nullptr && SDL_GL_CreateContext(window) != nullptr) {
       SDL_GL_SetSwapInterval(0);
-      BuildScene(scene);
-      DrawFrame(scene, window);
-      glFinish();
+      if (BuildScene(scene)) {
+        DrawFrame(scene, window);
+        glFinish();
+        if (const GLenum error = glGetError(); error != GL_NO_ERROR)
+          std::fprintf(stderr, "raw baseline: GL error 0x%X in the first frame\n", error);
+      } else {
+        window = nullptr;
+      }
     } else {
+      std::fprintf(stderr, "raw baseline: no GL window: %s\n", SDL_GetError());
       window = nullptr;
     }
   }
-  startupMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  startupMs = bench_demo::MillisecondsSinceStartupOrigin();
+  std::printf("startup_ms %.1f\n", startupMs);
+  std::fflush(stdout);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
+#ifdef RAW_GL_COUNT_CALLS
+  if (countedFrames > 0) PrintGlCallBreakdown(stdout, "BM_RawGlFrame, per frame", frameGlCalls, countedFrames, 40);
+#endif
+  if (const char* png = std::getenv("BENCH_FRAME_PNG"); png != nullptr && window != nullptr) {
+    DrawFrame(scene, window);
+    if (!bench_demo::WriteFrontBufferPng(png, scene.width, scene.height + scene.strip))
+      std::fprintf(stderr, "raw baseline: the picture was not written to %s\n", png);
+  }
   benchmark::Shutdown();
   return 0;
 }

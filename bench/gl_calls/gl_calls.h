@@ -54,3 +54,10 @@ void PrintGlCallBreakdown(std::FILE* out, const char* title, const GlCallCounts&
 // is zero the counters are not in the GL path of this build; says so on
 // standard error, once, and returns false.
 bool GlCallsSeen(std::uint64_t callsCounted, const char* work);
+
+// The call log: with GL_CALLS_TRACE=<file> in the environment every
+// counted call is written to that file, one line each with its arguments
+// (shader sources whole). A mark line ("=== text") tells the log's parts
+// apart; after GlTraceStop nothing more is written.
+void GlTraceMark(const char* text);
+void GlTraceStop();

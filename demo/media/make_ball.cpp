@@ -1,6 +1,11 @@
 // Writes ball.x, the demo's model: a beach ball in the text .x format.
 //
-//   make-ball [output]      (standard output without an argument)
+//   make-ball [--times N] [output]      (standard output without a file)
+//
+// --times N makes a finer ball of about N times the triangles (stacks and
+// slices each scaled by the square root of N, the slices kept a multiple of
+// the six segments), for benchmarks that measure how the frame grows with
+// the mesh; without it the output is the demo's ball.x.
 //
 // A sphere of radius 0.5 about the origin, 24 stacks from the top pole
 // (+y) to the bottom one and 48 slices around the y axis, with positions,
@@ -16,14 +21,20 @@
 // checked-in ball.x is this program's output, and a test compares them.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
 
 constexpr double kRadius = 0.5;
-constexpr int kStacks = 24;
-constexpr int kSlices = 48;
 constexpr int kSegments = 6;
+// The demo's ball: 24 stacks, 48 slices; --times scales both.
+struct Grid {
+  int stacks = 24;
+  int slices = 48;
+};
+Grid grid;
 constexpr double kPi = 3.14159265358979323846;
 
 struct Vec3 {
@@ -46,16 +57,16 @@ struct Face {
   int material;
 };
 
-int VertexIndex(int stack, int slice) { return stack * (kSlices + 1) + slice; }
+int VertexIndex(int stack, int slice) { return stack * (grid.slices + 1) + slice; }
 
 Vec3 Direction(int stack, int slice) {
-  const double theta = kPi * stack / kStacks;        // from the +y pole
-  const double phi = 2.0 * kPi * slice / kSlices;    // about the y axis
+  const double theta = kPi * stack / grid.stacks;        // from the +y pole
+  const double phi = 2.0 * kPi * slice / grid.slices;    // about the y axis
   // Exact poles and seam, so that the file does not depend on the last bit of sin and cos.
-  const double s = (stack == 0 || stack == kStacks) ? 0.0 : std::sin(theta);
-  const double c = stack == 0 ? 1.0 : stack == kStacks ? -1.0 : std::cos(theta);
-  const double cp = (slice == 0 || slice == kSlices) ? 1.0 : std::cos(phi);
-  const double sp = (slice == 0 || slice == kSlices) ? 0.0 : std::sin(phi);
+  const double s = (stack == 0 || stack == grid.stacks) ? 0.0 : std::sin(theta);
+  const double c = stack == 0 ? 1.0 : stack == grid.stacks ? -1.0 : std::cos(theta);
+  const double cp = (slice == 0 || slice == grid.slices) ? 1.0 : std::cos(phi);
+  const double sp = (slice == 0 || slice == grid.slices) ? 0.0 : std::sin(phi);
   return {s * cp, c, s * sp};
 }
 
@@ -83,29 +94,48 @@ void WriteFaces(FILE* out, const std::vector<Face>& faces) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const char* path = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--times") == 0 && i + 1 < argc) {
+      char* end = nullptr;
+      const double times = std::strtod(argv[++i], &end);
+      if (*end != '\0' || !(times >= 1.0 && times <= 10000.0)) {
+        std::fprintf(stderr, "make-ball: --times takes a number from 1 to 10000, not '%s'\n", argv[i]);
+        return 2;
+      }
+      const double scale = std::sqrt(times);
+      grid.stacks = static_cast<int>(std::lround(24 * scale));
+      grid.slices = static_cast<int>(std::lround(48 * scale / kSegments)) * kSegments;
+    } else if (path == nullptr && argv[i][0] != '-') {
+      path = argv[i];
+    } else {
+      std::fprintf(stderr, "usage: make-ball [--times N] [output]\n");
+      return 2;
+    }
+  }
   std::vector<Vec3> normals;
-  for (int stack = 0; stack <= kStacks; ++stack)
-    for (int slice = 0; slice <= kSlices; ++slice) normals.push_back(Direction(stack, slice));
+  for (int stack = 0; stack <= grid.stacks; ++stack)
+    for (int slice = 0; slice <= grid.slices; ++slice) normals.push_back(Direction(stack, slice));
 
   std::vector<Face> faces;
-  for (int stack = 0; stack < kStacks; ++stack)
-    for (int slice = 0; slice < kSlices; ++slice) {
-      const int material = slice * kSegments / kSlices;
+  for (int stack = 0; stack < grid.stacks; ++stack)
+    for (int slice = 0; slice < grid.slices; ++slice) {
+      const int material = slice * kSegments / grid.slices;
       const int a = VertexIndex(stack, slice), b = VertexIndex(stack, slice + 1);
       const int c = VertexIndex(stack + 1, slice), d = VertexIndex(stack + 1, slice + 1);
       // The pole rows would give triangles of zero area: one triangle there.
       if (stack != 0) faces.push_back(Outward(normals, a, b, c, material));
-      if (stack != kStacks - 1) faces.push_back(Outward(normals, b, d, c, material));
+      if (stack != grid.stacks - 1) faces.push_back(Outward(normals, b, d, c, material));
     }
 
-  FILE* out = argc > 1 ? std::fopen(argv[1], "w") : stdout;
+  FILE* out = path != nullptr ? std::fopen(path, "w") : stdout;
   if (out == nullptr) {
-    std::perror(argv[1]);
+    std::perror(path);
     return 1;
   }
   std::fprintf(out, "xof 0303txt 0032\n");
   std::fprintf(out, "// A beach ball: radius %.1f, %d stacks, %d slices, %d materials in longitude segments.\n",
-               kRadius, kStacks, kSlices, kSegments);
+               kRadius, grid.stacks, grid.slices, kSegments);
   std::fprintf(out, "// Written by make_ball.cpp beside this file; do not edit by hand.\n\n");
   std::fprintf(out, "Mesh Ball {\n  %zu;\n", normals.size());
   WriteVectors(out, normals, kRadius);

@@ -288,6 +288,30 @@ TEST_F(GlStateCacheTest, SamplerCacheStaysBoundedAndRemakesEvictedStates) {
   green->Release();
 }
 
+// A frame drawn in the window runs its rows the other way from one drawn
+// in the back buffer's texture. The device sends its viewport and clip
+// space again only when that changes from one frame to the next: here the
+// window shrinks (the frame goes to the texture, stretched when shown) and
+// grows back without a Reset. Each time the rectangle is at the top.
+TEST_F(GlStateCacheTest, FramesKeepTheirTopRowsOnTopAsTheyMoveInAndOutOfTheWindow) {
+  SelectDiffuse(device_);
+  auto resizeClient = [&](int size) {
+    RECT frame{0, 0, size, size};
+    AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, TRUE);
+    SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    PumpMessages();
+  };
+  const int sizes[] = {kClientSize, kClientSize, 256, 256, kClientSize, kClientSize};
+  int client = kClientSize;
+  for (const int size : sizes) {
+    if (size != client) resizeClient(client = size);
+    const Shown shown = Frame([&] { EXPECT_EQ(DrawRect(device_, 0, 0, 64, 64, 0xFFFF0000), D3D_OK); });
+    EXPECT_EQ(shown.Client(4, 4), 0xFF0000u) << "client " << size;
+    EXPECT_EQ(shown.Client(4, size - 4), 0u) << "nothing at the bottom, client " << size;
+  }
+}
+
 // Clear values are sent only when they change; a ColorFill clears with a
 // colour of its own in between, which the next Clear must not take for its.
 TEST_F(GlStateCacheTest, ClearValuesFollowEachChangeAndColorFill) {

@@ -206,7 +206,7 @@ bool Compositor::BlitStrip(const WindowLayers& layers, int width, int height, in
   if (layers.contentFramebuffer == 0 || layers.contentWidth < width || layers.contentHeight < strip) return false;
   // A blit goes past every per-fragment state but the scissor test (no
   // user of the context turns sRGB writes on).
-  touched_ |= kGlScissor;
+  touched_ |= kGlScissorTestOff;
   glDisable(GL_SCISSOR_TEST);
   // The texture's row 0 is the strip's top: the destination runs downwards.
   const int top = bottom + height;

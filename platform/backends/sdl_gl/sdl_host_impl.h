@@ -270,6 +270,8 @@ class SdlHostImpl final : public SdlHost {
   bool pacedPresents_ = false;       // interval 1 without swap control
   Compositor compositor_;
   FrameLatencyLimit frameLatency_;
+  // X's swap holds the program back itself (sdl_frame_latency.h): no fences there.
+  bool swapBoundsLatency_ = false;
   // The last user to take the context's state (0: none since the context
   // was made) and the parts the host changed since (TakeContextState).
   std::uint64_t stateUser_ = 0;

@@ -168,7 +168,7 @@ HRESULT GlDevice::BuildSwapChain(const SwapChainDesc& desc) {
   Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
   std::swap(backBuffer.texture, backBuffer.spareTexture);
   targetsChanged_ = true;
-  windowFrame_ = WindowFrame{};
+  windowFrame_ = presentedFrame_ = WindowFrame{};
   return D3D_OK;
 }
 
@@ -268,10 +268,12 @@ HRESULT GlDevice::Present(const RECT* source, const RECT* dest, HWND destOverrid
   if (!MakeCurrent()) return D3DERR_INVALIDCALL;
   if (windowFrame_.decided && windowFrame_.inWindow) {
     // Drawn where it is shown: the host adds the menu strip and swaps.
+    presentedFrame_ = windowFrame_;
     windowFrame_ = WindowFrame{};
     context_->PresentInWindow(hostWindow_);
     return MakeCurrent() ? D3D_OK : D3DERR_INVALIDCALL;
   }
+  presentedFrame_ = windowFrame_;
   windowFrame_ = WindowFrame{};
   const GLuint texture = ResolvedTexture(*backBuffer);
   context_->Present(window, texture, static_cast<int>(backBuffer->width), static_cast<int>(backBuffer->height));

@@ -366,6 +366,9 @@ class GlDevice final : public DeviceDriver {
     WindowArea area;
   };
   WindowFrame windowFrame_;
+  // The decision the frame before last presented with: what the target's
+  // rows, viewport and block were last sent for.
+  WindowFrame presentedFrame_;
 
   bool fullscreen_ = false;
   bool lost_ = false;

@@ -607,9 +607,17 @@ bool GlDevice::BackBufferInWindow() {
                             area.width == static_cast<int>(backBuffer->width) &&
                             area.height == static_cast<int>(backBuffer->height);
     windowFrame_.area = area;
-    // The rows run the other way from now on.
-    glState_.renderStatesSent = glState_.viewportSent = false;
-    targetBlockDirty_ = true;
+    // The rows run the other way when the frame moves between the window
+    // and its texture, and the window's rows shift with its area: only then
+    // are the viewport, the scissor box and the target block sent again.
+    const WindowFrame& last = presentedFrame_;
+    const bool sameRows = last.decided && last.inWindow == windowFrame_.inWindow &&
+                          (!last.inWindow || (last.area.bottom == area.bottom && last.area.width == area.width &&
+                                              last.area.height == area.height));
+    if (!sameRows) {
+      glState_.renderStatesSent = glState_.viewportSent = false;
+      targetBlockDirty_ = true;
+    }
     if (windowFrame_.inWindow) context_->KeepFrameInWindow(hostWindow_, [this] { MoveFrameOutOfWindow(); });
   }
   return windowFrame_.inWindow;
@@ -664,7 +672,7 @@ void GlDevice::MoveFrameOutOfWindow() {
 
 void GlDevice::AbandonWindowFrame() {
   if (windowFrame_.decided && windowFrame_.inWindow) context_->KeepFrameInWindow(hostWindow_, nullptr);
-  windowFrame_ = WindowFrame{};
+  windowFrame_ = presentedFrame_ = WindowFrame{};
 }
 
 bool GlDevice::BindTargets(UINT& width, UINT& height) {

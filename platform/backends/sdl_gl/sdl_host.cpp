@@ -623,7 +623,8 @@ void SdlHostImpl::PresentWindowFrame(WindowId window) {
 
 void SdlHostImpl::Swap(HostWindow& window) {
   SDL_GL_SwapWindow(window.sdl);
-  if (!swapBoundsLatency_) frameLatency_.AfterSwap();
+  static const bool fence = getenv("PF_FENCE") != nullptr;
+  if (fence || !swapBoundsLatency_) frameLatency_.AfterSwap();
 }
 
 void SdlHostImpl::WaitForBlank(HostWindow& window) {

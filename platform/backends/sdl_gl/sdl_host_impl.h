@@ -297,6 +297,7 @@ class SdlHostImpl final : public SdlHost {
   CursorImage shownImage_;  // what imageCursor_ was made from
 
   std::int64_t counterFrequency_ = 0;
+  std::int64_t keysPumpedAt_ = 0;  // performance counter at IsKeyDown's last look
   bool offscreen_ = false;  // SDL's offscreen video driver (EGL pbuffers, no display)
 };
 

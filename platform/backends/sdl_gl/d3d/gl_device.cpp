@@ -154,6 +154,7 @@ HRESULT GlDevice::BuildSwapChain(const SwapChainDesc& desc) {
   viewport_ = D3DVIEWPORT9{0, 0, desc.width, desc.height, 0.0f, 1.0f};
   draw_.SetDefaults(desc.width, desc.height, desc.autoDepthStencil);
   bumpEnvChanged_ = true;
+  ++streamBindingsSerial_;  // no streams bound any more
   uniformChanges_.ChangedAll();
   samplerDirty_.fill(true);  // the sampler states are the defaults again
   glState_.Forget();

@@ -347,6 +347,9 @@ class GlDevice final : public DeviceDriver {
   GLuint bumpEnvBlock_ = 0;  // gl_conventions.h: dx_BumpEnv
   std::array<float, 4 * 2 * kBumpEnvStages> bumpEnvSent_{};  // what it holds
   bool bumpEnvChanged_ = true;  // a stage's bump state was set since the last draw
+  // Counts changes of the stream bindings (SetStreamSource, a buffer
+  // deleted); 0 is never current.
+  unsigned streamBindingsSerial_ = 1;
   GLuint targetBlock_ = 0;  // gl_conventions.h: dx_Target
   bool targetBlockDirty_ = true;
   UINT targetBlockWidth_ = 0;

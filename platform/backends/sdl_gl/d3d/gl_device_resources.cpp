@@ -101,7 +101,10 @@ void GlDevice::Release(GlDepthSurface& surface) {
 void GlDevice::Release(GlBuffer& buffer) {
   // A deleted name may come back for a new buffer: the cache must not take
   // a vertex array's old binding of it for the new one.
-  if (buffer.buffer != 0) vertexArrays_.ForgetBufferBindings();
+  if (buffer.buffer != 0) {
+    vertexArrays_.ForgetBufferBindings();
+    ++streamBindingsSerial_;
+  }
   glDeleteBuffers(1, &buffer.buffer);
   buffer.buffer = 0;
 }

@@ -167,7 +167,9 @@ void GlDevice::SetTexture(DWORD sampler, ResourceId texture) {
 }
 
 void GlDevice::SetStreamSource(UINT stream, ResourceId buffer, UINT offset, UINT stride) {
-  if (stream < kStreamCount) draw_.streams[stream] = DrawState::Stream{buffer, offset, stride};
+  if (stream >= kStreamCount) return;
+  draw_.streams[stream] = DrawState::Stream{buffer, offset, stride};
+  ++streamBindingsSerial_;
 }
 
 void GlDevice::SetShader(ShaderStage stage, ResourceId shader) {
@@ -605,7 +607,12 @@ HRESULT GlDevice::Draw(const DrawCall& call) {
   const GlProgram* program = ProgramForDraw(declaration, &fixed);
   if (program == nullptr) return D3DERR_INVALIDCALL;  // the reason is logged
   VertexArray& array = vertexArrays_.Find(declaration, *program);
-  if (!BindStreams(array, declaration, call)) return D3DERR_INVALIDCALL;
+  // Draws in a row from the same buffers (a mesh's subsets) point nothing
+  // again; a user-pointer draw leaves stream 0 on the driver's own buffer.
+  if (call.userVertices != nullptr || array.pointedFor != streamBindingsSerial_) {
+    if (!BindStreams(array, declaration, call)) return D3DERR_INVALIDCALL;
+    array.pointedFor = call.userVertices != nullptr ? 0 : streamBindingsSerial_;
+  }
 
   // BindTargets found out whether the compositor ran since the last draw.
   if (glState_.program != program->program) {

@@ -104,6 +104,7 @@ void VertexArrayCache::ForgetBufferBindings() {
   for (auto& [key, array] : arrays_) {
     array.streams = {};
     array.elementBuffer = 0;
+    array.pointedFor = 0;
   }
 }
 

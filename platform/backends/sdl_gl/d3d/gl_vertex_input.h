@@ -46,6 +46,9 @@ struct VertexArray {
   GLuint array = 0;
   std::array<Stream, kStreamCount> streams{};
   GLuint elementBuffer = 0;
+  // The device's stream bindings (their serial) the streams were last
+  // pointed for: a draw with the same ones has nothing to look up.
+  unsigned pointedFor = 0;
 };
 
 class VertexArrayCache {

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <cstdlib>
 
 namespace platform::host::sdl {
 namespace {
@@ -223,8 +222,7 @@ void Compositor::Compose(const WindowLayers& layers, int drawableWidth, int draw
   // A frame in the window itself stays where it is, under the strip.
   const bool frameInPlace = layers.frameInWindow && !(layers.clientFromPixels && layers.contentTexture != 0);
   if (frameInPlace && strip == 0) return;  // full screen: the frame is all there is
-  static const bool noBlit = getenv("PF_NO_BLIT") != nullptr;
-  if (!noBlit && frameInPlace && layers.contentTexture != 0 && BlitStrip(layers, drawableWidth, drawableHeight, bottom, strip))
+  if (frameInPlace && layers.contentTexture != 0 && BlitStrip(layers, drawableWidth, drawableHeight, bottom, strip))
     return;
   ResetState(0);
   touched_ |= kGlViewport;

@@ -623,8 +623,7 @@ void SdlHostImpl::PresentWindowFrame(WindowId window) {
 
 void SdlHostImpl::Swap(HostWindow& window) {
   SDL_GL_SwapWindow(window.sdl);
-  static const bool fence = getenv("PF_FENCE") != nullptr;
-  if (fence || !swapBoundsLatency_) frameLatency_.AfterSwap();
+  if (!swapBoundsLatency_) frameLatency_.AfterSwap();
 }
 
 void SdlHostImpl::WaitForBlank(HostWindow& window) {

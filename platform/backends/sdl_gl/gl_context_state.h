@@ -22,9 +22,6 @@ enum GlContextPart : std::uint32_t {
   kGlPolygonMode = 1u << 9,
   kGlClipControl = 1u << 10,   // clip origin and depth mode
   kGlClearValues = 1u << 11,   // clear colour, depth and stencil
-  // The scissor test was switched off and its box left as it was: whoever
-  // wants it off has nothing to send again.
-  kGlScissorTestOff = 1u << 12,
   kGlAll = 0xFFFFFFFFu,
 };
 

@@ -84,7 +84,6 @@ bool Compositor::Initialize() {
 }
 
 void Compositor::ReleaseLayers(WindowLayers& layers) {
-  glDeleteFramebuffers(1, &layers.contentFramebuffer);
   glDeleteTextures(1, &layers.contentTexture);
   glDeleteTextures(1, &layers.frameCopy);  // frameTexture may be the driver's
   layers = WindowLayers{};
@@ -111,21 +110,11 @@ void Compositor::UploadContent(WindowLayers& layers, const PixelView& content, i
   glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
   glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
   // 0xAARRGGBB words are bytes B, G, R, A in memory: GL's BGRA order.
-  // GDI leaves alpha at 0; a texture without alpha reads as opaque, also
-  // where the strip is blitted rather than drawn.
   if (content.width != layers.contentWidth || content.height != layers.contentHeight) {
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, content.width, content.height, 0, GL_BGRA,
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, content.width, content.height, 0, GL_BGRA,
                  GL_UNSIGNED_INT_8_8_8_8_REV, content.pixels);
     layers.contentWidth = content.width;
     layers.contentHeight = content.height;
-    if (layers.contentFramebuffer == 0) {
-      touched_ |= kGlFramebuffers;
-      glGenFramebuffers(1, &layers.contentFramebuffer);
-      glBindFramebuffer(GL_READ_FRAMEBUFFER, layers.contentFramebuffer);
-      glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layers.contentTexture, 0);
-      glReadBuffer(GL_COLOR_ATTACHMENT0);
-      glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    }
   } else {
     const bool onlyStripShows = !clientFromPixels && (layers.frameTexture != 0 || layers.frameInWindow);
     const int rows = onlyStripShows ? menuStripHeight : content.height;
@@ -194,25 +183,17 @@ void Compositor::ResetState(GLuint drawFramebuffer) {
 void Compositor::DrawQuad(GLuint texture, GLuint sampler, const float screen[4], const float tex[4]) {
   glBindTexture(GL_TEXTURE_2D, texture);
   glBindSampler(0, sampler);
-  glUniform4fv(screenRectLocation_, 1, screen);
-  glUniform4fv(texRectLocation_, 1, tex);
+  // Only this program reads its uniforms, so what it was last given holds:
+  // a window composed at one size sends its rectangles once.
+  if (!std::equal(screen, screen + 4, screenRectSent_.begin())) {
+    glUniform4fv(screenRectLocation_, 1, screen);
+    std::copy(screen, screen + 4, screenRectSent_.begin());
+  }
+  if (!std::equal(tex, tex + 4, texRectSent_.begin())) {
+    glUniform4fv(texRectLocation_, 1, tex);
+    std::copy(tex, tex + 4, texRectSent_.begin());
+  }
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-}
-
-bool Compositor::BlitStrip(const WindowLayers& layers, int width, int height, int bottom, int strip) {
-  // The pixels map one to one onto the framebuffer (the quad's mapping
-  // too); narrower or shorter ones, while the front catches up with a
-  // resize, need the quad's stretched edge.
-  if (layers.contentFramebuffer == 0 || layers.contentWidth < width || layers.contentHeight < strip) return false;
-  // A blit goes past every per-fragment state but the scissor test (no
-  // user of the context turns sRGB writes on).
-  touched_ |= kGlScissorTestOff;
-  glDisable(GL_SCISSOR_TEST);
-  // The texture's row 0 is the strip's top: the destination runs downwards.
-  const int top = bottom + height;
-  glBlitNamedFramebuffer(layers.contentFramebuffer, 0, 0, 0, width, strip, 0, top, width, top - strip,
-                         GL_COLOR_BUFFER_BIT, GL_NEAREST);
-  return true;
 }
 
 void Compositor::Compose(const WindowLayers& layers, int drawableWidth, int drawableHeight, int bottom,
@@ -222,8 +203,6 @@ void Compositor::Compose(const WindowLayers& layers, int drawableWidth, int draw
   // A frame in the window itself stays where it is, under the strip.
   const bool frameInPlace = layers.frameInWindow && !(layers.clientFromPixels && layers.contentTexture != 0);
   if (frameInPlace && strip == 0) return;  // full screen: the frame is all there is
-  if (frameInPlace && layers.contentTexture != 0 && BlitStrip(layers, drawableWidth, drawableHeight, bottom, strip))
-    return;
   ResetState(0);
   touched_ |= kGlViewport;
   glViewport(0, bottom, drawableWidth, drawableHeight);
@@ -273,7 +252,6 @@ void Compositor::Compose(const WindowLayers& layers, int drawableWidth, int draw
       DrawQuad(layers.frameTexture, oneToOne ? nearestSampler_ : linearSampler_, screen, tex);
     }
   }
-  glBindVertexArray(0);
 }
 
 }  // namespace platform::host::sdl

@@ -7,10 +7,7 @@
 // texture that a window still shows does the window take a copy of its own
 // (KeepDeviceFrame), so that it can be composed again on expose or resize.
 // Composing draws at most two textured quads with one cached program;
-// nothing is allocated per frame. Over a frame the driver drew in the
-// window itself, only the strip is copied, with one blit that needs no
-// state but the scissor test off, so the device in the same context has
-// next to nothing to send again.
+// nothing is allocated per frame.
 #pragma once
 
 #include "platform/backends/host.h"
@@ -21,13 +18,14 @@
 #endif
 #include <GL/glcorearb.h>
 
+#include <array>
+#include <cmath>
 #include <cstdint>
 
 namespace platform::host::sdl {
 
 struct WindowLayers {
   GLuint contentTexture = 0;
-  GLuint contentFramebuffer = 0;  // reads contentTexture, for the strip's blit
   int contentWidth = 0;
   int contentHeight = 0;
   int menuStripHeight = 0;
@@ -79,9 +77,6 @@ class Compositor {
 
  private:
   void ResetState(GLuint drawFramebuffer);
-  // The strip over a frame in the window, copied one to one; false when
-  // it cannot be (the pixels do not cover the strip yet).
-  bool BlitStrip(const WindowLayers& layers, int width, int height, int bottom, int strip);
   void DrawQuad(GLuint texture, GLuint sampler, const float screen[4], const float tex[4]);
 
   GLuint program_ = 0;
@@ -96,6 +91,9 @@ class Compositor {
   bool clipControl_ = false;  // GL can set the clip origin, which the driver may have turned
   GLint screenRectLocation_ = -1;
   GLint texRectLocation_ = -1;
+  // The rectangles the program holds; NaN until the first draw.
+  std::array<float, 4> screenRectSent_{std::nanf(""), 0, 0, 0};
+  std::array<float, 4> texRectSent_{std::nanf(""), 0, 0, 0};
   std::uint32_t touched_ = 0;
 };
 

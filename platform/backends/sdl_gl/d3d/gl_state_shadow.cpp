@@ -146,7 +146,7 @@ void GlStateCache::Forget(std::uint32_t parts) {
   if (parts == 0) return;
   constexpr std::uint32_t kNamed = kGlFramebuffers | kGlProgram | kGlVertexArray | kGlTextureUnit0 |
                                    kGlPixelStore | kGlViewport | kGlScissor | kGlCapabilities | kGlColourMask |
-                                   kGlPolygonMode | kGlClipControl | kGlClearValues | kGlScissorTestOff;
+                                   kGlPolygonMode | kGlClipControl | kGlClearValues;
   if ((parts & ~kNamed) != 0) {
     Forget();  // something nobody named: nothing is known any more
     return;
@@ -157,13 +157,7 @@ void GlStateCache::Forget(std::uint32_t parts) {
   if (parts & kGlTextureUnit0) shadow.ForgetTextureUnit(0);
   if (parts & kGlViewport) shadow.ForgetViewport();
   if (parts & kGlClipControl) shadow.ForgetClipControl();
-  // Parts gathered over several operations: a test known off holds only
-  // when no operation left the scissor unknown.
-  if (parts & kGlScissor) {
-    shadow.ForgetScissor();
-  } else if (parts & kGlScissorTestOff) {
-    shadow.Assume(GlSwitch::ScissorTest, false);
-  }
+  if (parts & kGlScissor) shadow.ForgetScissor();
   if (parts & kGlCapabilities) shadow.ForgetCapabilities();
   if (parts & kGlColourMask) shadow.ForgetColourMask();
   if (parts & kGlPolygonMode) shadow.ForgetPolygonMode();
@@ -172,8 +166,7 @@ void GlStateCache::Forget(std::uint32_t parts) {
   // state through the shadow; pixel store is set by each upload and read
   // itself.
   if (parts & (kGlViewport | kGlClipControl)) viewportSent = false;
-  if (parts & (kGlScissor | kGlScissorTestOff | kGlCapabilities | kGlColourMask | kGlPolygonMode))
-    renderStatesSent = false;
+  if (parts & (kGlScissor | kGlCapabilities | kGlColourMask | kGlPolygonMode)) renderStatesSent = false;
 }
 
 }  // namespace platform::d3d9::gl

@@ -38,10 +38,6 @@ class Shadowed {
     return true;
   }
   void Forget() { known_ = false; }
-  void Assume(const T& value) {
-    value_ = value;
-    known_ = true;
-  }
   bool Is(const T& value) const { return known_ && value_ == value; }
 
  private:
@@ -94,8 +90,6 @@ class GlStateShadow {
   void BindTexture(std::size_t unit, GLuint texture);
   void BindSampler(std::size_t unit, GLuint sampler);
 
-  // GL work elsewhere left `which` `on`: known without asking GL.
-  void Assume(GlSwitch which, bool on) { switches_[static_cast<std::size_t>(which)].Assume(on); }
   // Parts that GL work elsewhere changed.
   // The switches of GlContextPart's kGlCapabilities (not polygon offset,
   // which the host never touches).

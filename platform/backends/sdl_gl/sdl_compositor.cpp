@@ -165,8 +165,9 @@ void Compositor::KeepDeviceFrame(WindowLayers& layers, GLuint texture) {
 }
 
 void Compositor::ResetState(GLuint drawFramebuffer) {
-  touched_ |= kGlFramebuffers | kGlCapabilities | kGlScissor | kGlColourMask | kGlPolygonMode;
-  if (clipControl_) touched_ |= kGlClipControl;
+  // The device in the context then sends only what it wants otherwise.
+  touched_ |= kGlFramebuffers | kGlStateReset;
+  if (clipControl_) touched_ |= kGlClipControlReset;
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFramebuffer);
   glDisable(GL_BLEND);
   glDisable(GL_DEPTH_TEST);
@@ -211,7 +212,7 @@ void Compositor::Compose(const WindowLayers& layers, int drawableWidth, int draw
   // when a device frame shows before the front has drawn any pixels. Only
   // then does the window need the white it shows before anything is drawn.
   if (nothingToDraw || (strip > 0 && layers.contentTexture == 0)) {
-    touched_ |= kGlClearValues;
+    touched_ |= kGlClearValues | kGlScissor;
     glEnable(GL_SCISSOR_TEST);  // the area may be a corner of a larger surface
     const int cleared = frameInPlace ? strip : drawableHeight;
     glScissor(0, bottom + drawableHeight - cleared, drawableWidth, cleared);

@@ -113,6 +113,14 @@ void GlStateShadow::BindSampler(std::size_t unit, GLuint sampler) {
   if (samplers_[unit].Update(sampler)) glBindSampler(static_cast<GLuint>(unit), sampler);
 }
 
+void GlStateShadow::AssumeReset() {
+  for (GlSwitch which : {GlSwitch::Blend, GlSwitch::DepthTest, GlSwitch::StencilTest, GlSwitch::ScissorTest,
+                         GlSwitch::CullFace, GlSwitch::FramebufferSrgb, GlSwitch::RasterizerDiscard})
+    switches_[static_cast<std::size_t>(which)].Assume(false);
+  colourMask_.Assume({true, true, true, true});
+  polygonMode_.Assume(GL_FILL);
+}
+
 void GlStateShadow::ForgetCapabilities() {
   for (GlSwitch which : {GlSwitch::Blend, GlSwitch::DepthTest, GlSwitch::StencilTest, GlSwitch::CullFace,
                          GlSwitch::FramebufferSrgb, GlSwitch::RasterizerDiscard})
@@ -146,11 +154,16 @@ void GlStateCache::Forget(std::uint32_t parts) {
   if (parts == 0) return;
   constexpr std::uint32_t kNamed = kGlFramebuffers | kGlProgram | kGlVertexArray | kGlTextureUnit0 |
                                    kGlPixelStore | kGlViewport | kGlScissor | kGlCapabilities | kGlColourMask |
-                                   kGlPolygonMode | kGlClipControl | kGlClearValues;
+                                   kGlPolygonMode | kGlClipControl | kGlClearValues | kGlStateReset |
+                                   kGlClipControlReset;
   if ((parts & ~kNamed) != 0) {
     Forget();  // something nobody named: nothing is known any more
     return;
   }
+  // Values left known come first; a part also named as changed is then
+  // forgotten below, which is always safe.
+  if (parts & kGlStateReset) shadow.AssumeReset();
+  if (parts & kGlClipControlReset) shadow.AssumeClipControl(GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
   if (parts & kGlFramebuffers) drawFramebuffer = kUnknown;
   if (parts & kGlProgram) program = kUnknown;
   if (parts & kGlVertexArray) vertexArray = kUnknown;
@@ -165,8 +178,9 @@ void GlStateCache::Forget(std::uint32_t parts) {
   // The draw path sets the parts forgotten again only when it runs its
   // state through the shadow; pixel store is set by each upload and read
   // itself.
-  if (parts & (kGlViewport | kGlClipControl)) viewportSent = false;
-  if (parts & (kGlScissor | kGlCapabilities | kGlColourMask | kGlPolygonMode)) renderStatesSent = false;
+  if (parts & (kGlViewport | kGlClipControl | kGlClipControlReset)) viewportSent = false;
+  if (parts & (kGlScissor | kGlCapabilities | kGlColourMask | kGlPolygonMode | kGlStateReset))
+    renderStatesSent = false;
 }
 
 }  // namespace platform::d3d9::gl

@@ -38,6 +38,10 @@ class Shadowed {
     return true;
   }
   void Forget() { known_ = false; }
+  void Assume(const T& value) {
+    value_ = value;
+    known_ = true;
+  }
   bool Is(const T& value) const { return known_ && value_ == value; }
 
  private:
@@ -90,6 +94,11 @@ class GlStateShadow {
   void BindTexture(std::size_t unit, GLuint texture);
   void BindSampler(std::size_t unit, GLuint sampler);
 
+  // GL work elsewhere left these at known values (GlContextPart's
+  // kGlStateReset, kGlClipControlReset): nothing is sent for them again
+  // while they are wanted.
+  void AssumeReset();
+  void AssumeClipControl(GLenum origin, GLenum depth) { clipControl_.Assume({origin, depth}); }
   // Parts that GL work elsewhere changed.
   // The switches of GlContextPart's kGlCapabilities (not polygon offset,
   // which the host never touches).

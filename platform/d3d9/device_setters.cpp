@@ -654,6 +654,7 @@ HRESULT WINAPI Device::EndStateBlock(IDirect3DStateBlock9** block) {
   REQUIRE_LIVE_DEVICE();
   if (block == nullptr || !Recording()) return D3DERR_INVALIDCALL;
   StateBlock* recorded = recording_.release();
+  recorded->mask.Index();
   recorded->AddPublic();
   *block = recorded;
   return D3D_OK;
@@ -670,6 +671,7 @@ HRESULT WINAPI Device::CreateStateBlock(D3DSTATEBLOCKTYPE type, IDirect3DStateBl
   if (Recording()) return D3DERR_INVALIDCALL;
   auto created = std::make_unique<StateBlock>(this);
   created->mask.SetAll();
+  created->mask.Index();
   CaptureBlock(*created);
   StateBlock* result = created.release();
   result->AddPublic();
@@ -680,19 +682,12 @@ HRESULT WINAPI Device::CreateStateBlock(D3DSTATEBLOCKTYPE type, IDirect3DStateBl
 void Device::CaptureBlock(StateBlock& block) {
   const StateMask& mask = block.mask;
   DeviceState& values = block.values;
-  for (DWORD state = 0; state < kRenderStateLimit; ++state)
-    if (mask.renderStates.test(state)) values.renderStates[state] = state_.renderStates[state];
-  for (DWORD stage = 0; stage < kTextureStageCount; ++stage) {
-    if (mask.stageStates[stage].none()) continue;
-    for (DWORD type = 0; type < kTextureStageStateLimit; ++type)
-      if (mask.stageStates[stage].test(type)) values.stageStates[stage][type] = state_.stageStates[stage][type];
-  }
-  for (DWORD slot = 0; slot < kSamplerSlotCount; ++slot) {
-    if (mask.samplerStates[slot].any())
-      for (DWORD type = 0; type < kSamplerStateLimit; ++type)
-        if (mask.samplerStates[slot].test(type)) values.samplerStates[slot][type] = state_.samplerStates[slot][type];
+  for (DWORD state : mask.renderStateList) values.renderStates[state] = state_.renderStates[state];
+  for (const auto& [stage, type] : mask.stageStateList) values.stageStates[stage][type] = state_.stageStates[stage][type];
+  for (const auto& [slot, type] : mask.samplerStateList)
+    values.samplerStates[slot][type] = state_.samplerStates[slot][type];
+  for (DWORD slot = 0; slot < kSamplerSlotCount; ++slot)
     if (mask.textures.test(slot)) values.textures[slot] = state_.textures[slot];
-  }
   for (UINT stream = 0; stream < kStreamCount; ++stream)
     if (mask.streams.test(stream)) values.streams[stream] = state_.streams[stream];
   if (mask.indices) values.indices = state_.indices;
@@ -737,23 +732,14 @@ void Device::CaptureBlock(StateBlock& block) {
 void Device::ApplyBlock(const StateBlock& block) {
   const StateMask& mask = block.mask;
   const DeviceState& values = block.values;
-  for (DWORD state = 0; state < kRenderStateLimit; ++state)
-    if (mask.renderStates.test(state))
-      SetRenderState(static_cast<D3DRENDERSTATETYPE>(state), values.renderStates[state]);
-  for (DWORD stage = 0; stage < kTextureStageCount; ++stage) {
-    if (mask.stageStates[stage].none()) continue;
-    for (DWORD type = 0; type < kTextureStageStateLimit; ++type)
-      if (mask.stageStates[stage].test(type))
-        SetTextureStageState(stage, static_cast<D3DTEXTURESTAGESTATETYPE>(type), values.stageStates[stage][type]);
-  }
-  for (DWORD slot = 0; slot < kSamplerSlotCount; ++slot) {
-    const DWORD sampler = SamplerFromSlot(slot);
-    if (mask.samplerStates[slot].any())
-      for (DWORD type = 0; type < kSamplerStateLimit; ++type)
-        if (mask.samplerStates[slot].test(type))
-          SetSamplerState(sampler, static_cast<D3DSAMPLERSTATETYPE>(type), values.samplerStates[slot][type]);
-    if (mask.textures.test(slot)) SetTexture(sampler, values.textures[slot].get());
-  }
+  for (DWORD state : mask.renderStateList)
+    SetRenderState(static_cast<D3DRENDERSTATETYPE>(state), values.renderStates[state]);
+  for (const auto& [stage, type] : mask.stageStateList)
+    SetTextureStageState(stage, static_cast<D3DTEXTURESTAGESTATETYPE>(type), values.stageStates[stage][type]);
+  for (const auto& [slot, type] : mask.samplerStateList)
+    SetSamplerState(SamplerFromSlot(slot), static_cast<D3DSAMPLERSTATETYPE>(type), values.samplerStates[slot][type]);
+  for (DWORD slot = 0; slot < kSamplerSlotCount; ++slot)
+    if (mask.textures.test(slot)) SetTexture(SamplerFromSlot(slot), values.textures[slot].get());
   for (UINT stream = 0; stream < kStreamCount; ++stream)
     if (mask.streams.test(stream)) {
       const StreamBinding& binding = values.streams[stream];

@@ -63,4 +63,18 @@ void StateMask::SetAll() {
   allLights = true;
 }
 
+void StateMask::Index() {
+  renderStateList.clear();
+  stageStateList.clear();
+  samplerStateList.clear();
+  for (DWORD state = 0; state < kRenderStateLimit; ++state)
+    if (renderStates.test(state)) renderStateList.push_back(state);
+  for (DWORD stage = 0; stage < kTextureStageCount; ++stage)
+    for (DWORD type = 0; type < kTextureStageStateLimit; ++type)
+      if (stageStates[stage].test(type)) stageStateList.emplace_back(stage, type);
+  for (DWORD slot = 0; slot < kSamplerSlotCount; ++slot)
+    for (DWORD type = 0; type < kSamplerStateLimit; ++type)
+      if (samplerStates[slot].test(type)) samplerStateList.emplace_back(slot, type);
+}
+
 }  // namespace platform::d3d9

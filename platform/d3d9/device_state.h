@@ -10,6 +10,8 @@
 #include <bitset>
 #include <map>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "platform/d3d9/child.h"
 #include "platform/d3d9/resources.h"
@@ -86,7 +88,16 @@ struct StateMask {
   std::bitset<kClipPlaneCount> clipPlanes;
   bool allLights = false;  // CreateStateBlock(D3DSBT_ALL): whatever lights exist
 
+  // The recorded render, stage and sampler states, in order, listed once
+  // the mask is complete (Index): a block is captured and applied far more
+  // often than it is made (the text font does both for every string), and
+  // the list saves looking through every possible state each time.
+  std::vector<DWORD> renderStateList;
+  std::vector<std::pair<DWORD, DWORD>> stageStateList;    // stage, type
+  std::vector<std::pair<DWORD, DWORD>> samplerStateList;  // slot, type
+
   void SetAll();
+  void Index();
 };
 
 }  // namespace platform::d3d9

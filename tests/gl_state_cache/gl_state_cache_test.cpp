@@ -3,7 +3,8 @@
 // state in the shared context between them), a second device in the same
 // context does not leave its state to the first, texture bindings survive
 // uploads and deleted names, sampler states come back to earlier values, and
-// the sampler objects made for them stay bounded.
+// the sampler objects made for them stay bounded. Clear values and the
+// buffers each vertex array reads are sent once and again when they change.
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -285,6 +286,119 @@ TEST_F(GlStateCacheTest, SamplerCacheStaysBoundedAndRemakesEvictedStates) {
   device_->SetTexture(1, nullptr);
   black->Release();
   green->Release();
+}
+
+// A frame drawn in the window runs its rows the other way from one drawn
+// in the back buffer's texture. The device sends its viewport and clip
+// space again only when that changes from one frame to the next: here the
+// window shrinks (the frame goes to the texture, stretched when shown) and
+// grows back without a Reset. Each time the rectangle is at the top.
+TEST_F(GlStateCacheTest, FramesKeepTheirTopRowsOnTopAsTheyMoveInAndOutOfTheWindow) {
+  SelectDiffuse(device_);
+  auto resizeClient = [&](int size) {
+    RECT frame{0, 0, size, size};
+    AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, TRUE);
+    SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    PumpMessages();
+  };
+  const int sizes[] = {kClientSize, kClientSize, 256, 256, kClientSize, kClientSize};
+  int client = kClientSize;
+  for (const int size : sizes) {
+    if (size != client) resizeClient(client = size);
+    const Shown shown = Frame([&] { EXPECT_EQ(DrawRect(device_, 0, 0, 64, 64, 0xFFFF0000), D3D_OK); });
+    EXPECT_EQ(shown.Client(4, 4), 0xFF0000u) << "client " << size;
+    EXPECT_EQ(shown.Client(4, size - 4), 0u) << "nothing at the bottom, client " << size;
+  }
+}
+
+// Clear values are sent only when they change; a ColorFill clears with a
+// colour of its own in between, which the next Clear must not take for its.
+TEST_F(GlStateCacheTest, ClearValuesFollowEachChangeAndColorFill) {
+  IDirect3DSurface9* backBuffer = nullptr;
+  ASSERT_EQ(device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
+  auto clearedTo = [&](D3DCOLOR colour) {
+    EXPECT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, colour, 1.0f, 0), D3D_OK);
+    const std::vector<std::uint32_t> pixels = ReadBackBuffer();
+    return pixels.empty() ? 0u : pixels[100 * 512 + 100] & 0xFFFFFFu;
+  };
+  EXPECT_EQ(clearedTo(0xFFFF0000), 0xFF0000u);
+  const RECT all{0, 0, 512, 512};
+  EXPECT_EQ(device_->ColorFill(backBuffer, &all, 0xFF0000FF), D3D_OK);
+  EXPECT_EQ(clearedTo(0xFFFF0000), 0xFF0000u) << "the Clear's red again, not the fill's blue";
+  EXPECT_EQ(clearedTo(0xFF00FF00), 0x00FF00u);
+  backBuffer->Release();
+
+  // Depth: a quad at z 0.5 passes LESS after a clear to 1 and fails after
+  // one to 0.25; each clear of the pair is the other's change.
+  SelectDiffuse(device_);
+  device_->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
+  for (const float z : {1.0f, 0.25f, 1.0f}) {
+    EXPECT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, z, 0), D3D_OK);
+    EXPECT_EQ(device_->BeginScene(), D3D_OK);
+    EXPECT_EQ(DrawRect(device_, 0, 0, 16, 16, 0xFFFFFFFF), D3D_OK);
+    EXPECT_EQ(device_->EndScene(), D3D_OK);
+    const std::vector<std::uint32_t> pixels = ReadBackBuffer();
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_EQ(pixels[8 * 512 + 8] & 0xFFFFFFu, z > 0.5f ? 0xFFFFFFu : 0u) << "depth cleared to " << z;
+  }
+}
+
+// Each vertex array remembers the buffers its streams point at, with
+// draws through other arrays in between: a new offset or buffer is sent,
+// also a new buffer that took a deleted one's name.
+TEST_F(GlStateCacheTest, VertexArraysPointAtTheBuffersOfEachDraw) {
+  struct Coloured {  // D3DFVF_XYZRHW | D3DFVF_DIFFUSE
+    float x, y, z, rhw;
+    D3DCOLOR colour;
+  };
+  constexpr DWORD kColouredFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE;
+  auto quad = [](Coloured* out, int left, D3DCOLOR colour) {
+    const float l = float(left) - 0.5f, r = float(left + 16) - 0.5f, t = -0.5f, b = 15.5f;
+    const Coloured corners[4] = {{l, t, 0.5f, 1, colour}, {r, t, 0.5f, 1, colour}, {r, b, 0.5f, 1, colour},
+                                 {l, b, 0.5f, 1, colour}};
+    std::copy(std::begin(corners), std::end(corners), out);
+  };
+  auto makeBuffer = [&](std::initializer_list<std::pair<int, D3DCOLOR>> quads) {
+    IDirect3DVertexBuffer9* buffer = nullptr;
+    EXPECT_EQ(device_->CreateVertexBuffer(UINT(quads.size() * 4 * sizeof(Coloured)), D3DUSAGE_WRITEONLY, kColouredFvf,
+                                          D3DPOOL_MANAGED, &buffer, nullptr),
+              D3D_OK);
+    void* data = nullptr;
+    if (buffer == nullptr || buffer->Lock(0, 0, &data, 0) != D3D_OK) return buffer;
+    Coloured* vertices = static_cast<Coloured*>(data);
+    for (const auto& [left, colour] : quads) quad(vertices, left, colour), vertices += 4;
+    buffer->Unlock();
+    return buffer;
+  };
+  IDirect3DVertexBuffer9* first = makeBuffer({{0, 0xFFFF0000}, {16, 0xFF0000FF}});
+  IDirect3DVertexBuffer9* second = makeBuffer({{32, 0xFF00FF00}});
+  ASSERT_TRUE(first != nullptr && second != nullptr);
+  SelectDiffuse(device_);
+  auto drawFrom = [&](IDirect3DVertexBuffer9* buffer, UINT offset) {
+    device_->SetFVF(kColouredFvf);
+    device_->SetStreamSource(0, buffer, offset, sizeof(Coloured));
+    EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLEFAN, 0, 2), D3D_OK);
+    EXPECT_EQ(DrawRect(device_, 0, 32, 16, 48, 0xFFFFFFFF), D3D_OK);  // another array in between
+  };
+  EXPECT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0), D3D_OK);
+  EXPECT_EQ(device_->BeginScene(), D3D_OK);
+  drawFrom(first, 0);
+  drawFrom(first, 4 * sizeof(Coloured));
+  drawFrom(second, 0);
+  device_->SetStreamSource(0, nullptr, 0, 0);
+  second->Release();
+  IDirect3DVertexBuffer9* third = makeBuffer({{48, 0xFFFFFF00}});  // likely the deleted buffer's name
+  ASSERT_NE(third, nullptr);
+  drawFrom(third, 0);
+  EXPECT_EQ(device_->EndScene(), D3D_OK);
+  const std::vector<std::uint32_t> pixels = ReadBackBuffer();
+  device_->SetStreamSource(0, nullptr, 0, 0);
+  first->Release();
+  third->Release();
+  ASSERT_FALSE(pixels.empty());
+  const std::pair<int, std::uint32_t> expected[] = {{8, 0xFF0000u}, {24, 0x0000FFu}, {40, 0x00FF00u}, {56, 0xFFFF00u}};
+  for (const auto& [x, colour] : expected) EXPECT_EQ(pixels[8 * 512 + x] & 0xFFFFFFu, colour) << "at x " << x;
 }
 
 }  // namespace

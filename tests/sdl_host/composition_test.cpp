@@ -116,6 +116,42 @@ TEST_F(CompositionTest, DeviceFrameStretchesBelowTheStripUntilPixelsTakeOver) {
   EXPECT_EQ(At(shown, 5, kHeight - 1), 0xFF808000u);
 }
 
+// A frame the driver drew in the window itself keeps its pixels; the strip
+// over it comes from the front's pixels one to one, whatever scissor box
+// the driver left on.
+TEST_F(CompositionTest, StripOverAFrameDrawnInTheWindowShowsOneToOne) {
+  const WindowId window = MakeWindow(kWidth, kHeight);
+  ASSERT_NE(window, kNoWindow);
+  const Content content = PatternContent(kWidth, kHeight);
+  host().UpdateWindowContent(window, content.View(), kStrip, false);
+  int bottom = 0;
+  int width = 0;
+  int height = 0;
+  ASSERT_TRUE(host().ClientArea(window, bottom, width, height));
+  ASSERT_EQ(height, kHeight - kStrip);
+  ASSERT_TRUE(host().MakeContextCurrent(window));
+  // The whole framebuffer red: after a swap the strip's rows hold nothing
+  // the next present can rely on.
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(0, 0, 1, 1);
+  for (int present = 0; present < 2; ++present) {
+    host().PresentWindowFrame(window);
+    const std::vector<std::uint32_t> shown = Read(window);
+    int wrong = 0;
+    for (int y = 0; y < kStrip; ++y) {
+      for (int x = 0; x < kWidth; ++x) wrong += At(shown, x, y) != PatternPixel(x, y) ? 1 : 0;
+    }
+    EXPECT_EQ(wrong, 0) << "strip's first pixel shows " << std::hex << At(shown, 0, 0) << ", present " << present;
+    EXPECT_EQ(At(shown, 5, kStrip), 0xFFFF0000u) << "the frame's top row, present " << present;
+    EXPECT_EQ(At(shown, kWidth - 1, kHeight - 1), 0xFFFF0000u) << "present " << present;
+  }
+  glDisable(GL_SCISSOR_TEST);
+}
+
 TEST_F(CompositionTest, ContentFollowsTheWindowToANewSize) {
   const WindowId window = MakeWindow(kWidth, kHeight);
   ASSERT_NE(window, kNoWindow);

@@ -22,6 +22,13 @@ enum GlContextPart : std::uint32_t {
   kGlPolygonMode = 1u << 9,
   kGlClipControl = 1u << 10,   // clip origin and depth mode
   kGlClearValues = 1u << 11,   // clear colour, depth and stencil
+  // Left at known values, not merely changed: the switches of
+  // kGlCapabilities and the scissor test off, the colour mask open,
+  // polygons filled (kGlStateReset); clip control at GL's default, lower
+  // left and -1..1 (kGlClipControlReset). Whoever wants those values has
+  // nothing to send again; a part also named as changed is unknown.
+  kGlStateReset = 1u << 12,
+  kGlClipControlReset = 1u << 13,
   kGlAll = 0xFFFFFFFFu,
 };
 

@@ -165,8 +165,9 @@ void Compositor::KeepDeviceFrame(WindowLayers& layers, GLuint texture) {
 }
 
 void Compositor::ResetState(GLuint drawFramebuffer) {
-  touched_ |= kGlFramebuffers | kGlCapabilities | kGlScissor | kGlColourMask | kGlPolygonMode;
-  if (clipControl_) touched_ |= kGlClipControl;
+  // The device in the context then sends only what it wants otherwise.
+  touched_ |= kGlFramebuffers | kGlStateReset;
+  if (clipControl_) touched_ |= kGlClipControlReset;
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFramebuffer);
   glDisable(GL_BLEND);
   glDisable(GL_DEPTH_TEST);
@@ -183,26 +184,35 @@ void Compositor::ResetState(GLuint drawFramebuffer) {
 void Compositor::DrawQuad(GLuint texture, GLuint sampler, const float screen[4], const float tex[4]) {
   glBindTexture(GL_TEXTURE_2D, texture);
   glBindSampler(0, sampler);
-  glUniform4fv(screenRectLocation_, 1, screen);
-  glUniform4fv(texRectLocation_, 1, tex);
+  // Only this program reads its uniforms, so what it was last given holds:
+  // a window composed at one size sends its rectangles once.
+  if (!std::equal(screen, screen + 4, screenRectSent_.begin())) {
+    glUniform4fv(screenRectLocation_, 1, screen);
+    std::copy(screen, screen + 4, screenRectSent_.begin());
+  }
+  if (!std::equal(tex, tex + 4, texRectSent_.begin())) {
+    glUniform4fv(texRectLocation_, 1, tex);
+    std::copy(tex, tex + 4, texRectSent_.begin());
+  }
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }
 
 void Compositor::Compose(const WindowLayers& layers, int drawableWidth, int drawableHeight, int bottom,
                          int stripPixels) {
   if (program_ == 0 || drawableWidth <= 0 || drawableHeight <= 0) return;
-  ResetState(0);
-  touched_ |= kGlViewport;
-  glViewport(0, bottom, drawableWidth, drawableHeight);
   const int strip = std::clamp(stripPixels, 0, drawableHeight);
   // A frame in the window itself stays where it is, under the strip.
   const bool frameInPlace = layers.frameInWindow && !(layers.clientFromPixels && layers.contentTexture != 0);
+  if (frameInPlace && strip == 0) return;  // full screen: the frame is all there is
+  ResetState(0);
+  touched_ |= kGlViewport;
+  glViewport(0, bottom, drawableWidth, drawableHeight);
   const bool nothingToDraw = layers.contentTexture == 0 && layers.frameTexture == 0 && !frameInPlace;
   // The client quad always covers its part; the strip is left bare only
   // when a device frame shows before the front has drawn any pixels. Only
   // then does the window need the white it shows before anything is drawn.
   if (nothingToDraw || (strip > 0 && layers.contentTexture == 0)) {
-    touched_ |= kGlClearValues;
+    touched_ |= kGlClearValues | kGlScissor;
     glEnable(GL_SCISSOR_TEST);  // the area may be a corner of a larger surface
     const int cleared = frameInPlace ? strip : drawableHeight;
     glScissor(0, bottom + drawableHeight - cleared, drawableWidth, cleared);
@@ -243,7 +253,6 @@ void Compositor::Compose(const WindowLayers& layers, int drawableWidth, int draw
       DrawQuad(layers.frameTexture, oneToOne ? nearestSampler_ : linearSampler_, screen, tex);
     }
   }
-  glBindVertexArray(0);
 }
 
 }  // namespace platform::host::sdl

@@ -18,6 +18,8 @@
 #endif
 #include <GL/glcorearb.h>
 
+#include <array>
+#include <cmath>
 #include <cstdint>
 
 namespace platform::host::sdl {
@@ -89,6 +91,9 @@ class Compositor {
   bool clipControl_ = false;  // GL can set the clip origin, which the driver may have turned
   GLint screenRectLocation_ = -1;
   GLint texRectLocation_ = -1;
+  // The rectangles the program holds; NaN until the first draw.
+  std::array<float, 4> screenRectSent_{std::nanf(""), 0, 0, 0};
+  std::array<float, 4> texRectSent_{std::nanf(""), 0, 0, 0};
   std::uint32_t touched_ = 0;
 };
 

@@ -419,7 +419,14 @@ void SdlHostImpl::Wake() {
 // --- Input state ---------------------------------------------------------------
 
 bool SdlHostImpl::IsKeyDown(int virtualKey) {
-  SDL_PumpEvents();  // the state at this moment, not at the last message
+  // The state at this moment, not at the last message. A program asks for
+  // several keys in a row every frame; one look at the window system a
+  // millisecond answers them all alike (each look is several system calls).
+  const std::int64_t now = static_cast<std::int64_t>(SDL_GetPerformanceCounter());
+  if (keysPumpedAt_ == 0 || now - keysPumpedAt_ >= counterFrequency_ / 1000) {
+    SDL_PumpEvents();
+    keysPumpedAt_ = now;
+  }
   int count = 0;
   const Uint8* state = SDL_GetKeyboardState(&count);
   for (SDL_Scancode scancode : ScancodesOfVirtualKey(virtualKey)) {

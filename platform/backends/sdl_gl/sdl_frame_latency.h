@@ -5,7 +5,10 @@
 // a program makes them: its queue grew to over 2 GB within seconds. As
 // Direct3D's drivers limit how far the CPU may run ahead of the display,
 // each swap here waits until the frame `kFramesInFlight` swaps back is
-// drawn, which costs nothing where the swap already waits (X).
+// drawn. On X the swap already holds the program back (llvmpipe's swap
+// copies the finished frame to the window; GPU drivers hold a swap while
+// their back buffers are all queued), so the host makes no fences there:
+// three GL calls a frame saved.
 #pragma once
 
 #ifndef GL_GLEXT_PROTOTYPES

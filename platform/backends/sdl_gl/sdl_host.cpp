@@ -30,6 +30,7 @@ SdlHostImpl::SdlHostImpl() {
   // The window system's own events, for what SDL keeps to itself: a key
   // chord the window manager takes (KeyboardTakenAway).
   if (driver != nullptr && std::strcmp(driver, "x11") == 0) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  swapBoundsLatency_ = driver != nullptr && std::strcmp(driver, "x11") == 0;
   counterFrequency_ = static_cast<std::int64_t>(SDL_GetPerformanceFrequency());
   // Window visuals are chosen from these when a window is created, so they
   // are set before the first one, and every window has the same ones (the
@@ -685,7 +686,7 @@ void SdlHostImpl::PresentWindowFrame(WindowId window) {
 
 void SdlHostImpl::Swap(HostWindow& window) {
   SDL_GL_SwapWindow(window.sdl);
-  frameLatency_.AfterSwap();
+  if (!swapBoundsLatency_) frameLatency_.AfterSwap();
 }
 
 void SdlHostImpl::WaitForBlank(HostWindow& window) {

@@ -283,6 +283,8 @@ class SdlHostImpl final : public SdlHost {
   bool pacedPresents_ = false;       // interval 1 without swap control
   Compositor compositor_;
   FrameLatencyLimit frameLatency_;
+  // X's swap holds the program back itself (sdl_frame_latency.h): no fences there.
+  bool swapBoundsLatency_ = false;
   // The last user to take the context's state (0: none since the context
   // was made) and the parts the host changed since (TakeContextState).
   std::uint64_t stateUser_ = 0;
@@ -311,6 +313,7 @@ class SdlHostImpl final : public SdlHost {
   CursorImage shownImage_;  // what imageCursor_ was made from
 
   std::int64_t counterFrequency_ = 0;
+  std::int64_t keysPumpedAt_ = 0;  // performance counter at IsKeyDown's last look
   bool offscreen_ = false;  // SDL's offscreen video driver (EGL pbuffers, no display)
   // SDL's Wayland driver: a client is never told where its windows are,
   // nor that one was minimised.

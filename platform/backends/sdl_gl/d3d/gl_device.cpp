@@ -153,6 +153,8 @@ HRESULT GlDevice::BuildSwapChain(const SwapChainDesc& desc) {
   targetsChanged_ = true;
   viewport_ = D3DVIEWPORT9{0, 0, desc.width, desc.height, 0.0f, 1.0f};
   draw_.SetDefaults(desc.width, desc.height, desc.autoDepthStencil);
+  bumpEnvChanged_ = true;
+  ++streamBindingsSerial_;  // no streams bound any more
   uniformChanges_.ChangedAll();
   samplerDirty_.fill(true);  // the sampler states are the defaults again
   glState_.Forget();
@@ -167,7 +169,7 @@ HRESULT GlDevice::BuildSwapChain(const SwapChainDesc& desc) {
   Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
   std::swap(backBuffer.texture, backBuffer.spareTexture);
   targetsChanged_ = true;
-  windowFrame_ = WindowFrame{};
+  windowFrame_ = presentedFrame_ = WindowFrame{};
   return D3D_OK;
 }
 
@@ -267,10 +269,12 @@ HRESULT GlDevice::Present(const RECT* source, const RECT* dest, HWND destOverrid
   if (!MakeCurrent()) return D3DERR_INVALIDCALL;
   if (windowFrame_.decided && windowFrame_.inWindow) {
     // Drawn where it is shown: the host adds the menu strip and swaps.
+    presentedFrame_ = windowFrame_;
     windowFrame_ = WindowFrame{};
     context_->PresentInWindow(hostWindow_);
     return MakeCurrent() ? D3D_OK : D3DERR_INVALIDCALL;
   }
+  presentedFrame_ = windowFrame_;
   windowFrame_ = WindowFrame{};
   const GLuint texture = ResolvedTexture(*backBuffer);
   context_->Present(window, texture, static_cast<int>(backBuffer->width), static_cast<int>(backBuffer->height));
@@ -333,13 +337,16 @@ HRESULT GlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR
   // Clear writes whatever the masks and tests of the draw state say.
   GlStateShadow& gl = glState_.shadow;
   gl.Switch(GlSwitch::RasterizerDiscard, false);
-  gl.ColourMask(true, true, true, true);
-  gl.DepthMask(true);
-  gl.StencilMask(0xFFFFFFFFu);
-  glClearColor(float((color >> 16) & 0xFF) / 255.0f, float((color >> 8) & 0xFF) / 255.0f,
-               float(color & 0xFF) / 255.0f, TargetAlphaIsOne() ? 1.0f : float(color >> 24) / 255.0f);
-  glClearDepth(std::clamp(z, 0.0f, 1.0f));
-  glClearStencil(static_cast<GLint>(stencil));
+  if (mask & GL_COLOR_BUFFER_BIT) gl.ColourMask(true, true, true, true);
+  if (mask & GL_DEPTH_BUFFER_BIT) gl.DepthMask(true);
+  if (mask & GL_STENCIL_BUFFER_BIT) gl.StencilMask(0xFFFFFFFFu);
+  // A program clears with the same values every frame: sent only when they change.
+  if (mask & GL_COLOR_BUFFER_BIT) {
+    gl.ClearColour({float((color >> 16) & 0xFF) / 255.0f, float((color >> 8) & 0xFF) / 255.0f,
+                    float(color & 0xFF) / 255.0f, TargetAlphaIsOne() ? 1.0f : float(color >> 24) / 255.0f});
+  }
+  if (mask & GL_DEPTH_BUFFER_BIT) gl.ClearDepth(std::clamp(z, 0.0f, 1.0f));
+  if (mask & GL_STENCIL_BUFFER_BIT) gl.ClearStencil(static_cast<GLint>(stencil));
 
   // Direct3D 9 clears the viewport, or the given rectangles within it
   // (TargetRect: in the target's GL rows).

@@ -293,11 +293,12 @@ class GlDevice final : public DeviceDriver {
   const GlProgram* ProgramForDraw(const GlDeclaration& declaration, FixedFunctionProgram** fixed);
   const GlProgram* ShaderProgram(ResourceId vertexShader, ResourceId pixelShader);
   void UploadConstantsAndTarget(UINT targetWidth, UINT targetHeight);
+  void UploadBumpEnv();
   // Points the vertex array's streams at their buffers; false if one is missing.
-  bool BindStreams(GLuint array, const GlDeclaration& declaration, const DrawCall& call);
-  HRESULT IssueDraw(const DrawCall& call, GLuint array);
+  bool BindStreams(VertexArray& array, const GlDeclaration& declaration, const DrawCall& call);
+  HRESULT IssueDraw(const DrawCall& call, VertexArray& array);
   static void SetClipDistances(BYTE planes, bool enable);
-  void BindElements(GLuint array, GLuint buffer);
+  void BindElements(VertexArray& array, GLuint buffer);
   void DestroyShader(ResourceId id);
 
   std::shared_ptr<const MachineInfo> machine_;
@@ -345,6 +346,10 @@ class GlDevice final : public DeviceDriver {
   DWORD clipBlockMask_ = 0;  // the D3DRS_CLIPPLANEENABLE it holds the planes of
   GLuint bumpEnvBlock_ = 0;  // gl_conventions.h: dx_BumpEnv
   std::array<float, 4 * 2 * kBumpEnvStages> bumpEnvSent_{};  // what it holds
+  bool bumpEnvChanged_ = true;  // a stage's bump state was set since the last draw
+  // Counts changes of the stream bindings (SetStreamSource, a buffer
+  // deleted); 0 is never current.
+  unsigned streamBindingsSerial_ = 1;
   GLuint targetBlock_ = 0;  // gl_conventions.h: dx_Target
   bool targetBlockDirty_ = true;
   UINT targetBlockWidth_ = 0;
@@ -364,6 +369,9 @@ class GlDevice final : public DeviceDriver {
     WindowArea area;
   };
   WindowFrame windowFrame_;
+  // The decision the frame before last presented with: what the target's
+  // rows, viewport and block were last sent for.
+  WindowFrame presentedFrame_;
 
   bool fullscreen_ = false;
   bool lost_ = false;

@@ -102,7 +102,10 @@ void GlDevice::Release(GlDepthSurface& surface) {
 void GlDevice::Release(GlBuffer& buffer) {
   // A deleted name may come back for a new buffer: the cache must not take
   // a vertex array's old binding of it for the new one.
-  if (buffer.buffer != 0) glState_.streamsOf = 0;
+  if (buffer.buffer != 0) {
+    vertexArrays_.ForgetBufferBindings();
+    ++streamBindingsSerial_;
+  }
   glDeleteBuffers(1, &buffer.buffer);
   buffer.buffer = 0;
 }
@@ -404,20 +407,21 @@ void GlDevice::UpdateBuffer(ResourceId buffer, UINT offset, UINT size, const voi
   if (found == nullptr || data == nullptr || offset > found->size || size > found->size - offset || !MakeCurrent()) {
     return;
   }
-  glBindBuffer(GL_COPY_WRITE_BUFFER, found->buffer);
+  // By name: no binding to set and put back (dynamic buffers are written
+  // several times a frame).
+  const GLuint name = found->buffer;
   const GLenum usage = found->dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
   if (offset == 0 && size == found->size) {
     // A whole rewrite orphans the old storage, so no pending draw stalls it.
-    glBufferData(GL_COPY_WRITE_BUFFER, size, data, usage);
+    glNamedBufferData(name, size, data, usage);
   } else if ((lockFlags & D3DLOCK_DISCARD) != 0) {
     // So does a discard: what lies outside its range is undefined after it.
-    glBufferData(GL_COPY_WRITE_BUFFER, found->size, nullptr, usage);
-    glBufferSubData(GL_COPY_WRITE_BUFFER, offset, size, data);
+    glNamedBufferData(name, found->size, nullptr, usage);
+    glNamedBufferSubData(name, offset, size, data);
   } else {
     // NOOVERWRITE promises no pending draw reads the range: a plain write.
-    glBufferSubData(GL_COPY_WRITE_BUFFER, offset, size, data);
+    glNamedBufferSubData(name, offset, size, data);
   }
-  glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
 }
 
 GLuint GlDevice::ResolvedTexture(GlColourSurface& surface) {
@@ -612,9 +616,17 @@ bool GlDevice::BackBufferInWindow() {
                             area.width == static_cast<int>(backBuffer->width) &&
                             area.height == static_cast<int>(backBuffer->height);
     windowFrame_.area = area;
-    // The rows run the other way from now on.
-    glState_.renderStatesSent = glState_.viewportSent = false;
-    targetBlockDirty_ = true;
+    // The rows run the other way when the frame moves between the window
+    // and its texture, and the window's rows shift with its area: only then
+    // are the viewport, the scissor box and the target block sent again.
+    const WindowFrame& last = presentedFrame_;
+    const bool sameRows = last.decided && last.inWindow == windowFrame_.inWindow &&
+                          (!last.inWindow || (last.area.bottom == area.bottom && last.area.width == area.width &&
+                                              last.area.height == area.height));
+    if (!sameRows) {
+      glState_.renderStatesSent = glState_.viewportSent = false;
+      targetBlockDirty_ = true;
+    }
     if (windowFrame_.inWindow) context_->KeepFrameInWindow(hostWindow_, [this] { MoveFrameOutOfWindow(); });
   }
   return windowFrame_.inWindow;
@@ -669,7 +681,7 @@ void GlDevice::MoveFrameOutOfWindow() {
 
 void GlDevice::AbandonWindowFrame() {
   if (windowFrame_.decided && windowFrame_.inWindow) context_->KeepFrameInWindow(hostWindow_, nullptr);
-  windowFrame_ = WindowFrame{};
+  windowFrame_ = presentedFrame_ = WindowFrame{};
 }
 
 bool GlDevice::BindTargets(UINT& width, UINT& height) {

@@ -140,8 +140,17 @@ void GlDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
   glState_.renderStatesSent = false;
 }
 
+namespace {
+bool IsBumpEnvState(D3DTEXTURESTAGESTATETYPE type) {
+  return type == D3DTSS_BUMPENVMAT00 || type == D3DTSS_BUMPENVMAT01 || type == D3DTSS_BUMPENVMAT10 ||
+         type == D3DTSS_BUMPENVMAT11 || type == D3DTSS_BUMPENVLSCALE || type == D3DTSS_BUMPENVLOFFSET;
+}
+}  // namespace
+
 void GlDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
-  if (stage < kTextureStageCount && type < kTextureStageStateLimit) draw_.stageStates[stage][type] = value;
+  if (stage >= kTextureStageCount || type >= kTextureStageStateLimit) return;
+  draw_.stageStates[stage][type] = value;
+  if (stage < kBumpEnvStages && IsBumpEnvState(type)) bumpEnvChanged_ = true;
 }
 
 void GlDevice::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) {
@@ -158,7 +167,9 @@ void GlDevice::SetTexture(DWORD sampler, ResourceId texture) {
 }
 
 void GlDevice::SetStreamSource(UINT stream, ResourceId buffer, UINT offset, UINT stride) {
-  if (stream < kStreamCount) draw_.streams[stream] = DrawState::Stream{buffer, offset, stride};
+  if (stream >= kStreamCount) return;
+  draw_.streams[stream] = DrawState::Stream{buffer, offset, stride};
+  ++streamBindingsSerial_;
 }
 
 void GlDevice::SetShader(ShaderStage stage, ResourceId shader) {
@@ -227,6 +238,7 @@ void GlDevice::CreateDrawObjects() {
   glCreateBuffers(1, &bumpEnvBlock_);
   bumpEnvSent_.fill(0.0f);
   glNamedBufferData(bumpEnvBlock_, sizeof bumpEnvSent_, bumpEnvSent_.data(), GL_DYNAMIC_DRAW);
+  bumpEnvChanged_ = true;
   glCreateBuffers(1, &clipBlock_);
   glNamedBufferData(clipBlock_, sizeof draw_.clipPlanes, nullptr, GL_DYNAMIC_DRAW);
   draw_.clipPlanesChanged = true;
@@ -483,6 +495,23 @@ const GlProgram* GlDevice::ProgramForDraw(const GlDeclaration& declaration, Fixe
   return *fixed != nullptr ? &(*fixed)->linked : nullptr;
 }
 
+void GlDevice::UploadBumpEnv() {
+  bumpEnvChanged_ = false;
+  std::array<float, 4 * 2 * kBumpEnvStages> bumpEnv{};
+  for (UINT stage = 0; stage < kBumpEnvStages; ++stage) {
+    const auto& states = draw_.stageStates[stage];
+    const DWORD matrix[4] = {states[D3DTSS_BUMPENVMAT00], states[D3DTSS_BUMPENVMAT01], states[D3DTSS_BUMPENVMAT10],
+                             states[D3DTSS_BUMPENVMAT11]};
+    const DWORD luminance[2] = {states[D3DTSS_BUMPENVLSCALE], states[D3DTSS_BUMPENVLOFFSET]};
+    std::memcpy(&bumpEnv[4 * stage], matrix, sizeof matrix);  // the states hold the floats' bits
+    std::memcpy(&bumpEnv[4 * (kBumpEnvStages + stage)], luminance, sizeof luminance);
+  }
+  if (bumpEnv != bumpEnvSent_) {
+    bumpEnvSent_ = bumpEnv;
+    glNamedBufferSubData(bumpEnvBlock_, 0, sizeof bumpEnv, bumpEnv.data());
+  }
+}
+
 void GlDevice::UploadConstantsAndTarget(UINT targetWidth, UINT targetHeight) {
   vertexConstants_.Upload();
   pixelConstants_.Upload();
@@ -508,20 +537,10 @@ void GlDevice::UploadConstantsAndTarget(UINT targetWidth, UINT targetHeight) {
     draw_.clipPlanesChanged = false;
     clipBlockMask_ = clipMask;
   }
-  // The stages' bump environment: sent when a stage state in it changed.
-  std::array<float, 4 * 2 * kBumpEnvStages> bumpEnv{};
-  for (UINT stage = 0; stage < kBumpEnvStages; ++stage) {
-    const auto& states = draw_.stageStates[stage];
-    const DWORD matrix[4] = {states[D3DTSS_BUMPENVMAT00], states[D3DTSS_BUMPENVMAT01], states[D3DTSS_BUMPENVMAT10],
-                             states[D3DTSS_BUMPENVMAT11]};
-    const DWORD luminance[2] = {states[D3DTSS_BUMPENVLSCALE], states[D3DTSS_BUMPENVLOFFSET]};
-    std::memcpy(&bumpEnv[4 * stage], matrix, sizeof matrix);  // the states hold the floats' bits
-    std::memcpy(&bumpEnv[4 * (kBumpEnvStages + stage)], luminance, sizeof luminance);
-  }
-  if (bumpEnv != bumpEnvSent_) {
-    bumpEnvSent_ = bumpEnv;
-    glNamedBufferSubData(bumpEnvBlock_, 0, sizeof bumpEnv, bumpEnv.data());
-  }
+  // The stages' bump environment: gathered only after a bump state was set
+  // (draws far outnumber those), sent only when it differs.
+  if (bumpEnvChanged_) UploadBumpEnv();
+
   // The compositor uses no uniform buffers; only a forgotten cache binds again.
   if (!glState_.uniformBuffersBound) {
     glBindBufferBase(GL_UNIFORM_BUFFER, kVertexConstantsBinding, vertexConstants_.buffer);
@@ -539,17 +558,12 @@ void GlDevice::UploadConstantsAndTarget(UINT targetWidth, UINT targetHeight) {
 // Vertex input
 // ---------------------------------------------------------------------------
 
-bool GlDevice::BindStreams(GLuint array, const GlDeclaration& declaration, const DrawCall& call) {
-  if (glState_.streamsOf != array) {
-    glState_.streamsOf = array;
-    glState_.streams = {};
-    glState_.elementBuffer = 0;
-  }
+bool GlDevice::BindStreams(VertexArray& array, const GlDeclaration& declaration, const DrawCall& call) {
   auto point = [&](UINT stream, GLuint buffer, GLintptr offset, GLsizei stride) {
-    const GlStateCache::Stream wanted{buffer, offset, stride};
-    if (glState_.streams[stream] == wanted) return;
-    glVertexArrayVertexBuffer(array, stream, buffer, offset, stride);
-    glState_.streams[stream] = wanted;
+    const VertexArray::Stream wanted{buffer, offset, stride};
+    if (array.streams[stream] == wanted) return;
+    glVertexArrayVertexBuffer(array.array, stream, buffer, offset, stride);
+    array.streams[stream] = wanted;
   };
   if (call.userVertices != nullptr) {
     // The program's memory, copied into fresh storage: no earlier draw
@@ -570,10 +584,10 @@ bool GlDevice::BindStreams(GLuint array, const GlDeclaration& declaration, const
   return true;
 }
 
-void GlDevice::BindElements(GLuint array, GLuint buffer) {
-  if (glState_.streamsOf == array && glState_.elementBuffer == buffer) return;
-  glVertexArrayElementBuffer(array, buffer);
-  glState_.elementBuffer = buffer;
+void GlDevice::BindElements(VertexArray& array, GLuint buffer) {
+  if (array.elementBuffer == buffer) return;
+  glVertexArrayElementBuffer(array.array, buffer);
+  array.elementBuffer = buffer;
 }
 
 // ---------------------------------------------------------------------------
@@ -594,8 +608,13 @@ HRESULT GlDevice::Draw(const DrawCall& call) {
   FixedFunctionProgram* fixed = nullptr;
   const GlProgram* program = ProgramForDraw(declaration, &fixed);
   if (program == nullptr) return D3DERR_INVALIDCALL;  // the reason is logged
-  const GLuint array = vertexArrays_.Find(declaration, *program);
-  if (!BindStreams(array, declaration, call)) return D3DERR_INVALIDCALL;
+  VertexArray& array = vertexArrays_.Find(declaration, *program);
+  // Draws in a row from the same buffers (a mesh's subsets) point nothing
+  // again; a user-pointer draw leaves stream 0 on the driver's own buffer.
+  if (call.userVertices != nullptr || array.pointedFor != streamBindingsSerial_) {
+    if (!BindStreams(array, declaration, call)) return D3DERR_INVALIDCALL;
+    array.pointedFor = call.userVertices != nullptr ? 0 : streamBindingsSerial_;
+  }
 
   // BindTargets found out whether the compositor ran since the last draw.
   if (glState_.program != program->program) {
@@ -637,9 +656,9 @@ HRESULT GlDevice::Draw(const DrawCall& call) {
   }
   BindTextures(*program);
 
-  if (glState_.vertexArray != array) {
-    glBindVertexArray(array);
-    glState_.vertexArray = array;
+  if (glState_.vertexArray != array.array) {
+    glBindVertexArray(array.array);
+    glState_.vertexArray = array.array;
   }
   // Clip distances are on only around the draws whose program writes them:
   // no other program (the compositor's among them) has to know of them.
@@ -660,7 +679,7 @@ void GlDevice::SetClipDistances(BYTE planes, bool enable) {
     if (planes & (1u << i)) enable ? glEnable(GL_CLIP_DISTANCE0 + i) : glDisable(GL_CLIP_DISTANCE0 + i);
 }
 
-HRESULT GlDevice::IssueDraw(const DrawCall& call, GLuint array) {
+HRESULT GlDevice::IssueDraw(const DrawCall& call, VertexArray& array) {
   const GLenum mode = kPrimitiveModes[call.primitiveType];
   const GLsizei count = static_cast<GLsizei>(call.vertexCount);
   if (!call.indexed) {

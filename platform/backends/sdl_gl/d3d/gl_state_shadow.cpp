@@ -93,12 +93,32 @@ void GlStateShadow::ClipControl(GLenum origin, GLenum depth) {
   if (clipControl_.Update({origin, depth})) glClipControl(origin, depth);
 }
 
+void GlStateShadow::ClearColour(const std::array<float, 4>& colour) {
+  if (clearColour_.Update(colour)) glClearColor(colour[0], colour[1], colour[2], colour[3]);
+}
+
+void GlStateShadow::ClearDepth(float depth) {
+  if (clearDepth_.Update(depth)) glClearDepth(depth);
+}
+
+void GlStateShadow::ClearStencil(GLint stencil) {
+  if (clearStencil_.Update(stencil)) glClearStencil(stencil);
+}
+
 void GlStateShadow::BindTexture(std::size_t unit, GLuint texture) {
   if (textures_[unit].Update(texture)) glBindTextureUnit(static_cast<GLuint>(unit), texture);
 }
 
 void GlStateShadow::BindSampler(std::size_t unit, GLuint sampler) {
   if (samplers_[unit].Update(sampler)) glBindSampler(static_cast<GLuint>(unit), sampler);
+}
+
+void GlStateShadow::AssumeReset() {
+  for (GlSwitch which : {GlSwitch::Blend, GlSwitch::DepthTest, GlSwitch::StencilTest, GlSwitch::ScissorTest,
+                         GlSwitch::CullFace, GlSwitch::FramebufferSrgb, GlSwitch::RasterizerDiscard})
+    switches_[static_cast<std::size_t>(which)].Assume(false);
+  colourMask_.Assume({true, true, true, true});
+  polygonMode_.Assume(GL_FILL);
 }
 
 void GlStateShadow::ForgetCapabilities() {
@@ -110,6 +130,12 @@ void GlStateShadow::ForgetCapabilities() {
 void GlStateShadow::ForgetScissor() {
   switches_[static_cast<std::size_t>(GlSwitch::ScissorTest)].Forget();
   scissor_.Forget();
+}
+
+void GlStateShadow::ForgetClearValues() {
+  clearColour_.Forget();
+  clearDepth_.Forget();
+  clearStencil_.Forget();
 }
 
 void GlStateShadow::ForgetTextureUnit(std::size_t unit) {
@@ -128,11 +154,16 @@ void GlStateCache::Forget(std::uint32_t parts) {
   if (parts == 0) return;
   constexpr std::uint32_t kNamed = kGlFramebuffers | kGlProgram | kGlVertexArray | kGlTextureUnit0 |
                                    kGlPixelStore | kGlViewport | kGlScissor | kGlCapabilities | kGlColourMask |
-                                   kGlPolygonMode | kGlClipControl | kGlClearValues;
+                                   kGlPolygonMode | kGlClipControl | kGlClearValues | kGlStateReset |
+                                   kGlClipControlReset;
   if ((parts & ~kNamed) != 0) {
     Forget();  // something nobody named: nothing is known any more
     return;
   }
+  // Values left known come first; a part also named as changed is then
+  // forgotten below, which is always safe.
+  if (parts & kGlStateReset) shadow.AssumeReset();
+  if (parts & kGlClipControlReset) shadow.AssumeClipControl(GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
   if (parts & kGlFramebuffers) drawFramebuffer = kUnknown;
   if (parts & kGlProgram) program = kUnknown;
   if (parts & kGlVertexArray) vertexArray = kUnknown;
@@ -143,11 +174,13 @@ void GlStateCache::Forget(std::uint32_t parts) {
   if (parts & kGlCapabilities) shadow.ForgetCapabilities();
   if (parts & kGlColourMask) shadow.ForgetColourMask();
   if (parts & kGlPolygonMode) shadow.ForgetPolygonMode();
+  if (parts & kGlClearValues) shadow.ForgetClearValues();
   // The draw path sets the parts forgotten again only when it runs its
-  // state through the shadow; pixel store and clear values are set by each
-  // upload, read and clear itself.
-  if (parts & (kGlViewport | kGlClipControl)) viewportSent = false;
-  if (parts & (kGlScissor | kGlCapabilities | kGlColourMask | kGlPolygonMode)) renderStatesSent = false;
+  // state through the shadow; pixel store is set by each upload and read
+  // itself.
+  if (parts & (kGlViewport | kGlClipControl | kGlClipControlReset)) viewportSent = false;
+  if (parts & (kGlScissor | kGlCapabilities | kGlColourMask | kGlPolygonMode | kGlStateReset))
+    renderStatesSent = false;
 }
 
 }  // namespace platform::d3d9::gl

@@ -2,7 +2,7 @@
 //
 // GlStateShadow holds the fixed state (switches, blend, depth, stencil,
 // masks, faces, fill mode, polygon offset, scissor box, viewport, depth
-// range, clip control) and the textures and samplers bound per unit; each
+// range, clip control, clear values) and the textures and samplers bound per unit; each
 // setter calls GL only when its value differs from the one last sent or is
 // unknown. Whatever else changes GL state in the context (the device's own
 // clears and copies, the host's composition, another device) either goes
@@ -38,6 +38,10 @@ class Shadowed {
     return true;
   }
   void Forget() { known_ = false; }
+  void Assume(const T& value) {
+    value_ = value;
+    known_ = true;
+  }
   bool Is(const T& value) const { return known_ && value_ == value; }
 
  private:
@@ -84,9 +88,17 @@ class GlStateShadow {
   void Viewport(GLint x, GLint y, GLsizei width, GLsizei height);
   void DepthRange(float nearZ, float farZ);
   void ClipControl(GLenum origin, GLenum depth);
+  void ClearColour(const std::array<float, 4>& colour);
+  void ClearDepth(float depth);
+  void ClearStencil(GLint stencil);
   void BindTexture(std::size_t unit, GLuint texture);
   void BindSampler(std::size_t unit, GLuint sampler);
 
+  // GL work elsewhere left these at known values (GlContextPart's
+  // kGlStateReset, kGlClipControlReset): nothing is sent for them again
+  // while they are wanted.
+  void AssumeReset();
+  void AssumeClipControl(GLenum origin, GLenum depth) { clipControl_.Assume({origin, depth}); }
   // Parts that GL work elsewhere changed.
   // The switches of GlContextPart's kGlCapabilities (not polygon offset,
   // which the host never touches).
@@ -96,6 +108,7 @@ class GlStateShadow {
   void ForgetPolygonMode() { polygonMode_.Forget(); }
   void ForgetViewport() { viewport_.Forget(); }
   void ForgetClipControl() { clipControl_.Forget(); }
+  void ForgetClearValues();
   void ForgetTextureUnit(std::size_t unit);
   // `texture` is deleted: units that held it hold nothing now, and GL may
   // hand its name to a new texture.
@@ -121,6 +134,9 @@ class GlStateShadow {
   Shadowed<std::array<GLint, 4>> viewport_;
   Shadowed<std::array<float, 2>> depthRange_;
   Shadowed<std::array<GLenum, 2>> clipControl_;
+  Shadowed<std::array<float, 4>> clearColour_;
+  Shadowed<float> clearDepth_;
+  Shadowed<GLint> clearStencil_;
   std::array<Shadowed<GLuint>, kShadowedTextureUnits> textures_{};
   std::array<Shadowed<GLuint>, kShadowedTextureUnits> samplers_{};
 };
@@ -140,25 +156,13 @@ struct GlStateCache {
   bool renderStatesSent = false;  // ApplyRenderStates' state for the draw state as it is
   bool viewportSent = false;      // viewport, depth range, clip control
   bool uniformBuffersBound = false;
-  // The buffers last pointed at by the streams and indices of `streamsOf`
-  // (vertex arrays keep them; only the last one used is remembered).
-  struct Stream {
-    GLuint buffer = 0;
-    GLintptr offset = 0;
-    GLsizei stride = 0;
-    bool operator==(const Stream&) const = default;
-  };
-  GLuint streamsOf = 0;
-  std::array<Stream, kStreamCount> streams{};
-  GLuint elementBuffer = 0;
+  // (What each vertex array's streams point at is kept with the array:
+  // VertexArrayCache.)
 
   void Forget() { *this = GlStateCache{}; }
   // Vertex arrays were deleted: GL unbinds them and may hand their names
-  // to new ones, whose streams point nowhere yet.
-  void ForgetVertexArrays() {
-    vertexArray = kUnknown;
-    streamsOf = 0;
-  }
+  // to new ones.
+  void ForgetVertexArrays() { vertexArray = kUnknown; }
   // Forgets the parts (host::sdl::GlContextPart bits) others changed.
   void Forget(std::uint32_t parts);
 };

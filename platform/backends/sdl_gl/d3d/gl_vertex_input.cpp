@@ -57,7 +57,7 @@ bool MakeGlDeclaration(const std::vector<D3DVERTEXELEMENT9>& elements, GlDeclara
   return true;
 }
 
-GLuint VertexArrayCache::Find(const GlDeclaration& declaration, const GlProgram& program) {
+VertexArray& VertexArrayCache::Find(const GlDeclaration& declaration, const GlProgram& program) {
   const auto key = std::make_pair(declaration.serial, program.serial);
   auto found = arrays_.find(key);
   if (found != arrays_.end()) return found->second;
@@ -73,14 +73,15 @@ GLuint VertexArrayCache::Find(const GlDeclaration& declaration, const GlProgram&
     glVertexArrayAttribFormat(array, location, format.size, format.type, format.normalized, element->Offset);
     glVertexArrayAttribBinding(array, location, element->Stream);
   }
-  arrays_.emplace(key, array);
-  return array;
+  VertexArray& made = arrays_[key];
+  made.array = array;
+  return made;
 }
 
 void VertexArrayCache::ForgetDeclaration(unsigned serial) {
   for (auto it = arrays_.begin(); it != arrays_.end();) {
     if (it->first.first == serial) {
-      glDeleteVertexArrays(1, &it->second);
+      glDeleteVertexArrays(1, &it->second.array);
       it = arrays_.erase(it);
     } else {
       ++it;
@@ -91,7 +92,7 @@ void VertexArrayCache::ForgetDeclaration(unsigned serial) {
 void VertexArrayCache::ForgetProgram(unsigned serial) {
   for (auto it = arrays_.begin(); it != arrays_.end();) {
     if (it->first.second == serial) {
-      glDeleteVertexArrays(1, &it->second);
+      glDeleteVertexArrays(1, &it->second.array);
       it = arrays_.erase(it);
     } else {
       ++it;
@@ -99,8 +100,16 @@ void VertexArrayCache::ForgetProgram(unsigned serial) {
   }
 }
 
+void VertexArrayCache::ForgetBufferBindings() {
+  for (auto& [key, array] : arrays_) {
+    array.streams = {};
+    array.elementBuffer = 0;
+    array.pointedFor = 0;
+  }
+}
+
 void VertexArrayCache::Release() {
-  for (auto& [key, array] : arrays_) glDeleteVertexArrays(1, &array);
+  for (auto& [key, array] : arrays_) glDeleteVertexArrays(1, &array.array);
   arrays_.clear();
 }
 

@@ -16,6 +16,7 @@
 
 #include "platform/backends/sdl_gl/d3d/gl_programs.h"
 #include "platform/d3d9/driver.h"
+#include "platform/d3d9/state_defaults.h"
 
 namespace platform::d3d9::gl {
 
@@ -31,17 +32,40 @@ struct GlDeclaration {
 // False for an element type GL cannot read.
 bool MakeGlDeclaration(const std::vector<D3DVERTEXELEMENT9>& elements, GlDeclaration* out);
 
+// A vertex array and the buffers its streams and indices were last
+// pointed at. Only the device that made it changes it, so what was sent
+// holds until then: a frame that alternates between arrays (a mesh, its
+// overlay) points each one at its buffers once.
+struct VertexArray {
+  struct Stream {
+    GLuint buffer = 0;
+    GLintptr offset = 0;
+    GLsizei stride = 0;
+    bool operator==(const Stream&) const = default;
+  };
+  GLuint array = 0;
+  std::array<Stream, kStreamCount> streams{};
+  GLuint elementBuffer = 0;
+  // The device's stream bindings (their serial) the streams were last
+  // pointed for: a draw with the same ones has nothing to look up.
+  unsigned pointedFor = 0;
+};
+
 class VertexArrayCache {
  public:
-  // The vertex array that feeds `program` from `declaration`.
-  GLuint Find(const GlDeclaration& declaration, const GlProgram& program);
+  // The vertex array that feeds `program` from `declaration`; the entry
+  // stays where it is until its declaration or program goes away.
+  VertexArray& Find(const GlDeclaration& declaration, const GlProgram& program);
   // Drops the arrays of a declaration or program that goes away.
   void ForgetDeclaration(unsigned serial);
   void ForgetProgram(unsigned serial);
+  // A buffer was deleted: GL may hand its name to a new buffer, which no
+  // array points at yet whatever the entries remember.
+  void ForgetBufferBindings();
   void Release();
 
  private:
-  std::map<std::pair<unsigned, unsigned>, GLuint> arrays_;
+  std::map<std::pair<unsigned, unsigned>, VertexArray> arrays_;
 };
 
 }  // namespace platform::d3d9::gl

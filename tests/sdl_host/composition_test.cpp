@@ -1,5 +1,6 @@
 // What a window shows: the front's pixels and the device's frames, composed
 // into the window's framebuffer and read back.
+#include <string_view>
 #include <vector>
 
 #include "host_fixture.h"
@@ -63,6 +64,9 @@ class CompositionTest : public SdlHostTest {
     EXPECT_TRUE(host().ReadComposedPixels(window, pixels, width, height));
     EXPECT_EQ(width, kWidth);
     EXPECT_EQ(height, kHeight);
+    // A failed read has already failed the test; the checks after it still
+    // index a whole picture.
+    pixels.resize(std::size_t(kWidth) * kHeight, 0);
     return pixels;
   }
   static std::uint32_t At(const std::vector<std::uint32_t>& pixels, int x, int y) {
@@ -120,6 +124,9 @@ TEST_F(CompositionTest, DeviceFrameStretchesBelowTheStripUntilPixelsTakeOver) {
 // over it comes from the front's pixels one to one, whatever scissor box
 // the driver left on.
 TEST_F(CompositionTest, StripOverAFrameDrawnInTheWindowShowsOneToOne) {
+  // What a window shows after its swap is read back from the X server; a
+  // Wayland compositor gives a client no such read.
+  if (std::string_view(SDL_GetCurrentVideoDriver()) == "wayland") GTEST_SKIP() << "no read-back of a swapped frame on Wayland";
   const WindowId window = MakeWindow(kWidth, kHeight);
   ASSERT_NE(window, kNoWindow);
   const Content content = PatternContent(kWidth, kHeight);

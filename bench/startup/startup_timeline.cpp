@@ -5,7 +5,10 @@
 //   - every swap before the first frame, with what it showed (white, the
 //     loading message, the ball), read from the back buffer just before it;
 //   - the framework's steps (Direct3DCreate9 and the catalogue, the
-//     loading message, device creation, the scene's resources, the frame).
+//     loading message, device creation, the scene's resources, the frame);
+//   - the draws over half a millisecond, with their program: llvmpipe
+//     compiles a program's machine code at its first draw (about 20 ms
+//     each with an empty Mesa cache, whatever its size), not at the link.
 // Each entry point is interposed here: the executable defines it, times it
 // and forwards to the library's own (dlsym(RTLD_NEXT)). Run under X
 // (scripts/xvfb-session) with SDL_VIDEODRIVER=x11 from the demo's folder;

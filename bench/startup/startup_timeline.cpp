@@ -5,7 +5,10 @@
 //   - every swap before the first frame, with what it showed (white, the
 //     loading message, the ball), read from the back buffer just before it;
 //   - the framework's steps (Direct3DCreate9 and the catalogue, the
-//     loading message, device creation, the scene's resources, the frame).
+//     loading message, device creation, the scene's resources, the frame);
+//   - the draws over half a millisecond, with their program: llvmpipe
+//     compiles a program's machine code at its first draw (about 20 ms
+//     each with an empty Mesa cache, whatever its size), not at the link.
 // Each entry point is interposed here: the executable defines it, times it
 // and forwards to the library's own (dlsym(RTLD_NEXT)). Run under X
 // (scripts/xvfb-session) with SDL_VIDEODRIVER=x11 from the demo's folder;
@@ -123,6 +126,47 @@ void glCompileShader(GLuint shader) {
   const double begin = Now();
   next(shader);
   if (!gFirstFrameShown) gTimeline.push_back({begin, Now(), "glCompileShader " + std::to_string(shader)});
+}
+
+// Draws: llvmpipe compiles a program's machine code for the state it is
+// drawn with at its first draw, so a slow draw is a compilation. Only those
+// over half a millisecond are kept, with the program that drew.
+void KeepSlowDraw(double begin, const char* what) {
+  const double end = Now();
+  if (gFirstFrameShown || end - begin < 0.5) return;
+  GLint program = 0;
+  glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+  gTimeline.push_back({begin, end, std::string(what) + " (program " + std::to_string(program) + ")"});
+}
+
+void glDrawArrays(GLenum mode, GLint first, GLsizei count) {
+  static auto next = Next<void (*)(GLenum, GLint, GLsizei)>("glDrawArrays");
+  const double begin = Now();
+  next(mode, first, count);
+  KeepSlowDraw(begin, "glDrawArrays");
+}
+
+void glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
+  static auto next = Next<void (*)(GLenum, GLsizei, GLenum, const void*)>("glDrawElements");
+  const double begin = Now();
+  next(mode, count, type, indices);
+  KeepSlowDraw(begin, "glDrawElements");
+}
+
+void glDrawElementsBaseVertex(GLenum mode, GLsizei count, GLenum type, const void* indices, GLint base) {
+  static auto next = Next<void (*)(GLenum, GLsizei, GLenum, const void*, GLint)>("glDrawElementsBaseVertex");
+  const double begin = Now();
+  next(mode, count, type, indices, base);
+  KeepSlowDraw(begin, "glDrawElementsBaseVertex");
+}
+
+void glBlitFramebuffer(GLint x0, GLint y0, GLint x1, GLint y1, GLint dx0, GLint dy0, GLint dx1, GLint dy1,
+                       GLbitfield mask, GLenum filter) {
+  static auto next =
+      Next<void (*)(GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLbitfield, GLenum)>("glBlitFramebuffer");
+  const double begin = Now();
+  next(x0, y0, x1, y1, dx0, dy0, dx1, dy1, mask, filter);
+  KeepSlowDraw(begin, "glBlitFramebuffer");
 }
 
 // Texture uploads: the host's window content, the tables, the font.

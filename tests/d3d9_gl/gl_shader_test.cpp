@@ -7,6 +7,9 @@
 #include <array>
 #include <cstring>
 
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/glcorearb.h>
+
 #include "gl_device_fixture.h"
 #include "hlsl_container.h"
 
@@ -261,7 +264,10 @@ TEST_F(GlShaderTest, EitherStageCanBeFixedFunction) {
 // to 15. Kept in object space it would keep rows 0 to 7, dotted after the
 // offscreen target's flip of y nothing: row 12 tells. Each case draws into
 // the back buffer and into an offscreen render target (rows the other
-// way), with the shader pair and with the fixed pixel stage.
+// way), with the shader pair and with the fixed pixel stage. Only draws
+// with a plane enabled link the vertex shader's variant that writes clip
+// distances (llvmpipe compiles a clipper for every distance written): the
+// program left bound reads the planes' block exactly then.
 TEST_F(GlShaderTest, ClipPlanesCutShaderOutputInClipSpace) {
   MakeBuffers();
   IDirect3DTexture9* offscreen = nullptr;
@@ -308,6 +314,10 @@ TEST_F(GlShaderTest, ClipPlanesCutShaderOutputInClipSpace) {
         const bool drawn = pixels[static_cast<size_t>(row) * kSize + 16] != 0;
         EXPECT_EQ(drawn, row <= c.lastRow) << "row " << row;
       }
+      GLint program = 0;
+      glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+      ASSERT_NE(program, 0);
+      EXPECT_EQ(glGetUniformBlockIndex(static_cast<GLuint>(program), "dx_Clip") != GL_INVALID_INDEX, c.enabled != 0);
     }
   }
   device_->SetRenderState(D3DRS_CLIPPLANEENABLE, 0);

@@ -28,14 +28,19 @@ inline constexpr const char* kTargetGlsl =
 
 // dx_Clip: the six user clip planes as a vertex shader sees them, in
 // Direct3D's clip space (Direct3D 9 dots them with the shader's output
-// position, so they meet the position before dx_ToTarget). Converted
-// vertex shaders write every gl_ClipDistance from them; a draw enables
-// only the GL_CLIP_DISTANCEi that D3DRS_CLIPPLANEENABLE names, so the
-// state never reshapes a program. The planes it leaves off are sent as
+// position, so they meet the position before dx_ToTarget). A converted
+// vertex shader writes the clip distances only in its clipping variant
+// (kClippingDefine, for draws with any D3DRS_CLIPPLANEENABLE bit): on
+// llvmpipe six written distances make every first draw of the program
+// compile a clipper for them, about ten milliseconds, and most programs
+// never clip. The variant writes all six and a draw enables only the
+// GL_CLIP_DISTANCEi the state names; the planes it leaves off are sent as
 // zero, a distance that never cuts: llvmpipe cuts by every distance a
 // shader writes when no GL_CLIP_DISTANCEi is on.
 inline constexpr const char* kClipBlockName = "dx_Clip";
+inline constexpr const char* kClippingDefine = "DX_CLIPPING";
 inline constexpr const char* kClipGlsl =
+    "#ifdef DX_CLIPPING\n"
     "layout(std140) uniform dx_Clip {\n"
     "  vec4 dx_clipPlanes[6];\n"
     "};\n"
@@ -46,7 +51,8 @@ inline constexpr const char* kClipGlsl =
     "  gl_ClipDistance[3] = dot(p, dx_clipPlanes[3]);\n"
     "  gl_ClipDistance[4] = dot(p, dx_clipPlanes[4]);\n"
     "  gl_ClipDistance[5] = dot(p, dx_clipPlanes[5]);\n"
-    "}\n";
+    "}\n"
+    "#endif\n";
 
 // dx_BumpEnv: each texture stage's bump environment, from its stage
 // states, for texbem, texbeml and bem: dx_bumpMat[stage] = (MAT00, MAT01,

@@ -30,6 +30,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -291,7 +292,7 @@ class GlDevice final : public DeviceDriver {
   // The program for the bound shaders (linked on first use), or the
   // fixed-function one for the bound states; null with the reason logged.
   const GlProgram* ProgramForDraw(const GlDeclaration& declaration, FixedFunctionProgram** fixed);
-  const GlProgram* ShaderProgram(ResourceId vertexShader, ResourceId pixelShader);
+  const GlProgram* ShaderProgram(ResourceId vertexShader, ResourceId pixelShader, bool clipping);
   void UploadConstantsAndTarget(UINT targetWidth, UINT targetHeight);
   void UploadBumpEnv();
   // Points the vertex array's streams at their buffers; false if one is missing.
@@ -331,8 +332,10 @@ class GlDevice final : public DeviceDriver {
   GlStateCache glState_;
   const std::uint64_t contextUser_ = NewContextUser();  // this device, to the context's other users
   FixedFunctionCache fixedFunction_;
-  std::map<std::pair<ResourceId, ResourceId>, GlProgram> programs_;  // (vertex, pixel shader)
-  std::set<std::pair<ResourceId, ResourceId>> failedPrograms_;
+  // (vertex shader, pixel shader, whether it writes the clip distances)
+  using ShaderPair = std::tuple<ResourceId, ResourceId, bool>;
+  std::map<ShaderPair, GlProgram> programs_;
+  std::set<ShaderPair> failedPrograms_;
   VertexArrayCache vertexArrays_;
   RegisterFile vertexConstants_;
   RegisterFile pixelConstants_;

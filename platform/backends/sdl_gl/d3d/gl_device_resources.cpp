@@ -308,7 +308,7 @@ void GlDevice::DestroyShader(ResourceId id) {
   if (found == shaders_.end()) return;
   const bool current = MakeCurrent();
   for (auto it = programs_.begin(); it != programs_.end();) {
-    if (it->first.first == id || it->first.second == id) {
+    if (std::get<0>(it->first) == id || std::get<1>(it->first) == id) {
       if (current) {
         vertexArrays_.ForgetProgram(it->second.serial);
         glDeleteProgram(it->second.program);
@@ -319,7 +319,7 @@ void GlDevice::DestroyShader(ResourceId id) {
     }
   }
   for (auto it = failedPrograms_.begin(); it != failedPrograms_.end();)
-    it = it->first == id || it->second == id ? failedPrograms_.erase(it) : std::next(it);
+    it = std::get<0>(*it) == id || std::get<1>(*it) == id ? failedPrograms_.erase(it) : std::next(it);
   if (current) {
     std::vector<unsigned> serials;
     fixedFunction_.ForgetShader(id, &serials);

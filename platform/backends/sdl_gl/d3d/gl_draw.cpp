@@ -389,8 +389,8 @@ void GlDevice::BindTextures(const GlProgram& program) {
 // Programs and constants
 // ---------------------------------------------------------------------------
 
-const GlProgram* GlDevice::ShaderProgram(ResourceId vertexShader, ResourceId pixelShader) {
-  const auto key = std::make_pair(vertexShader, pixelShader);
+const GlProgram* GlDevice::ShaderProgram(ResourceId vertexShader, ResourceId pixelShader, bool clipping) {
+  const ShaderPair key{vertexShader, pixelShader, clipping};
   auto found = programs_.find(key);
   if (found != programs_.end()) return &found->second;
   if (failedPrograms_.count(key) != 0) return nullptr;
@@ -398,8 +398,12 @@ const GlProgram* GlDevice::ShaderProgram(ResourceId vertexShader, ResourceId pix
   auto pixel = shaders_.find(pixelShader);
   std::string error = "a shader of the pair is gone";
   GlProgram linked;
+  // The clipping variant is rare: its vertex stage is compiled for the link only.
+  const std::string clippingGlsl = clipping && vertex != shaders_.end() ? ClippingVariant(vertex->second.converted.glsl) : "";
+  GLuint clippingObject = 0;
   if (vertex != shaders_.end() && pixel != shaders_.end() &&
-      LinkProgram({GL_VERTEX_SHADER, &vertex->second.converted.glsl, &vertex->second.object},
+      LinkProgram({GL_VERTEX_SHADER, clipping ? &clippingGlsl : &vertex->second.converted.glsl,
+                   clipping ? &clippingObject : &vertex->second.object},
                   {GL_FRAGMENT_SHADER, &pixel->second.converted.glsl, &pixel->second.object},
                   vertex->second.converted.inputs,
                   [&] {
@@ -409,8 +413,10 @@ const GlProgram* GlDevice::ShaderProgram(ResourceId vertexShader, ResourceId pix
                     return both;
                   }(),
                   &linked, &error)) {
+    glDeleteShader(clippingObject);
     return &programs_.emplace(key, std::move(linked)).first->second;
   }
+  glDeleteShader(clippingObject);
   std::fprintf(stderr, "gl driver: draw refused: %s\n", error.c_str());
   failedPrograms_.insert(key);
   return nullptr;
@@ -420,7 +426,8 @@ const GlProgram* GlDevice::ProgramForDraw(const GlDeclaration& declaration, Fixe
   *fixed = nullptr;
   const bool vertexShader = draw_.vertexShader != kNoResource;
   const bool pixelShader = draw_.pixelShader != kNoResource;
-  if (vertexShader && pixelShader) return ShaderProgram(draw_.vertexShader, draw_.pixelShader);
+  const bool clipping = (draw_.renderStates[D3DRS_CLIPPLANEENABLE] & 0x3F) != 0;
+  if (vertexShader && pixelShader) return ShaderProgram(draw_.vertexShader, draw_.pixelShader, clipping);
   FixedFunctionKey key;
   DescribeInputs(declaration, &key);
   key.alphaTest = draw_.renderStates[D3DRS_ALPHATESTENABLE] != FALSE;
@@ -487,7 +494,7 @@ const GlProgram* GlDevice::ProgramForDraw(const GlDeclaration& declaration, Fixe
       if (output.usage == D3DDECLUSAGE_COLOR && output.usageIndex == 1) key.specular = true;
     }
     key.fogMode = D3DFOG_NONE;  // a vertex shader writes no fog coordinate here
-    key.clipPlanes = 0;         // its planes are in clip space (Draw)
+    key.clipPlanes = clipping ? 0x3F : 0;  // its planes are in clip space (Draw): all or none written
     for (FixedStage& stage : key.stages) stage.textureTransform = 0, stage.texCoordIndex &= 0xFFFF;  // its own coordinates
   }
   *fixed = fixedFunction_.FindWithShader(key, vertexShader ? ShaderStage::Vertex : ShaderStage::Pixel,

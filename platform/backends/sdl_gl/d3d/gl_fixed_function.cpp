@@ -486,8 +486,13 @@ FixedFunctionProgram* FixedFunctionCache::FindWithShader(const FixedFunctionKey&
   const bool vertexShader = stage == ShaderStage::Vertex;
   const std::string fixedSource = vertexShader ? FragmentSource(key) : VertexSource(key);
   GLuint fixed = 0;
-  const ProgramStage convertedStage{vertexShader ? GLenum{GL_VERTEX_SHADER} : GLenum{GL_FRAGMENT_SHADER}, &converted.glsl,
-                                   shader};
+  // A converted vertex shader writes the clip distances in its clipping
+  // variant only, compiled for this link (key.clipPlanes: all or none).
+  const bool clipping = vertexShader && key.clipPlanes != 0;
+  const std::string clippingGlsl = clipping ? ClippingVariant(converted.glsl) : std::string();
+  GLuint clippingObject = 0;
+  const ProgramStage convertedStage{vertexShader ? GLenum{GL_VERTEX_SHADER} : GLenum{GL_FRAGMENT_SHADER},
+                                   clipping ? &clippingGlsl : &converted.glsl, clipping ? &clippingObject : shader};
   const ProgramStage fixedStage{vertexShader ? GLenum{GL_FRAGMENT_SHADER} : GLenum{GL_VERTEX_SHADER}, &fixedSource,
                                 &fixed};
   std::vector<ShaderSampler> samplers = converted.samplers;
@@ -499,6 +504,7 @@ FixedFunctionProgram* FixedFunctionCache::FindWithShader(const FixedFunctionKey&
       Link(key, vertexShader ? convertedStage : fixedStage, vertexShader ? fixedStage : convertedStage,
            vertexShader ? converted.inputs : InputsOf(key), std::move(samplers), shaderId, stage);
   glDeleteShader(fixed);
+  glDeleteShader(clippingObject);
   return made;
 }
 

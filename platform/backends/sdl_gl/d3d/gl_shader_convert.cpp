@@ -192,7 +192,8 @@ std::string VaryingName(BYTE usage, BYTE usageIndex) {
 std::string StageMain(bool vertex, const std::string& copies, bool alphaTested) {
   if (vertex) {
     return std::string(kTargetGlsl) + kClipGlsl + "void main() {\n  dx_shader_main();\n" + copies +
-           "  dx_WriteClipDistances(gl_Position);\n  gl_Position = dx_ToTarget(gl_Position);\n}\n";
+           "#ifdef DX_CLIPPING\n  dx_WriteClipDistances(gl_Position);\n#endif\n"
+           "  gl_Position = dx_ToTarget(gl_Position);\n}\n";
   }
   // Direct3D's alpha test follows the pixel shader (dx_alphaTest: the
   // D3DCMP function, 8 = always, and the reference in [0, 1]).
@@ -207,6 +208,12 @@ std::string StageMain(bool vertex, const std::string& copies, bool alphaTested) 
         "  if (!pass) discard;\n";
   }
   return text + "}\n";
+}
+
+std::string ClippingVariant(const std::string& vertexGlsl) {
+  const size_t versionEnd = vertexGlsl.find('\n');
+  if (versionEnd == std::string::npos) return vertexGlsl;
+  return vertexGlsl.substr(0, versionEnd + 1) + "#define " + kClippingDefine + " 1\n" + vertexGlsl.substr(versionEnd + 1);
 }
 
 bool ConvertShader(ShaderStage stage, const std::vector<DWORD>& words, ConvertedShader* out, std::string* error) {

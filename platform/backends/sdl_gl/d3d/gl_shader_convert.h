@@ -64,6 +64,10 @@ bool ConvertShader(ShaderStage stage, const std::vector<DWORD>& words, Converted
 // the shader) or out (vertex, after it).
 std::string StageMain(bool vertex, const std::string& copies, bool alphaTested);
 
+// A converted vertex shader's GLSL with the clip distances written
+// (gl_conventions.h, kClipGlsl): what draws with user clip planes link.
+std::string ClippingVariant(const std::string& vertexGlsl);
+
 // The usage and index an HLSL semantic stands for ("TEXCOORD3" = TEXCOORD,
 // 3; "COLOR" = COLOR, 0); false for a semantic with no declaration usage.
 bool UsageOfSemantic(const std::string& semantic, BYTE* usage, BYTE* usageIndex);

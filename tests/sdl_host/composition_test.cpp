@@ -159,6 +159,51 @@ TEST_F(CompositionTest, StripOverAFrameDrawnInTheWindowShowsOneToOne) {
   glDisable(GL_SCISSOR_TEST);
 }
 
+// The composition sets again only the state a device says it left off its
+// wanted values; what a device changes without vouching, or after a take
+// that follows its vouching, is set again all the same. Each read composes
+// over a window the "device" cleared black.
+TEST_F(CompositionTest, CompositionSetsAgainWhatTheDeviceLeftChanged) {
+  const WindowId window = MakeWindow(kWidth, kHeight);
+  ASSERT_NE(window, kNoWindow);
+  host().UpdateWindowContent(window, SolidContent(kWidth, kHeight, 0xFF00FF00u).View(), kStrip, true);
+  ASSERT_TRUE(host().MakeContextCurrent(window));
+  const GLuint frame = TopRedBottomBlueTexture(kWidth, kHeight - kStrip);
+  host().PresentDeviceFrame(window, frame, kWidth, kHeight - kStrip);
+  constexpr std::uint64_t kDevice = 77;
+  struct Case {
+    const char* what;
+    GLenum capability;  // switched on by the "device", or 0
+    bool lineFill;
+    std::uint64_t vouching;  // who calls LeaveContextState after the work, or 0
+    std::uint32_t itemsNotAtReset;
+  };
+  const Case cases[] = {
+      {"all at rest, vouched", 0, false, kDevice, 0},
+      {"discard on, vouched as changed", GL_RASTERIZER_DISCARD, false, kDevice, kGlResetRasterizerDiscard},
+      {"discard on, not vouched", GL_RASTERIZER_DISCARD, false, 0, 0},
+      {"discard on, vouched by another user", GL_RASTERIZER_DISCARD, false, kDevice + 1, 0},
+      {"line fill, vouched as changed", 0, true, kDevice, kGlResetPolygonMode},
+      {"all at rest again", 0, false, kDevice, 0},
+  };
+  for (const Case& c : cases) {
+    host().LeaveContextState(kDevice, 0);  // spent by the take below
+    host().TakeContextState(kDevice);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (c.capability != 0) glEnable(c.capability);
+    if (c.lineFill) glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    if (c.vouching != 0) host().LeaveContextState(c.vouching, c.itemsNotAtReset);
+    const std::vector<std::uint32_t> shown = Read(window);
+    EXPECT_EQ(At(shown, 5, 2), 0xFF00FF00u) << c.what;
+    EXPECT_EQ(At(shown, kWidth / 2, kStrip + 2), 0xFFFF0000u) << c.what;
+    EXPECT_EQ(At(shown, kWidth / 3, kHeight - 3), 0xFF0000FFu) << c.what;
+  }
+  host().ReleaseDeviceFrame(frame);
+  glDeleteTextures(1, &frame);
+}
+
 TEST_F(CompositionTest, ContentFollowsTheWindowToANewSize) {
   const WindowId window = MakeWindow(kWidth, kHeight);
   ASSERT_NE(window, kNoWindow);

@@ -32,4 +32,22 @@ enum GlContextPart : std::uint32_t {
   kGlAll = 0xFFFFFFFFu,
 };
 
+// The pieces of state the host's composition wants at known values (the
+// ones kGlStateReset and kGlClipControlReset name). A device leaving the
+// context to the composition says which of them it cannot vouch for being
+// at those values; the composition sets only those again.
+enum GlResetItem : std::uint32_t {
+  kGlResetBlend = 1u << 0,
+  kGlResetDepthTest = 1u << 1,
+  kGlResetStencilTest = 1u << 2,
+  kGlResetScissorTest = 1u << 3,
+  kGlResetCullFace = 1u << 4,
+  kGlResetFramebufferSrgb = 1u << 5,
+  kGlResetRasterizerDiscard = 1u << 6,
+  kGlResetColourMask = 1u << 7,
+  kGlResetPolygonMode = 1u << 8,
+  kGlResetClipControl = 1u << 9,
+  kGlResetAllItems = (1u << 10) - 1,
+};
+
 }  // namespace platform::host::sdl

@@ -169,16 +169,25 @@ void Compositor::ResetState(GLuint drawFramebuffer) {
   touched_ |= kGlFramebuffers | kGlStateReset;
   if (clipControl_) touched_ |= kGlClipControlReset;
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFramebuffer);
-  glDisable(GL_BLEND);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_STENCIL_TEST);
-  glDisable(GL_SCISSOR_TEST);
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_FRAMEBUFFER_SRGB);
-  glDisable(GL_RASTERIZER_DISCARD);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  if (clipControl_) glClipControl(GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+  const std::uint32_t items = resetItemsToSet_;
+  resetItemsToSet_ = kGlResetAllItems;  // vouched for this reset only
+  static constexpr struct {
+    GlResetItem item;
+    GLenum capability;
+  } kSwitches[] = {
+      {kGlResetBlend, GL_BLEND},
+      {kGlResetDepthTest, GL_DEPTH_TEST},
+      {kGlResetStencilTest, GL_STENCIL_TEST},
+      {kGlResetScissorTest, GL_SCISSOR_TEST},
+      {kGlResetCullFace, GL_CULL_FACE},
+      {kGlResetFramebufferSrgb, GL_FRAMEBUFFER_SRGB},
+      {kGlResetRasterizerDiscard, GL_RASTERIZER_DISCARD},
+  };
+  for (const auto& entry : kSwitches)
+    if (items & entry.item) glDisable(entry.capability);
+  if (items & kGlResetColourMask) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  if (items & kGlResetPolygonMode) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  if (clipControl_ && (items & kGlResetClipControl)) glClipControl(GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
 }
 
 void Compositor::DrawQuad(GLuint texture, GLuint sampler, const float screen[4], const float tex[4]) {

@@ -69,6 +69,12 @@ class Compositor {
   // The parts of the context's state (GlContextPart) the calls above
   // changed since the last take. Each records what it sets, where it sets
   // it, so that a device sharing the context sends again exactly those.
+  // The next reset sets again only `itemsNotAtReset` (GlResetItem bits):
+  // the context's user vouches for the rest. Any reset after it, or a
+  // forget, sets all of them again.
+  void AssumeResetItemsExcept(std::uint32_t itemsNotAtReset) { resetItemsToSet_ = itemsNotAtReset; }
+  void ForgetResetItems() { resetItemsToSet_ = kGlResetAllItems; }
+
   std::uint32_t TakeTouchedParts() {
     const std::uint32_t parts = touched_;
     touched_ = 0;
@@ -95,6 +101,7 @@ class Compositor {
   std::array<float, 4> screenRectSent_{std::nanf(""), 0, 0, 0};
   std::array<float, 4> texRectSent_{std::nanf(""), 0, 0, 0};
   std::uint32_t touched_ = 0;
+  std::uint32_t resetItemsToSet_ = kGlResetAllItems;
 };
 
 }  // namespace platform::host::sdl

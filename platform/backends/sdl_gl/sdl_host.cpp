@@ -763,7 +763,12 @@ std::uint32_t SdlHostImpl::TakeContextState(std::uint64_t user) {
   const std::uint32_t changed = user != 0 && user == stateUser_ ? stateTouched_ : std::uint32_t{kGlAll};
   stateUser_ = user;
   stateTouched_ = 0;
+  compositor_.ForgetResetItems();  // the new user may set any of them
   return changed;
+}
+
+void SdlHostImpl::LeaveContextState(std::uint64_t user, std::uint32_t itemsNotAtReset) {
+  if (user != 0 && user == stateUser_) compositor_.AssumeResetItemsExcept(itemsNotAtReset);
 }
 
 }  // namespace sdl

@@ -158,6 +158,12 @@ class SdlHost : public Host {
   // changed since `user` last took it, by the host's own drawing, or kGlAll
   // when another user took it in between or the context is new to `user`.
   virtual std::uint32_t TakeContextState(std::uint64_t user) = 0;
+  // `user`, the last to take the state, hands the context back to the
+  // host's composition with no GL work before it: of the state the
+  // composition wants known (GlResetItem), only `itemsNotAtReset` may
+  // differ, and only those are set again. Ignored from anyone else; every
+  // take makes the composition set all of them again.
+  virtual void LeaveContextState(std::uint64_t user, std::uint32_t itemsNotAtReset) = 0;
   // Composes `window` into its default framebuffer without swapping and
   // reads it back: 0xAARRGGBB, rows top-down, alpha 0xFF. For tests. On X,
   // a device frame drawn into the window is read from the server instead

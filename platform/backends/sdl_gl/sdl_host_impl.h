@@ -220,6 +220,7 @@ class SdlHostImpl final : public SdlHost {
   bool ReadComposedPixels(WindowId window, std::vector<std::uint32_t>& pixels, int& width,
                           int& height) override;
   std::uint32_t TakeContextState(std::uint64_t user) override;
+  void LeaveContextState(std::uint64_t user, std::uint32_t itemsNotAtReset) override;
 
  private:
   HostWindow* Find(WindowId window);

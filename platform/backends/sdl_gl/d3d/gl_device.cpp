@@ -271,12 +271,14 @@ HRESULT GlDevice::Present(const RECT* source, const RECT* dest, HWND destOverrid
     // Drawn where it is shown: the host adds the menu strip and swaps.
     presentedFrame_ = windowFrame_;
     windowFrame_ = WindowFrame{};
+    context_->LeaveState(contextUser_, glState_.shadow.ItemsNotAtReset());
     context_->PresentInWindow(hostWindow_);
     return MakeCurrent() ? D3D_OK : D3DERR_INVALIDCALL;
   }
   presentedFrame_ = windowFrame_;
   windowFrame_ = WindowFrame{};
   const GLuint texture = ResolvedTexture(*backBuffer);
+  context_->LeaveState(contextUser_, glState_.shadow.ItemsNotAtReset());
   context_->Present(window, texture, static_cast<int>(backBuffer->width), static_cast<int>(backBuffer->height));
   if (!MakeCurrent()) return D3DERR_INVALIDCALL;  // and forgets what the composition changed
   FlipBackBuffer(*backBuffer);

@@ -32,6 +32,9 @@ class HostDeviceContext final : public DeviceContext {
   }
   void ReleaseFrame(GLuint texture) override { host_.ReleaseDeviceFrame(texture); }
   std::uint32_t TakeState(std::uint64_t user) override { return host_.TakeContextState(user); }
+  void LeaveState(std::uint64_t user, std::uint32_t itemsNotAtReset) override {
+    host_.LeaveContextState(user, itemsNotAtReset);
+  }
 
  private:
   host::sdl::SdlHost& host_;
@@ -84,6 +87,8 @@ class RefDeviceContext final : public DeviceContext {
   // The device's textures never reach the host.
   void ReleaseFrame(GLuint) override {}
   std::uint32_t TakeState(std::uint64_t user) override { return ref_->TakeState(user); }
+  // The device's state is in its own context: the host's is not touched.
+  void LeaveState(std::uint64_t, std::uint32_t) override {}
 
  private:
   void ReadBack(GLuint texture, int width, int height) {

@@ -46,6 +46,10 @@ class DeviceContext {
   // the parts of the context's state (host::sdl::GlContextPart) that others
   // changed since `user` last took it; kGlAll on the first take.
   virtual std::uint32_t TakeState(std::uint64_t user) = 0;
+  // Right before a present, with no GL work after it: of the state the
+  // host's composition wants known (host::sdl::GlResetItem), only
+  // `itemsNotAtReset` may differ from it.
+  virtual void LeaveState(std::uint64_t user, std::uint32_t itemsNotAtReset) = 0;
 };
 
 // An id, unique in the process, for one user of a shared context's state.

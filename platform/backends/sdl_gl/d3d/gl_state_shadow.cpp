@@ -121,6 +121,29 @@ void GlStateShadow::AssumeReset() {
   polygonMode_.Assume(GL_FILL);
 }
 
+std::uint32_t GlStateShadow::ItemsNotAtReset() const {
+  using namespace host::sdl;
+  static constexpr struct {
+    GlResetItem item;
+    GlSwitch which;
+  } kSwitches[] = {
+      {kGlResetBlend, GlSwitch::Blend},
+      {kGlResetDepthTest, GlSwitch::DepthTest},
+      {kGlResetStencilTest, GlSwitch::StencilTest},
+      {kGlResetScissorTest, GlSwitch::ScissorTest},
+      {kGlResetCullFace, GlSwitch::CullFace},
+      {kGlResetFramebufferSrgb, GlSwitch::FramebufferSrgb},
+      {kGlResetRasterizerDiscard, GlSwitch::RasterizerDiscard},
+  };
+  std::uint32_t items = 0;
+  for (const auto& entry : kSwitches)
+    if (!switches_[static_cast<std::size_t>(entry.which)].Is(false)) items |= entry.item;
+  if (!colourMask_.Is({true, true, true, true})) items |= kGlResetColourMask;
+  if (!polygonMode_.Is(GL_FILL)) items |= kGlResetPolygonMode;
+  if (!clipControl_.Is({GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE})) items |= kGlResetClipControl;
+  return items;
+}
+
 void GlStateShadow::ForgetCapabilities() {
   for (GlSwitch which : {GlSwitch::Blend, GlSwitch::DepthTest, GlSwitch::StencilTest, GlSwitch::CullFace,
                          GlSwitch::FramebufferSrgb, GlSwitch::RasterizerDiscard})

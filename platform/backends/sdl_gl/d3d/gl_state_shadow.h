@@ -99,6 +99,9 @@ class GlStateShadow {
   // while they are wanted.
   void AssumeReset();
   void AssumeClipControl(GLenum origin, GLenum depth) { clipControl_.Assume({origin, depth}); }
+  // Of those values, the ones (host::sdl::GlResetItem bits) not known to
+  // hold now: unknown or set otherwise.
+  std::uint32_t ItemsNotAtReset() const;
   // Parts that GL work elsewhere changed.
   // The switches of GlContextPart's kGlCapabilities (not polygon offset,
   // which the host never touches).

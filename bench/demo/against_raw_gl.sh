@@ -97,7 +97,9 @@ if [ "${1:-}" = "--inside" ]; then
         echo "startup_warm raw $(startup_run demo_raw_gl_baseline "$cold/raw")" >> "$results"
       done
       # GL calls, the pictures and the driver's GLSL, once each.
-      (cd "$work/media1" && BENCH_FRAME_PNG="$work/demo.png" GL_CALLS_TRACE="$work/demo.trace" \
+      # No GL cache for this run: a cached program is never compiled, and the
+      # log would hold no GLSL to compare.
+      (cd "$work/media1" && BENCH_FRAME_PNG="$work/demo.png" GL_CALLS_TRACE="$work/demo.trace" PLATFORM_GL_CACHE=none \
         bounded "$bin/demo_frame_bench" --benchmark_min_time=0.2 > "$work/demo_calls.txt" 2>/dev/null) || true
       (cd "$work/media1" && BENCH_FRAME_PNG="$work/raw.png" \
         bounded "$bin/demo_raw_gl_baseline_counted" --benchmark_min_time=0.2 > "$work/raw_calls.txt" 2>/dev/null) || true
@@ -219,8 +221,11 @@ if [ -s "$work/demo.trace" ]; then
   glsl_blocks "$work/demo.trace" "--- source" "--- end of source" "$work/glsl_driver"
   awk '/R"glsl\(/ { sub(/.*R"glsl\(/, ""); inside = 1 } inside && /\)glsl";/ { sub(/\)glsl";.*/, ""); print > (d "/" (++n)); inside = 0; next }
        inside { print > (d "/" (n + 1)) }' d="$work/glsl_raw" "$here/raw_gl/driver_glsl.h"
-  driver_sums=$(cd "$work/glsl_driver" && for f in *; do sed -e '$a\' "$f" | grep -v '^$' | md5sum; done | sort -u)
-  raw_sums=$(cd "$work/glsl_raw" && for f in *; do sed -e '$a\' "$f" | grep -v '^$' | md5sum; done | sort -u)
+  if [ -z "$(ls -A "$work/glsl_driver")" ]; then
+    echo "GLSL: the call log holds no shader sources (were the programs cached?): nothing compared."
+  fi
+  driver_sums=$(cd "$work/glsl_driver" && for f in *; do [ -f "$f" ] || continue; sed -e '$a\' "$f" | grep -v '^$' | md5sum; done | sort -u)
+  raw_sums=$(cd "$work/glsl_raw" && for f in *; do [ -f "$f" ] || continue; sed -e '$a\' "$f" | grep -v '^$' | md5sum; done | sort -u)
   missing=$(comm -13 <(printf '%s\n' "$driver_sums") <(printf '%s\n' "$raw_sums") | wc -l)
   if [ "$missing" -eq 0 ]; then
     echo "GLSL: the baseline runs the shaders the driver links ($(printf '%s\n' "$raw_sums" | wc -l) stages)."

@@ -2,7 +2,9 @@
 // frame, word for word, so that the raw baseline runs the same shaders:
 //   kBallVertex, kBallPixel       hlsl.fx's VS and PS after SPIR-V -> GLSL
 //                                 (register blocks, the target fix-up, the
-//                                 clip distances, the alpha-test tail)
+//                                 clip distances only with DX_CLIPPING,
+//                                 which a draw without clip planes leaves
+//                                 undefined; the alpha-test tail)
 //   kPreviewVertex, kPreviewPixel the fixed-function program of the table
 //                                 previews (XYZRHW | TEX1, SELECTARG1 texture)
 //   kTextVertex, kTextPixel       the font's (XYZRHW | DIFFUSE | TEX1,
@@ -92,6 +94,7 @@ vec4 dx_ToTarget(vec4 p) {
   return vec4(p.x + p.w * dx_fixup.x, dx_fixup.z * (p.y - p.w * dx_fixup.y),
               p.z + dx_fixup.w * (p.z - p.w), p.w);
 }
+#ifdef DX_CLIPPING
 layout(std140) uniform dx_Clip {
   vec4 dx_clipPlanes[6];
 };
@@ -103,15 +106,19 @@ void dx_WriteClipDistances(vec4 p) {
   gl_ClipDistance[4] = dot(p, dx_clipPlanes[4]);
   gl_ClipDistance[5] = dot(p, dx_clipPlanes[5]);
 }
+#endif
 void main() {
   dx_shader_main();
   dx_v_TEXCOORD0 = vec4(dx_s_TEXCOORD0, 1.0);
   dx_v_TEXCOORD1 = vec4(dx_s_TEXCOORD1, 1.0);
   dx_v_TEXCOORD2 = vec4(dx_s_TEXCOORD2, 1.0);
   dx_v_TEXCOORD3 = vec4(dx_s_TEXCOORD3, 1.0);
+#ifdef DX_CLIPPING
   dx_WriteClipDistances(gl_Position);
+#endif
   gl_Position = dx_ToTarget(gl_Position);
 }
+
 )glsl";
 
 inline constexpr const char* kBallPixel = R"glsl(#version 330

@@ -67,7 +67,8 @@ function(fuzz_add_target name)
                        COMMAND ${CMAKE_COMMAND} -E touch "${generated}.stamp"
                        DEPENDS ${name}_seeds ${FUZZ_SEED_GENERATOR_DEPENDS}
                        COMMENT "Writing the generated seeds of ${name}")
-    add_custom_target(${name}_seed_files DEPENDS "${generated}.stamp")
+    # Part of the whole build too: a build of everything runs the fuzz tests.
+    add_custom_target(${name}_seed_files ALL DEPENDS "${generated}.stamp")
     add_dependencies(fuzz_targets ${name}_seed_files)
     list(APPEND seed_folders "${generated}")
   endif()
@@ -78,5 +79,7 @@ function(fuzz_add_target name)
   add_test(NAME fuzz.${name}
            COMMAND ${PROJECT_SOURCE_DIR}/fuzz/run-target "${work}" "${seeds}" ${FUZZ_SECONDS}
                    $<TARGET_FILE:${name}> ${FUZZ_ARGS})
-  set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 300)
+  # The longest tests of their build: started first, so that the short ones
+  # fill the other cores instead of leaving one target running alone.
+  set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 300 COST ${FUZZ_SECONDS})
 endfunction()

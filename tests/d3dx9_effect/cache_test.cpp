@@ -6,10 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <fstream>
 #include <optional>
 
 #include "platform/d3dx9/shader/shader_cache.h"
+#include "platform/d3dx9/shader/shader_cache_entry.h"
 
 namespace effect_test {
 namespace {
@@ -141,6 +143,33 @@ TEST_F(EffectTest, IntactEntriesOfAnUnusableShapeAreCompiledAgain) {
     ASSERT_TRUE(cache.Load(key, now));
     EXPECT_EQ(now.container, compiled);
     EXPECT_EQ(BindingsText(now), BindingsText(good));
+  }
+}
+
+// The register set of an entry is anyone's number: one that is no set the
+// compiler assigns, even one a D3DXREGISTER_SET cannot hold, is a miss.
+TEST_F(EffectTest, AnEntryWhoseRegisterSetIsNoneIsAMiss) {
+  ASSERT_EQ(FromText(kPixelEffect), D3D_OK) << errors;
+  const auto files = CacheFiles(cacheFolder);
+  ASSERT_EQ(files.size(), 1u);
+  const CacheKey key = KeyOfFile(files[0]);
+  const std::string bytes = ReadBytes(files[0]);
+  CachedShader decoded;
+  ASSERT_TRUE(platform::d3dx9::DecodeCacheEntry(bytes, key, decoded));
+
+  // The first binding's set follows the magic, the version, the key, the
+  // binding count and the binding's name.
+  std::uint32_t nameLength = 0;
+  std::memcpy(&nameLength, bytes.data() + 28, 4);
+  const std::size_t setAt = 28 + 4 + nameLength;
+  for (const std::uint32_t set : {0u /* bool */, 7u, 0xFFFF0003u}) {
+    std::string spoiled = bytes;
+    std::memcpy(spoiled.data() + setAt, &set, 4);
+    std::uint64_t checksum = 0xcbf29ce484222325ull;  // the entry's own, so only the set is wrong
+    for (std::size_t i = 0; i + 8 < spoiled.size(); ++i)
+      checksum = (checksum ^ static_cast<unsigned char>(spoiled[i])) * 0x100000001b3ull;
+    std::memcpy(spoiled.data() + spoiled.size() - 8, &checksum, 8);
+    EXPECT_FALSE(platform::d3dx9::DecodeCacheEntry(spoiled, key, decoded)) << set;
   }
 }
 

@@ -47,7 +47,9 @@ TEST(FormatName, NamesEveryKnownFormatWithAndWithoutPrefix) {
 
 TEST(FormatName, UnknownValuesStayWholeWhateverThePrefixFlag) {
   // 37 lies in a gap of the table; the others are formats the list leaves out.
-  for (DWORD value : {37u, 1u, 82u, 83u, 0x47424752u /* R8G8_B8G8 */, 0xFFFFFFFFu}) {
+  // The largest is the largest a D3DFORMAT holds (its enumerators end at
+  // 0x7fffffff): a larger one would be undefined before the call.
+  for (DWORD value : {37u, 1u, 82u, 83u, 0x47424752u /* R8G8_B8G8 */, 0x7FFFFFFEu}) {
     const auto format = static_cast<D3DFORMAT>(value);
     EXPECT_STREQ(FormatName(format, true), "Unknown format") << value;
     EXPECT_STREQ(FormatName(format, false), "Unknown format") << value;
@@ -70,7 +72,8 @@ TEST(ValueNames, MultisampleTypes) {
     EXPECT_EQ(MultisampleTypeName(static_cast<D3DMULTISAMPLE_TYPE>(samples)), expected);
   }
   EXPECT_STREQ(MultisampleTypeName(static_cast<D3DMULTISAMPLE_TYPE>(17)), "Unknown Multisample Type");
-  EXPECT_STREQ(MultisampleTypeName(static_cast<D3DMULTISAMPLE_TYPE>(-1)), "Unknown Multisample Type");
+  // Far past the table, but inside the type's range (0 to 0x7fffffff).
+  EXPECT_STREQ(MultisampleTypeName(static_cast<D3DMULTISAMPLE_TYPE>(0x7FFFFFFE)), "Unknown Multisample Type");
 }
 
 TEST(ValueNames, VertexProcessingTypes) {

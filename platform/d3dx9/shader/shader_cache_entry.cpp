@@ -104,6 +104,9 @@ bool DecodeCacheEntry(const std::string& bytes, const CacheKey& key, CachedShade
     CachedBinding binding;
     std::uint32_t set, index, count;
     if (!r.Str(binding.name, kMaxName) || !r.U32(set) || !r.U32(index) || !r.U32(count)) return false;
+    // Only the sets the compiler assigns from; the number is checked before
+    // it becomes a D3DXREGISTER_SET, which cannot hold every 32-bit value.
+    if (set != D3DXRS_FLOAT4 && set != D3DXRS_SAMPLER) return false;
     binding.set = static_cast<D3DXREGISTER_SET>(set);
     binding.index = index;
     binding.count = count;

@@ -20,8 +20,19 @@ log="$out/asan-session.stderr"
 failures=0
 fail() { echo "FAIL [asan session]: $*" >&2; failures=$((failures + 1)); }
 
+# Mesa's software driver keeps a few blocks for the life of the process,
+# reachable from its own globals; the GL library unloads the driver when the
+# program closes its display, and LeakSanitizer, reporting after that, sees
+# them unreachable in a module it can no longer name (no suppression can
+# match it). Loaded from the start, the driver stays until the report, which
+# still checks everything the program itself allocates.
+keep_loaded=""
+for driver in /usr/lib/*/dri/swrast_dri.so; do
+  [ -f "$driver" ] && keep_loaded="$driver" && break
+done
+
 (cd "$(dirname "$program")" &&
-  env PLATFORM_HOST=sdl SDL_VIDEODRIVER=x11 RENDER_APP_TRACE=1 \
+  env PLATFORM_HOST=sdl SDL_VIDEODRIVER=x11 RENDER_APP_TRACE=1 ${keep_loaded:+LD_PRELOAD="$keep_loaded"} \
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:exitcode=86 \
     LSAN_OPTIONS="suppressions=$suppressions:print_suppressions=1" \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

@@ -2,7 +2,9 @@
 // requests filtered out, waiting and waking, displays and the clock.
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
+#include <initializer_list>
 #include <thread>
 #include <vector>
 
@@ -20,27 +22,23 @@ std::vector<Event> Collect(Host& host) {
   return events;
 }
 
+std::vector<Event> OnlyOf(const std::vector<Event>& events, std::initializer_list<EventType> kept) {
+  std::vector<Event> only;
+  for (const Event& event : events) {
+    if (std::find(kept.begin(), kept.end(), event.type) != kept.end()) only.push_back(event);
+  }
+  return only;
+}
+
 // Only moves and resizes: a real X server adds exposures and pointer moves.
 std::vector<Event> Geometry(const std::vector<Event>& events) {
-  std::vector<Event> geometry;
-  for (const Event& event : events) {
-    if (event.type == EventType::WindowMoved || event.type == EventType::WindowResized ||
-        event.type == EventType::WindowPlaced)
-      geometry.push_back(event);
-  }
-  return geometry;
+  return OnlyOf(events, {EventType::WindowMoved, EventType::WindowResized, EventType::WindowPlaced});
 }
 
 // Only minimised, maximised and restored: on Wayland a shown window gets the
 // keyboard whenever the compositor first maps it, after its first frame.
 std::vector<Event> ShowStates(const std::vector<Event>& events) {
-  std::vector<Event> states;
-  for (const Event& event : events) {
-    if (event.type == EventType::WindowMinimized || event.type == EventType::WindowMaximized ||
-        event.type == EventType::WindowRestored)
-      states.push_back(event);
-  }
-  return states;
+  return OnlyOf(events, {EventType::WindowMinimized, EventType::WindowMaximized, EventType::WindowRestored});
 }
 
 std::vector<EventType> Types(const std::vector<Event>& events) {

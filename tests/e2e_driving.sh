@@ -56,18 +56,7 @@ wait_trace() {  # prefix count seconds: until at least count lines
   return 1
 }
 
-# Waiting for what a step needs, never for a fixed time: the condition (a
-# command) is tried every 0.1 s until it holds, at most `seconds`; the
-# status is the condition's last answer.
-wait_until() {  # seconds command args...
-  local seconds="$1"
-  shift
-  for _ in $(seq 1 $((seconds * 10))); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  "$@"
-}
+. "$(dirname "${BASH_SOURCE[0]}")/e2e_wait.sh"
 window_geometry() {  # window: "X,Y WxH" of its client area on the screen
   xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
                                        /Width:/ {w=$2} /Height:/ {h=$2} END {print x "," y " " w "x" h}'

@@ -67,16 +67,7 @@ hidden() {  # window: minimised, by the window manager's state
   xprop -id "$1" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_HIDDEN
 }
 shown() { ! hidden "$1"; }
-# Waiting for the condition a step needs, never for a fixed time.
-wait_until() {  # seconds command args...
-  local seconds="$1"
-  shift
-  for _ in $(seq 1 $((seconds * 10))); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  "$@"
-}
+. "$(dirname "${BASH_SOURCE[0]}")/../e2e_wait.sh"
 drawn() {  # window: its picture is the same twice in a row (a dialog painted)
   local rect a b
   rect=$(xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}

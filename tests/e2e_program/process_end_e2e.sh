@@ -57,16 +57,7 @@ find_window() {  # title
   return 1
 }
 
-# Waiting for the condition a step needs, never for a fixed time.
-wait_until() {  # seconds command args...
-  local seconds="$1"
-  shift
-  for _ in $(seq 1 $((seconds * 10))); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  "$@"
-}
+. "$(dirname "${BASH_SOURCE[0]}")/../e2e_wait.sh"
 rect_of() {  # window: "WxH+X+Y" on the screen
   xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
                            /Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h "+" x "+" y}'

@@ -90,16 +90,7 @@ dark_pixels() {
     -format "%[fx:round(mean*w*h)]" info: 2>/dev/null
 }
 
-# Waiting for the condition a step needs, never for a fixed time.
-wait_until() {  # seconds command args...
-  local seconds="$1"
-  shift
-  for _ in $(seq 1 $((seconds * 10))); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  "$@"
-}
+. "$(dirname "${BASH_SOURCE[0]}")/../e2e_wait.sh"
 # A still window (a box, a dialog) has been drawn: it shows the same twice.
 drawn() {  # window
   local x y w h a b

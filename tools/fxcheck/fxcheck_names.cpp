@@ -17,6 +17,7 @@ namespace {
 // The compiler's own table of names (fx_states): what fxcheck prints is
 // what an effect file may write back.
 using platform::d3dx9::fx::EnumName;
+using platform::d3dx9::fx::SameStateName;
 using ValueName = EnumName;
 
 // How a state's DWORD reads best.
@@ -162,21 +163,6 @@ constexpr StateShown kStates[] = {
 // The checks on the tables, at compile time
 // ---------------------------------------------------------------------------
 
-constexpr char Fold(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-// Effect files spell states in any case, with or without underscores.
-constexpr bool SameName(std::string_view a, std::string_view b) {
-  size_t i = 0, j = 0;
-  for (;;) {
-    while (i < a.size() && a[i] == '_') ++i;
-    while (j < b.size() && b[j] == '_') ++j;
-    if (i == a.size() || j == b.size()) return i == a.size() && j == b.size();
-    if (Fold(a[i]) != Fold(b[j])) return false;
-    ++i;
-    ++j;
-  }
-}
-
 constexpr bool NeedsNames(Shown shown) { return shown == S::Enum || shown == S::Flags || shown == S::Selector; }
 
 // A value prints one way only: no two names of a table share a value; a
@@ -199,7 +185,7 @@ constexpr bool StatesAreSound() {
   for (size_t i = 0; i < std::size(kStates); ++i) {
     if (!kStates[i].names.empty() && !NamesAreSound(kStates[i], kStates[i].names)) return false;
     for (size_t j = i + 1; j < std::size(kStates); ++j)
-      if (SameName(kStates[i].state, kStates[j].state)) return false;
+      if (SameStateName(kStates[i].state, kStates[j].state)) return false;
   }
   return true;
 }
@@ -282,7 +268,7 @@ std::string StateValueName(std::string_view state, double value) {
   // Only whole numbers a DWORD can hold have names.
   if (!(value >= 0 && value <= 4294967295.0) || std::floor(value) != value) return Number(value);
   for (const StateShown& s : kStates) {
-    if (!SameName(s.state, state)) continue;
+    if (!SameStateName(s.state, state)) continue;
     const std::string name = Shown(s, static_cast<DWORD>(value));
     return name.empty() ? Number(value) : name;
   }

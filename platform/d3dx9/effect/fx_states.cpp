@@ -282,18 +282,6 @@ char Fold(char c) { return static_cast<char>(std::toupper(static_cast<unsigned c
 
 }  // namespace
 
-bool SameStateName(std::string_view a, std::string_view b) {
-  size_t i = 0, j = 0;
-  for (;;) {
-    while (i < a.size() && a[i] == '_') ++i;
-    while (j < b.size() && b[j] == '_') ++j;
-    if (i == a.size() || j == b.size()) return i == a.size() && j == b.size();
-    if (Fold(a[i]) != Fold(b[j])) return false;
-    ++i;
-    ++j;
-  }
-}
-
 const StateInfo* FindState(std::string_view name, bool inSamplerBlock) {
   for (const StateInfo& s : kSamplerStates)
     if (SameStateName(s.name, name)) return &s;

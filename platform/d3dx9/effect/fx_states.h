@@ -51,7 +51,19 @@ const StateInfo* FindState(std::string_view name, bool inSamplerBlock);
 // "D3DBLEND_" style prefixes allowed).
 std::optional<DWORD> FindEnumValue(const StateInfo& state, std::string_view name);
 
-// Equal ignoring case and underscores.
-bool SameStateName(std::string_view a, std::string_view b);
+// Equal ignoring case and underscores (effect files spell states either
+// way). Constant, so tables of names can be checked when they are built.
+constexpr bool SameStateName(std::string_view a, std::string_view b) {
+  constexpr auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+  size_t i = 0, j = 0;
+  for (;;) {
+    while (i < a.size() && a[i] == '_') ++i;
+    while (j < b.size() && b[j] == '_') ++j;
+    if (i == a.size() || j == b.size()) return i == a.size() && j == b.size();
+    if (fold(a[i]) != fold(b[j])) return false;
+    ++i;
+    ++j;
+  }
+}
 
 }  // namespace platform::d3dx9::fx

@@ -14,6 +14,21 @@ static_assert(std::size(kSwitches) == static_cast<std::size_t>(GlSwitch::Count))
 
 constexpr GLenum kFaces[] = {GL_FRONT, GL_BACK};
 
+// The switches the host's composition leaves off, with the item a device
+// names when it cannot vouch for one of them being off.
+constexpr struct {
+  host::sdl::GlResetItem item;
+  GlSwitch which;
+} kResetSwitches[] = {
+    {host::sdl::kGlResetBlend, GlSwitch::Blend},
+    {host::sdl::kGlResetDepthTest, GlSwitch::DepthTest},
+    {host::sdl::kGlResetStencilTest, GlSwitch::StencilTest},
+    {host::sdl::kGlResetScissorTest, GlSwitch::ScissorTest},
+    {host::sdl::kGlResetCullFace, GlSwitch::CullFace},
+    {host::sdl::kGlResetFramebufferSrgb, GlSwitch::FramebufferSrgb},
+    {host::sdl::kGlResetRasterizerDiscard, GlSwitch::RasterizerDiscard},
+};
+
 }  // namespace
 
 void GlStateShadow::Switch(GlSwitch which, bool on) {
@@ -114,29 +129,15 @@ void GlStateShadow::BindSampler(std::size_t unit, GLuint sampler) {
 }
 
 void GlStateShadow::AssumeReset() {
-  for (GlSwitch which : {GlSwitch::Blend, GlSwitch::DepthTest, GlSwitch::StencilTest, GlSwitch::ScissorTest,
-                         GlSwitch::CullFace, GlSwitch::FramebufferSrgb, GlSwitch::RasterizerDiscard})
-    switches_[static_cast<std::size_t>(which)].Assume(false);
+  for (const auto& entry : kResetSwitches) switches_[static_cast<std::size_t>(entry.which)].Assume(false);
   colourMask_.Assume({true, true, true, true});
   polygonMode_.Assume(GL_FILL);
 }
 
 std::uint32_t GlStateShadow::ItemsNotAtReset() const {
   using namespace host::sdl;
-  static constexpr struct {
-    GlResetItem item;
-    GlSwitch which;
-  } kSwitches[] = {
-      {kGlResetBlend, GlSwitch::Blend},
-      {kGlResetDepthTest, GlSwitch::DepthTest},
-      {kGlResetStencilTest, GlSwitch::StencilTest},
-      {kGlResetScissorTest, GlSwitch::ScissorTest},
-      {kGlResetCullFace, GlSwitch::CullFace},
-      {kGlResetFramebufferSrgb, GlSwitch::FramebufferSrgb},
-      {kGlResetRasterizerDiscard, GlSwitch::RasterizerDiscard},
-  };
   std::uint32_t items = 0;
-  for (const auto& entry : kSwitches)
+  for (const auto& entry : kResetSwitches)
     if (!switches_[static_cast<std::size_t>(entry.which)].Is(false)) items |= entry.item;
   if (!colourMask_.Is({true, true, true, true})) items |= kGlResetColourMask;
   if (!polygonMode_.Is(GL_FILL)) items |= kGlResetPolygonMode;

@@ -221,17 +221,21 @@ if [ -s "$work/demo.trace" ]; then
   glsl_blocks "$work/demo.trace" "--- source" "--- end of source" "$work/glsl_driver"
   awk '/R"glsl\(/ { sub(/.*R"glsl\(/, ""); inside = 1 } inside && /\)glsl";/ { sub(/\)glsl";.*/, ""); print > (d "/" (++n)); inside = 0; next }
        inside { print > (d "/" (n + 1)) }' d="$work/glsl_raw" "$here/raw_gl/driver_glsl.h"
+  stage_sums() {  # folder: one checksum per distinct stage, blank lines left out
+    (cd "$1" && for f in *; do sed -e '$a\' "$f" | grep -v '^$' | md5sum; done | sort -u)
+  }
   if [ -z "$(ls -A "$work/glsl_driver")" ]; then
     echo "GLSL: the call log holds no shader sources (were the programs cached?): nothing compared."
-  fi
-  driver_sums=$(cd "$work/glsl_driver" && for f in *; do [ -f "$f" ] || continue; sed -e '$a\' "$f" | grep -v '^$' | md5sum; done | sort -u)
-  raw_sums=$(cd "$work/glsl_raw" && for f in *; do [ -f "$f" ] || continue; sed -e '$a\' "$f" | grep -v '^$' | md5sum; done | sort -u)
-  missing=$(comm -13 <(printf '%s\n' "$driver_sums") <(printf '%s\n' "$raw_sums") | wc -l)
-  if [ "$missing" -eq 0 ]; then
-    echo "GLSL: the baseline runs the shaders the driver links ($(printf '%s\n' "$raw_sums" | wc -l) stages)."
   else
-    echo "GLSL: $missing of the baseline's shader stages are no longer what the driver links:" \
-         "update bench/demo/raw_gl/driver_glsl.h from a GL_CALLS_TRACE log of demo_frame_bench."
+    driver_sums=$(stage_sums "$work/glsl_driver")
+    raw_sums=$(stage_sums "$work/glsl_raw")
+    missing=$(comm -13 <(printf '%s\n' "$driver_sums") <(printf '%s\n' "$raw_sums") | wc -l)
+    if [ "$missing" -eq 0 ]; then
+      echo "GLSL: the baseline runs the shaders the driver links ($(printf '%s\n' "$raw_sums" | wc -l) stages)."
+    else
+      echo "GLSL: $missing of the baseline's shader stages are no longer what the driver links:" \
+           "update bench/demo/raw_gl/driver_glsl.h from a GL_CALLS_TRACE log of demo_frame_bench."
+    fi
   fi
 fi
 
